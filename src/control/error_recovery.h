@@ -1,0 +1,16 @@
+// The one failure handler of the program.
+#pragma once
+
+#include "control/program.h"
+#include "host/failure.h"
+
+namespace celbox {
+
+// Handles a failure caught at the top of the program. Re-enters the drawing loop after a failure
+// it survives; otherwise reports it and ends the program.
+[[noreturn]] void ErrorRecovery(Program& p, const Failure& failure);
+
+// The message of a failure number, "Unprintable error" for a number without one.
+const char* FailureMessage(int number);
+
+}  // namespace celbox

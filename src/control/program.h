@@ -1,0 +1,71 @@
+// The one program object: the console, the mouse driver, the hot-key table and every
+// program-wide variable. No mutable globals: a test builds a fresh Program per case.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/mouse_driver.h"
+#include "control/hot_keys.h"
+#include "host/host.h"
+
+namespace celbox {
+
+inline constexpr int kShellPage = 0;
+inline constexpr int kDrawingPage = 1;
+inline constexpr int kHelpPage = 2;
+
+// Binding numbers of the program's hot keys.
+namespace binding {
+inline constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF5 = 5, kF9 = 9, kF10 = 10;
+inline constexpr int kEscCaps = 15, kCapsLock = 16, kNumLock = 17, kScrollLock = 18, kEsc = 19;
+inline constexpr int kAltB = 20, kAltC = 21, kAltM = 22, kAltT = 23;
+}  // namespace binding
+
+// The end of the program travels to main as this exception, so that every way out restores the
+// terminal and a test can run the program to its end.
+struct ProgramExit {
+  int status = 0;
+};
+
+struct Program {
+  explicit Program(Host& h);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Host& host;
+  Console console;
+  MouseDriver mouse;
+  HotKeyTable hotKeys;
+
+  // Program-wide state. Flags hold -1 for true and 0 for false.
+  std::string CurrentChar;  // "" or one character
+  int CurrentColor = 0;
+  std::string CommandLineName;
+  int ModeActive = 0;
+  int PointerX = 0, PointerY = 0;
+  int PointerColumn = 0, PointerRow = 0;
+  int LeftDown = 0, RightDown = 0;
+  int LowHalfPalette = 0;
+  int BannerShown = 0;
+  int MoveRequested = 0;
+  int PrintRequested = 0;
+  std::string TypedName;
+
+  // The one file channel shared by save, print and retrieve.
+  std::unique_ptr<FileStream> channel;
+  // The program's own copy of the environment (NAME=value), handed to the command shell.
+  std::vector<std::string> environment;
+
+  // Error recovery state.
+  bool recoveryInstalled = false;
+  bool recoveryHandling = false;
+  int failureNumber = 0;
+
+  // Hot keys are serviced only once the mouse check has passed.
+  bool mouseChecked = false;
+};
+
+}  // namespace celbox

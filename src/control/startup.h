@@ -1,0 +1,22 @@
+// Start-up and the drawing loop: the spine of the program.
+#pragma once
+
+#include <string>
+
+#include "control/program.h"
+
+namespace celbox {
+
+// The whole run of a program: start-up, the drawing loop, the error recovery, the end.
+// Returns the exit status. (The scripted host of the tests ends a run with its own exception.)
+int RunProgram(Program& p, const std::string& commandLine);
+
+void StartUp(Program& p);
+void CheckMouse(Program& p);
+[[noreturn]] void DrawingLoop(Program& p);
+// Pointer pixels (PointerX, PointerY) to a cell, and the status line on row 24.
+void TrackPointer(Program& p, int& column, int& row);
+// Binds and switches on the program's hot keys, in the order start-up does it.
+void SetUpHotKeys(Program& p);
+
+}  // namespace celbox

@@ -1,0 +1,8 @@
+// Placeholder bodies; being built.
+#include "files/file_names.h"
+
+namespace celbox {
+
+void ValidateFileName(std::string&) {}
+
+}  // namespace celbox

@@ -1,0 +1,8 @@
+// Placeholder bodies; being built.
+#include "files/save.h"
+
+namespace celbox {
+
+void SaveDrawing(Program&) {}
+
+}  // namespace celbox

@@ -1,0 +1,41 @@
+// A failure of any operation: the failure number and the place where it arose. Thrown where the
+// failure arises; the top of the program catches it and runs the error recovery.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <stdexcept>
+#include <string>
+
+namespace celbox {
+
+class Failure : public std::runtime_error {
+ public:
+  explicit Failure(int number, std::source_location where = std::source_location::current())
+      : std::runtime_error("failure " + std::to_string(number)),
+        number_(number),
+        segment_(segmentOf(where.file_name())),
+        offset_(static_cast<uint16_t>(where.line())) {}
+
+  int number() const { return number_; }
+  // The place, shown by the failure report as SSSS:OOOO: a code for the source file and the line.
+  uint16_t segment() const { return segment_; }
+  uint16_t offset() const { return offset_; }
+
+ private:
+  static uint16_t segmentOf(const char* file) {
+    uint32_t hash = 2166136261u;  // FNV-1a over the file's base name, stable across builds
+    const char* base = file;
+    for (const char* p = file; *p != '\0'; ++p) {
+      if (*p == '/') base = p + 1;
+    }
+    for (const char* p = base; *p != '\0'; ++p) hash = (hash ^ static_cast<uint8_t>(*p)) * 16777619u;
+    return static_cast<uint16_t>(hash ^ (hash >> 16));
+  }
+
+  int number_;
+  uint16_t segment_;
+  uint16_t offset_;
+};
+
+}  // namespace celbox

@@ -1,0 +1,125 @@
+// The abstract host: everything the program needs from the machine it runs on. The real
+// TerminalHost (a Linux terminal) and the tests' ScriptedHost both implement it; nothing above
+// src/host/ includes a POSIX header.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace celbox {
+
+// One character cell of a PC text page: a code page 437 code and an attribute byte
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+  uint8_t ch = 32;
+  uint8_t attr = 7;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+
+// What the user is to see now: the visible page with the mouse pointer already drawn into it
+// (as the inverted cell), and the text cursor.
+struct Frame {
+  std::array<std::array<Cell, kColumns>, kRows> cells{};  // [row - 1][column - 1]
+  int cursorRow = 1;                                       // 1..25
+  int cursorColumn = 1;                                    // 1..80 (column 81 is shown at 80)
+  bool cursorShown = false;
+  int cursorStart = 6;  // scan lines of the cell, 0..31
+  int cursorStop = 7;
+  friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// A key going down, as the PC keyboard would report it.
+struct KeyEvent {
+  uint8_t scan = 0;       // PC scan code by US-layout position: Esc 0x01, B 0x30, F1 0x3B
+  bool extended = false;  // came with the extended-key prefix (the grey cursor and editing keys)
+  uint8_t modifiers = 0;  // keys held, in ShiftStateByte bits: 0x02 Shift, 0x04 Ctrl, 0x08 Alt
+  uint8_t character = 0;  // code page 437 code of the character the key types; 0 for none
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// Scan codes the program and its tests name.
+namespace scan {
+inline constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C;
+inline constexpr uint8_t kCapsLock = 0x3A, kNumLock = 0x45, kScrollLock = 0x46;
+inline constexpr uint8_t kF1 = 0x3B, kF10 = 0x44, kF11 = 0x57, kF12 = 0x58;
+inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
+inline constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+}  // namespace scan
+
+// A mouse report. Columns and rows are 1-based terminal cells and may lie outside 1..80 x 1..25.
+struct MouseEvent {
+  enum class Kind { Press, Release, Motion };
+  Kind kind = Kind::Motion;
+  int button = 0;  // Press/Release: 0 left, 1 middle, 2 right. Motion: the held button, -1 none
+  int column = 1;
+  int row = 1;
+  friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
+};
+
+using InputEvent = std::variant<KeyEvent, MouseEvent>;
+
+// Why the program is about to wait: for input (an idle poll) or for a deadline (Delay).
+enum class WaitFor { Input, Timer };
+
+// One open file on the program's file channel: a disk file or the printer. Operations that fail
+// throw celbox::Failure with the failure number.
+class FileStream {
+ public:
+  virtual ~FileStream() = default;
+  // A character device (the printer): code 26 is never sent to it.
+  virtual bool isDevice() const = 0;
+  virtual void write(std::string_view bytes) = 0;
+  // Reads up to `size` bytes; returns 0 at the end of the file.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Completes the file: a file being saved replaces its target only now. A stream destroyed
+  // without close() leaves the target as it was.
+  virtual void close() = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Input. Appends every event that has arrived to `out`. When none is pending and waitMs > 0,
+  // first waits up to waitMs milliseconds for one.
+  virtual void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) = 0;
+
+  // Time. Seconds since local midnight (at least millisecond steps); a monotonic millisecond count.
+  virtual double timeOfDay() = 0;
+  virtual int64_t monotonicMs() = 0;
+
+  // Display. Shows the frame (a diff against the last one sent); rings the bell.
+  virtual void present(const Frame& frame) = 0;
+  virtual void bell() = 0;
+
+  // 2 when a pointing device is usable, 0 otherwise.
+  virtual int mouseButtons() = 0;
+
+  // Files and the printer ("LPT1"), by DOS name. Throw Failure on error.
+  virtual std::unique_ptr<FileStream> openForOutput(const std::string& dosName) = 0;
+  virtual std::unique_ptr<FileStream> openForInput(const std::string& dosName) = 0;
+
+  // The environment the program was started with, as NAME=value entries.
+  virtual std::vector<std::string> environment() = 0;
+
+  // Runs the command interpreter interactively with the given environment and waits for it.
+  // The terminal is handed over to it meanwhile (no mouse reporting, no key taking); `shellPage`
+  // is what the screen shows when it starts. Throws Failure 5 or 7 when it cannot be started.
+  virtual void runShell(const std::string& interpreter, const std::vector<std::string>& env,
+                        const Frame& shellPage) = 0;
+
+  // Gives the terminal back as found at start. With keepLastFrame (the program ended before it
+  // selected any page) the last frame's text stays readable after the end.
+  virtual void restore(bool keepLastFrame) = 0;
+};
+
+}  // namespace celbox

@@ -1,0 +1,120 @@
+// The tests' host: a script of timed input events on a virtual clock, files in a temporary
+// directory, a printer that writes to a file there, and a recording command shell. When the
+// script is used up and the program waits for input, the run ends with ScriptEnded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/program.h"
+#include "host/dos_files.h"
+#include "host/host.h"
+
+namespace celbox::testing {
+
+struct ScriptEnded {};
+
+class ScriptedHost : public Host {
+ public:
+  ScriptedHost();
+  ~ScriptedHost() override;
+
+  // --- Building the script. Each step is scheduled at the script time, which starts at 0 and
+  // moves on only by after(). Events at the same time arrive together in one poll.
+  ScriptedHost& after(double seconds);
+  ScriptedHost& event(const InputEvent& e);
+  ScriptedHost& key(const KeyEvent& k) { return event(k); }
+  ScriptedHost& text(std::string_view chars);  // ordinary keys, one per character (US layout)
+  ScriptedHost& fkey(int n, uint8_t modifiers = 0);  // F1..F12
+  ScriptedHost& alt(char letter);                    // Alt + a lower-case letter
+  ScriptedHost& esc(uint8_t modifiers = 0);
+  ScriptedHost& enter();
+  ScriptedHost& extended(uint8_t scanCode, uint8_t modifiers = 0);  // a grey cursor/editing key
+  ScriptedHost& move(int column, int row, int heldButton = -1);
+  ScriptedHost& press(int column, int row, int button = 0);
+  ScriptedHost& release(int column, int row, int button = 0);
+  ScriptedHost& click(int column, int row, int button = 0);  // press and release together
+
+  // The key event for a typed character by US-layout position (letters, digits, punctuation,
+  // Enter 13, Tab 9, Backspace 8, Esc 27, Ctrl letters 1..26).
+  static KeyEvent keyFor(uint8_t character);
+
+  // --- Settings.
+  void setMouseButtons(int buttons) { mouseButtons_ = buttons; }
+  void setTimeOfDay(double seconds) { startTimeOfDay_ = seconds; }
+  void setEnvironment(std::vector<std::string> env) { environment_ = std::move(env); }
+  // Called instead of a real interpreter; may throw Failure.
+  void onShell(std::function<void(const std::string&, const std::vector<std::string>&)> f) {
+    shell_ = std::move(f);
+  }
+
+  // --- What happened.
+  double now() const { return now_; }  // virtual seconds since the start of the run
+  const Frame& lastFrame() const { return lastFrame_; }
+  int presents() const { return presents_; }
+  int bells() const { return bells_; }
+  bool restored() const { return restored_; }
+  bool keptLastFrame() const { return keptLastFrame_; }
+  struct ShellRun {
+    std::string interpreter;
+    std::vector<std::string> env;
+    Frame page;
+  };
+  const std::vector<ShellRun>& shellRuns() const { return shellRuns_; }
+  // The temporary directory that relative file names start from, and the printer's file in it.
+  const std::string& directory() const { return directory_; }
+  std::string printerPath() const { return directory_ + "/printer.out"; }
+  std::string readFile(const std::string& relativePath) const;
+  void writeFile(const std::string& relativePath, std::string_view bytes) const;
+  bool fileExists(const std::string& relativePath) const;
+
+  // --- Host.
+  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;
+  double timeOfDay() override;
+  int64_t monotonicMs() override;
+  void present(const Frame& frame) override;
+  void bell() override { ++bells_; }
+  int mouseButtons() override { return mouseButtons_; }
+  std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override;
+  std::unique_ptr<FileStream> openForInput(const std::string& dosName) override;
+  std::vector<std::string> environment() override { return environment_; }
+  void runShell(const std::string& interpreter, const std::vector<std::string>& env,
+                const Frame& shellPage) override;
+  void restore(bool keepLastFrame) override;
+
+ private:
+  struct Step {
+    double time;
+    InputEvent event;
+  };
+
+  std::vector<Step> script_;
+  std::size_t next_ = 0;
+  double scriptTime_ = 0;
+  double now_ = 0;
+  double startTimeOfDay_ = 12 * 3600.0;
+  int mouseButtons_ = 2;
+  std::vector<std::string> environment_;
+  std::function<void(const std::string&, const std::vector<std::string>&)> shell_;
+  std::vector<ShellRun> shellRuns_;
+  Frame lastFrame_{};
+  int presents_ = 0;
+  int bells_ = 0;
+  bool restored_ = false;
+  bool keptLastFrame_ = false;
+  uint64_t idlePolls_ = 0;
+  std::string directory_;
+  std::optional<DosFileSystem> files_;
+};
+
+// Runs a whole program on the host until it ends or the script is used up.
+struct RunResult {
+  bool exited = false;  // the program ended (ExitProgram); otherwise the script ran out
+  int status = -1;
+};
+RunResult RunScript(Program& program, const std::string& commandLine = "");
+
+}  // namespace celbox::testing
