@@ -2,7 +2,7 @@
 
 namespace celbox {
 
-Program::Program(Host& h) : host(h), console(h), mouse(console) {
+Program::Program(Host& h) : host(h), console(h), mouse(console), environment(h.environment()) {
   console.attachMouse(&mouse);
   console.setKeyTaker(
       [this](const KeyEvent& key, uint8_t shiftState) { return hotKeys.take(key, shiftState); });
