@@ -12,12 +12,18 @@ namespace celbox {
 class Failure : public std::runtime_error {
  public:
   explicit Failure(int number, std::source_location where = std::source_location::current())
+      : Failure(number, false, where) {}
+  // `external`: caused by the world outside the program (the command shell could not start, a
+  // device refused), not by a fault inside it. Failures 5 and 7 are survivable only when external.
+  Failure(int number, bool external, std::source_location where = std::source_location::current())
       : std::runtime_error("failure " + std::to_string(number)),
         number_(number),
+        external_(external),
         segment_(segmentOf(where.file_name())),
         offset_(static_cast<uint16_t>(where.line())) {}
 
   int number() const { return number_; }
+  bool external() const { return external_; }
   // The place, shown by the failure report as SSSS:OOOO: a code for the source file and the line.
   uint16_t segment() const { return segment_; }
   uint16_t offset() const { return offset_; }
@@ -34,6 +40,7 @@ class Failure : public std::runtime_error {
   }
 
   int number_;
+  bool external_;
   uint16_t segment_;
   uint16_t offset_;
 };
