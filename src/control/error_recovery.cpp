@@ -1,11 +1,214 @@
-// Placeholder bodies; the error recovery is being built.
 #include "control/error_recovery.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "control/exit.h"
+#include "control/startup.h"
+#include "screen/bottom_bar.h"
 
 namespace celbox {
 
-void ErrorRecovery(Program& p, const Failure&) { ExitProgram(p, 1); }
-const char* FailureMessage(int) { return "Unprintable error"; }
+namespace {
+
+constexpr const char* kModuleName = "CELBOX  ";
+constexpr int kFileNotFound = 53;
+constexpr int kMessageRow = 15, kMessageColumn = 35;
+constexpr int kMessageColor = 20;  // red, blinking
+
+// Failures that the world outside the program causes: a file, a device or the command shell said
+// no. They lose nothing; all others are faults inside the program.
+bool CausedOutside(const Failure& failure) {
+  switch (failure.number()) {
+    case 5:
+    case 7:
+      return failure.external();  // otherwise a bad argument or no memory inside the program
+    case 24:
+    case 25:
+    case 27:
+    case 53:
+    case 57:
+    case 61:
+    case 64:
+    case 67:
+    case 68:
+    case 70:
+    case 71:
+    case 72:
+    case 75:
+    case 76:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string NoticeOf(int number) {
+  if (number == kFileNotFound) return "  BAD FILE NAME  ";
+  return std::string("  ") + FailureMessage(number) + "  ";
+}
+
+// Shows the notice over the drawing for a second and then puts back what it covered.
+void FlashNotice(Program& p, const std::string& notice) {
+  Console& console = p.console;
+  std::vector<Cell> covered;
+  for (int i = 0; i < static_cast<int>(notice.size()); ++i) {
+    covered.push_back(console.cellAt(console.activePage(), kMessageRow, kMessageColumn + i));
+  }
+  console.SetColor(kMessageColor);
+  console.SetCursor(kMessageRow, kMessageColumn);
+  console.WriteText(notice);
+  console.Delay(1);
+  for (int i = 0; i < static_cast<int>(covered.size()); ++i) {
+    const Cell& cell = covered[i];
+    const int blink = (cell.attr & 0x80) != 0 ? 16 : 0;
+    console.SetColors((cell.attr & 0x0F) + blink, (cell.attr >> 4) & 0x07);
+    console.SetCursor(kMessageRow, kMessageColumn + i);
+    console.WriteText(std::string(1, static_cast<char>(cell.ch)));
+  }
+}
+
+[[noreturn]] void ResumeDrawing(Program& p, const Failure& failure) {
+  p.console.SelectPages(kDrawingPage, kDrawingPage);
+  FlashNotice(p, NoticeOf(failure.number()));
+
+  // Everything that was running has been abandoned: its tools, its modes and its bindings.
+  p.ModeActive = 0;
+  p.PrintRequested = 0;
+  p.MoveRequested = 0;
+  p.hotKeys.resumeSuspended();
+  // An abandoned text mode leaves Caps Lock to the system, the cursor shown and, inside the help
+  // screen, the pointer held to the chooser's rows.
+  p.hotKeys.KeyOn(binding::kCapsLock);
+  p.console.ClearShiftStateBits(shift::kCapsLock);
+  p.console.HideCursor();
+  p.mouse.SetPointerLimits(0, 0, 632, 176);
+
+  DrawBottomBar(p);
+  p.mouse.ShowPointer();
+  p.recoveryHandling = false;
+  p.failureNumber = 0;
+  p.hotKeys.setHeld(false);
+  DrawingLoop(p);
+}
+
+// The report of a failure the program cannot survive, at the cursor, then the end.
+[[noreturn]] void ReportAndEnd(Program& p, const Failure& failure) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", failure.segment(), failure.offset());
+  p.console.WriteLine("");
+  p.console.WriteText(std::string(FailureMessage(failure.number())) + " in " + "module " +
+                      kModuleName + " at address " + address);
+  p.console.WriteLine("");
+
+  // Every key now ends the wait, a bound one too.
+  p.keyHookRemoved = true;
+  p.console.WriteLine("");
+  p.console.WriteText("Hit any key to return to system");
+  p.console.Delay(0.5);
+  p.console.discardKeys();
+  while (p.console.PollKey().empty()) {
+  }
+  p.console.WriteLine("");
+  ExitProgram(p, 1);
+}
+
+// The report must be seen: show the page it is written on.
+void ShowActivePage(Program& p) {
+  const int page = p.console.activePage();
+  if (page != p.console.visiblePage()) p.console.SelectPages(page, page);
+}
+
+}  // namespace
+
+void ErrorRecovery(Program& p, const Failure& failure) {
+  if (p.recoveryHandling || !p.recoveryInstalled) {
+    ShowActivePage(p);
+    ReportAndEnd(p, failure);
+  }
+  p.recoveryHandling = true;
+  p.failureNumber = failure.number();
+  p.hotKeys.setHeld(true);
+  // The work that used the file channel is abandoned; a save that was writing its file leaves the
+  // file it was to replace as it was.
+  p.channel.reset();
+
+  if (CausedOutside(failure)) ResumeDrawing(p, failure);
+
+  ShowActivePage(p);
+  p.console.SetColors(7, 0);
+  p.console.ClearScreen();
+  p.console.WriteText("Unrecoverable error--");
+  p.console.WriteNumberLine(failure.number());
+  p.recoveryInstalled = false;
+  ReportAndEnd(p, failure);
+}
+
+const char* FailureMessage(int number) {
+  static constexpr struct {
+    int number;
+    const char* text;
+  } kMessages[] = {
+      {1, "NEXT without FOR"},
+      {2, "Syntax error"},
+      {3, "RETURN without GOSUB"},
+      {4, "Out of DATA"},
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {8, "Label not defined"},
+      {9, "Subscript out of range"},
+      {10, "Duplicate definition"},
+      {11, "Division by zero"},
+      {12, "Illegal in direct mode"},
+      {13, "Type mismatch"},
+      {14, "Out of string space"},
+      {16, "String formula too complex"},
+      {17, "Cannot continue"},
+      {18, "Function not defined"},
+      {19, "No RESUME"},
+      {20, "RESUME without error"},
+      {24, "Device timeout"},
+      {25, "Device fault"},
+      {26, "FOR without NEXT"},
+      {27, "Out of paper"},
+      {29, "WHILE without WEND"},
+      {30, "WEND without WHILE"},
+      {33, "Duplicate label"},
+      {35, "Subprogram not defined"},
+      {37, "Argument-count mismatch"},
+      {38, "Array not defined"},
+      {40, "Variable required"},
+      {50, "FIELD overflow"},
+      {51, "Internal error"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {54, "Bad file mode"},
+      {55, "File already open"},
+      {56, "FIELD statement active"},
+      {57, "Device I/O error"},
+      {58, "File already exists"},
+      {59, "Bad record length"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {63, "Bad record number"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {69, "Communication-buffer overflow"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {73, "Advanced feature unavailable"},
+      {74, "Rename across disks"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+  };
+  for (const auto& message : kMessages) {
+    if (message.number == number) return message.text;
+  }
+  return "Unprintable error";
+}
 
 }  // namespace celbox

@@ -1,15 +1,135 @@
-// Placeholder bodies; the hot-key table is being built.
 #include "control/hot_keys.h"
+
+#include "host/failure.h"
 
 namespace celbox {
 
-void HotKeyTable::BindKey(int, Handler) {}
-void HotKeyTable::DefineKey(int, uint8_t, uint8_t) {}
-void HotKeyTable::KeyOn(int) {}
-void HotKeyTable::KeyOff(int) {}
-bool HotKeyTable::take(const KeyEvent&, uint8_t) { return false; }
-void HotKeyTable::ServiceHotKeys() {}
-void HotKeyTable::resumeSuspended() {}
-void HotKeyTable::tryBinding(int) {}
+namespace {
+
+constexpr int kFirstDefined = 15, kLastDefined = 25;
+constexpr uint8_t kBothShifts = 0x03;
+constexpr uint8_t kExtendedFlag = 0x80;
+// Scroll Lock and Insert never take part in a match.
+constexpr uint8_t kMatchedStateBits = 0x6F;
+
+// The binding of a fixed key (F1..F10, the four number-pad cursor keys, F11, F12), 0 for none.
+int FixedBinding(const KeyEvent& key) {
+  if (key.scan == scan::kF11) return 30;
+  if (key.scan == scan::kF12) return 31;
+  if (key.extended) return 0;
+  if (key.scan >= scan::kF1 && key.scan <= scan::kF10) return key.scan - scan::kF1 + 1;
+  switch (key.scan) {
+    case scan::kUp:
+      return 11;
+    case scan::kLeft:
+      return 12;
+    case scan::kRight:
+      return 13;
+    case scan::kDown:
+      return 14;
+    default:
+      return 0;
+  }
+}
+
+uint8_t WithBothShifts(uint8_t flags) {
+  return (flags & kBothShifts) != 0 ? static_cast<uint8_t>(flags | kBothShifts) : flags;
+}
+
+}  // namespace
+
+HotKeyTable::Binding& HotKeyTable::at(int binding) {
+  if (binding < 1 || binding > kBindings) throw Failure(5);
+  return bindings_[binding - 1];
+}
+
+void HotKeyTable::BindKey(int binding, Handler handler) {
+  at(binding).handler = std::move(handler);
+}
+
+void HotKeyTable::DefineKey(int binding, uint8_t flags, uint8_t scanCode) {
+  if (binding < kFirstDefined || binding > kLastDefined) throw Failure(5);
+  Binding& b = at(binding);
+  b.defined = true;
+  b.flags = WithBothShifts(flags);
+  b.scan = scanCode;
+}
+
+void HotKeyTable::KeyOn(int binding) {
+  Binding& b = at(binding);
+  b.state = State::On;
+  if (b.remembered) {
+    b.remembered = false;
+    makeDue(binding);
+  }
+}
+
+void HotKeyTable::KeyOff(int binding) {
+  Binding& b = at(binding);
+  b.state = State::Off;
+  b.remembered = false;
+  if (b.due) {
+    b.due = false;
+    std::erase(dueQueue_, binding);
+  }
+}
+
+bool HotKeyTable::take(const KeyEvent& key, uint8_t shiftState) {
+  uint8_t flags = WithBothShifts(shiftState & kMatchedStateBits);
+  if (key.extended) flags |= kExtendedFlag;
+
+  if (int fixed = FixedBinding(key); fixed != 0 && tryBinding(fixed)) return true;
+  for (int n = kFirstDefined; n <= kLastDefined; ++n) {
+    const Binding& b = bindings_[n - 1];
+    // An off binding with the same definition must not hide a later one that is on.
+    if (b.defined && b.flags == flags && b.scan == key.scan && tryBinding(n)) return true;
+  }
+  return false;
+}
+
+bool HotKeyTable::tryBinding(int binding) {
+  Binding& b = bindings_[binding - 1];
+  switch (b.state) {
+    case State::Off:
+      return false;
+    case State::On:
+      makeDue(binding);
+      return true;
+    case State::Suspended:
+      b.remembered = true;
+      return true;
+  }
+  return false;
+}
+
+void HotKeyTable::makeDue(int binding) {
+  Binding& b = bindings_[binding - 1];
+  if (b.due) return;
+  b.due = true;
+  dueQueue_.push_back(binding);
+}
+
+void HotKeyTable::ServiceHotKeys() {
+  if (held_ || dueQueue_.empty()) return;
+  const int binding = dueQueue_.front();
+  dueQueue_.pop_front();
+  Binding& b = bindings_[binding - 1];
+  b.due = false;
+  b.remembered = false;
+  b.state = State::Suspended;
+
+  // A copy: the handler may bind its key anew while it runs.
+  Handler handler = b.handler;
+  if (handler) handler();
+
+  // Reached only when the handler returned; one abandoned by a failure stays suspended.
+  if (b.state == State::Suspended) KeyOn(binding);
+}
+
+void HotKeyTable::resumeSuspended() {
+  for (int n = 1; n <= kBindings; ++n) {
+    if (bindings_[n - 1].state == State::Suspended) KeyOn(n);
+  }
+}
 
 }  // namespace celbox

@@ -49,7 +49,10 @@ class HotKeyTable {
     uint8_t scan = 0;
   };
 
-  void tryBinding(int binding);
+  Binding& at(int binding);  // Failure 5 outside 1..31
+  // Takes the press for an on or suspended binding: due once, or remembered while it runs.
+  bool tryBinding(int binding);
+  void makeDue(int binding);
 
   std::array<Binding, kBindings> bindings_{};
   std::deque<int> dueQueue_;

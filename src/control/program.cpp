@@ -4,8 +4,11 @@ namespace celbox {
 
 Program::Program(Host& h) : host(h), console(h), mouse(console), environment(h.environment()) {
   console.attachMouse(&mouse);
-  console.setKeyTaker(
-      [this](const KeyEvent& key, uint8_t shiftState) { return hotKeys.take(key, shiftState); });
+  // Until the mouse check has passed no key is taken, so that any key ends the wait of the
+  // no-mouse message; once the program ends, none is taken either.
+  console.setKeyTaker([this](const KeyEvent& key, uint8_t shiftState) {
+    return mouseChecked && !keyHookRemoved && hotKeys.take(key, shiftState);
+  });
   console.setServiceHook([this] {
     if (mouseChecked) hotKeys.ServiceHotKeys();
   });

@@ -44,6 +44,8 @@ struct Program {
   std::string CurrentChar;  // "" or one character
   int CurrentColor = 0;
   std::string CommandLineName;
+  // The text that follows the program's name on its command line, as given.
+  std::string commandLine;
   int ModeActive = 0;
   int PointerX = 0, PointerY = 0;
   int PointerColumn = 0, PointerRow = 0;
@@ -66,6 +68,8 @@ struct Program {
 
   // Hot keys are serviced only once the mouse check has passed.
   bool mouseChecked = false;
+  // Set when the program ends: from then on no key is taken by the hot-key table.
+  bool keyHookRemoved = false;
 };
 
 }  // namespace celbox

@@ -1,22 +1,185 @@
-// Placeholder bodies; start-up and the drawing loop are being built.
 #include "control/startup.h"
 
+#include <tuple>
+
+#include "console/console.h"
+#include "control/error_recovery.h"
 #include "control/exit.h"
+#include "files/dos_shell.h"
+#include "files/file_menu.h"
+#include "files/retrieve.h"
+#include "host/failure.h"
+#include "screen/bottom_bar.h"
+#include "screen/help.h"
+#include "tools/box.h"
+#include "tools/copy_block.h"
 
 namespace celbox {
 
-int RunProgram(Program& p, const std::string&) {
-  try {
-    StartUp(p);
-  } catch (const ProgramExit& e) {
-    return e.status;
+namespace {
+
+// The lowest pointer position above the labels at the right end of the palette rows: row 21.
+constexpr int kPushBackY = 160;
+constexpr int kLastDrawingRow = 21;
+
+// Leading blanks go, a..z become A..Z; trailing blanks stay part of the name.
+std::string CommandLineNameOf(const std::string& text) {
+  std::string name = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return 0;
+  return name;
 }
-void StartUp(Program& p) { ExitProgram(p, 0); }
-void CheckMouse(Program&) {}
-void DrawingLoop(Program& p) { ExitProgram(p, 0); }
-void TrackPointer(Program&, int&, int&) {}
-void SetUpHotKeys(Program&) {}
+
+bool OnPalette(int row, int column) {
+  return (row == 22 && column < 64) || (row == 23 && column <= 64);
+}
+
+std::string CharOf(int code) {
+  return std::string(1, static_cast<char>(code));
+}
+
+}  // namespace
+
+int RunProgram(Program& p, const std::string& commandLine) {
+  p.commandLine = commandLine;
+  try {
+    try {
+      StartUp(p);
+    } catch (const Failure& first) {
+      // Every later failure, also one inside the recovery, comes back here to the one recovery.
+      Failure failure = first;
+      for (;;) {
+        try {
+          ErrorRecovery(p, failure);
+        } catch (const Failure& next) {
+          failure = next;
+        }
+      }
+    }
+  } catch (const ProgramExit& end) {
+    return end.status;
+  }
+  return 0;  // not reached: start-up ends in the drawing loop
+}
+
+void StartUp(Program& p) {
+  p.recoveryInstalled = true;
+  SetUpHotKeys(p);
+  p.console.ClearShiftStateBits(shift::kScrollLock);
+  p.console.ClearShiftStateBits(shift::kNumLock);
+  p.console.ClearShiftStateBits(shift::kCapsLock);
+  p.CommandLineName = CommandLineNameOf(p.commandLine);
+  p.console.HideCursor();
+  CheckMouse(p);
+  p.console.SelectPages(kDrawingPage, kShellPage);
+  DrawBottomBar(p);
+  p.console.SelectPages(kDrawingPage, kDrawingPage);
+  p.mouse.SetPointerLimits(0, 0, 632, 176);
+  p.console.SetColor(15);
+  p.CurrentChar = "";
+  if (!p.CommandLineName.empty()) LoadCommandLineFile(p);
+  DrawingLoop(p);
+}
+
+void CheckMouse(Program& p) {
+  if (p.mouse.MouseReset() != 0) {
+    p.mouseChecked = true;
+    return;
+  }
+  p.console.SetColor(12);
+  p.console.WriteLine("");
+  p.console.WriteLine(" Sorry, but CelBox requires a mouse to run.");
+  p.console.WriteLine("");
+  p.console.WriteLine(" Any Key to Exit");
+  while (p.console.PollKey().empty()) {
+  }
+  ExitProgram(p, 1);
+}
+
+void DrawingLoop(Program& p) {
+  for (;;) {
+    std::tie(p.PointerX, p.PointerY) = p.mouse.GetPointer();
+    p.mouse.ShowPointer();
+    TrackPointer(p, p.PointerColumn, p.PointerRow);
+    if (p.PointerRow > kLastDrawingRow && p.PointerColumn > 64) {
+      p.mouse.SetPointer(p.PointerX, kPushBackY);
+      continue;
+    }
+    std::tie(p.LeftDown, p.RightDown) = p.mouse.GetButtons();
+    if (p.LeftDown != 0) {
+      p.mouse.HidePointer();
+      if (OnPalette(p.PointerRow, p.PointerColumn)) {
+        p.CurrentChar = CharOf(p.console.ReadChar(p.PointerRow, p.PointerColumn));
+      }
+      p.console.SetCursor(p.PointerRow, p.PointerColumn);
+      p.console.WriteLine(p.CurrentChar);
+      p.mouse.ShowPointer();
+    }
+    if (p.RightDown != 0 && p.PointerRow <= kLastDrawingRow) {
+      p.mouse.HidePointer();
+      p.console.SetCursor(p.PointerRow, p.PointerColumn);
+      p.console.WriteLine(" ");
+      p.mouse.ShowPointer();
+    }
+  }
+}
+
+void TrackPointer(Program& p, int& column, int& row) {
+  std::tie(column, row) = MouseDriver::PixelToCell(p.PointerX, p.PointerY);
+  const int code = p.console.ReadChar(row, column);
+  p.console.SetCursor(24, 23);
+  p.console.WriteFormatted("ascii###", {code});
+  p.console.WriteText(" = ");
+  p.console.WriteText(CharOf(code));
+  p.console.WriteText("  ");
+  p.console.WriteText("\"");
+  p.console.WriteText(p.CurrentChar);
+  p.console.WriteText("\"");
+  p.console.WriteText(" ");
+  p.console.WriteFormatted(" ## ", {column, row});
+}
+
+void SetUpHotKeys(Program& p) {
+  HotKeyTable& keys = p.hotKeys;
+  auto handler = [&p](void (*run)(Program&)) { return [&p, run] { run(p); }; };
+
+  const struct {
+    int binding;
+    void (*run)(Program&);
+  } fixed[] = {{binding::kF1, HelpHandler},    {binding::kF2, ToggleHalf},
+               {binding::kF3, DosShell},       {binding::kF5, FileMenu},
+               {binding::kF9, RefreshDrawing}, {binding::kF10, ClearDrawing}};
+  for (const auto& key : fixed) {
+    keys.BindKey(key.binding, handler(key.run));
+    keys.KeyOn(key.binding);
+  }
+
+  keys.DefineKey(binding::kEscCaps, shift::kCapsLock, scan::kEsc);
+  keys.DefineKey(binding::kCapsLock, 0x00, scan::kCapsLock);
+  keys.DefineKey(binding::kNumLock, 0x00, scan::kNumLock);
+  keys.DefineKey(binding::kScrollLock, 0x00, scan::kScrollLock);
+  keys.DefineKey(binding::kEsc, 0x00, scan::kEsc);
+  keys.BindKey(binding::kEscCaps, handler(EscHandler));
+  keys.BindKey(binding::kCapsLock, handler(LockKeyHandler));
+  keys.BindKey(binding::kNumLock, handler(LockKeyHandler));
+  keys.BindKey(binding::kScrollLock, handler(LockKeyHandler));
+  keys.BindKey(binding::kEsc, handler(EscHandler));
+
+  const struct {
+    int binding;
+    uint8_t scan;
+    void (*run)(Program&);
+  } altKeys[] = {{binding::kAltB, 0x30, BoxHandler},
+                 {binding::kAltC, 0x2E, CopyHandler},
+                 {binding::kAltM, 0x32, MoveHandler},
+                 {binding::kAltT, 0x14, AltTHandler}};
+  for (const auto& key : altKeys) {
+    keys.DefineKey(key.binding, shift::kAlt, key.scan);
+    keys.BindKey(key.binding, handler(key.run));
+  }
+
+  for (int n = binding::kEscCaps; n <= binding::kAltT; ++n) keys.KeyOn(n);
+}
 
 }  // namespace celbox

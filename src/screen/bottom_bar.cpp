@@ -1,11 +1,85 @@
-// Placeholder bodies; being built.
 #include "screen/bottom_bar.h"
+
+#include <string>
+#include <string_view>
 
 namespace celbox {
 
-void DrawBottomBar(Program&) {}
-void ToggleHalf(Program&) {}
-void RefreshDrawing(Program&) {}
-void ClearDrawing(Program&) {}
+namespace {
+
+constexpr std::string_view kBanner = "CelBox  -  draw with the mouse, F1 for help";
+constexpr int kBannerRow = 13;
+constexpr int kPaletteColor = 14, kLabelColor = 9, kBannerColor = 15;
+constexpr int kCellsPerPaletteRow = 63;
+
+// Control codes would act instead of showing (bell, tab, newline, cursor moves), so the palette
+// offers a blank in their place.
+std::string PaletteCell(int code) {
+  bool acts = (code >= 7 && code <= 13) || (code >= 28 && code <= 31);
+  return std::string(1, acts ? ' ' : static_cast<char>(code));
+}
+
+void WriteBanner(Program& p) {
+  p.console.SetColor(kBannerColor);
+  p.console.SetCursor(kBannerRow, static_cast<int>(kColumns - kBanner.size()) / 2 + 1);
+  p.console.WriteText(kBanner);
+}
+
+}  // namespace
+
+void DrawBottomBar(Program& p) {
+  if (p.BannerShown == 0) {
+    WriteBanner(p);
+    p.BannerShown = 1;
+  }
+  const int paletteStart = p.LowHalfPalette != 0 ? 1 : 128;
+
+  p.console.SetColor(kPaletteColor);
+  p.console.SetCursor(22, 1);
+  for (int code = paletteStart; code < paletteStart + kCellsPerPaletteRow; ++code) {
+    p.console.WriteText(PaletteCell(code));
+  }
+  p.console.SetColor(kLabelColor);
+  p.console.WriteLine("  <\xC4 Choose Char");
+  p.console.SetCursor(23, 66);
+  p.console.WriteText("F1help F2ascii");
+  p.console.SetCursor(24, 1);
+  p.console.WriteText("MOUSE: L=draw R=erase");
+  p.console.TabTo(49);  // also wipes the status line
+  p.console.WriteText("F5file F9refresh F10cls ESC=exit");
+
+  p.console.SetColor(kPaletteColor);
+  p.console.SetCursor(23, 1);
+  for (int code = paletteStart + kCellsPerPaletteRow; code <= paletteStart + 126; ++code) {
+    p.console.WriteText(PaletteCell(code));
+  }
+  p.console.WriteLine("");
+  p.console.SetCursor(24, 30);
+
+  if (p.CurrentColor == 0) p.CurrentColor = 15;
+  p.console.SetColor(p.CurrentColor);
+}
+
+void ToggleHalf(Program& p) {
+  p.LowHalfPalette = ~p.LowHalfPalette;
+  DrawBottomBar(p);
+}
+
+void RefreshDrawing(Program& p) {
+  p.console.SetColor(15);
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const int code = p.console.ReadChar(row, column);
+      p.console.SetCursor(row, column);
+      p.console.WriteLine(std::string(1, static_cast<char>(code)));
+    }
+  }
+  DrawBottomBar(p);
+}
+
+void ClearDrawing(Program& p) {
+  p.console.ClearScreen();
+  DrawBottomBar(p);
+}
 
 }  // namespace celbox
