@@ -4,14 +4,15 @@
 // frame is presented (before the program waits, and at most every 16 ms while it is busy).
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/keyboard.h"
 #include "host/host.h"
 
 namespace celbox {
@@ -72,6 +73,9 @@ class Console {
   uint8_t ShiftStateByte() const { return shiftState_; }
   void ClearShiftStateBits(uint8_t bits) { shiftState_ &= static_cast<uint8_t>(~bits); }
 
+  // The start of every console and mouse operation: the input pump, a frame when one is due,
+  // then the service hook.
+  void beginOperation();
   // The input pump: drains the host's pending events without waiting, feeding keys to the key
   // taker and the key buffer and mouse reports to the mouse driver. Called by every operation.
   void pump();
@@ -80,8 +84,10 @@ class Console {
   // previous such read, presents the frame and waits briefly for input, so that a polling loop
   // idles instead of burning a processor.
   void idleIfUnchanged();
-  // Marks the visible picture as changed (the mouse driver calls it when the pointer moves).
-  void touchVisible() { ++visibleGeneration_; }
+  // Marks the visible picture as changed. The console also notices on its own when the cursor
+  // or the pointer as shown differs from what was presented, so this is only needed for changes
+  // it cannot see.
+  void touchVisible() { ++pages_[visible_].generation; }
   // Sends the current frame to the host if it changed since the last one sent.
   void present();
   Frame composeFrame() const;
@@ -101,23 +107,41 @@ class Console {
   int cursorColumnRaw() const { return pages_[active_].cursorColumn; }  // may be 81
   bool cursorShown() const { return cursorShown_; }
   // Forgets all typed keys (the host took the terminal back from the command shell).
-  void discardKeys() { keys_.clear(); }
-  std::size_t pendingKeys() const { return keys_.size(); }
+  void discardKeys() { keyCount_ = 0; }
+  std::size_t pendingKeys() const { return keyCount_; }
 
  private:
   struct Page {
     Cell cells[kRows][kColumns];
     int cursorRow = 1;
-    int cursorColumn = 1;  // 1..81
+    int cursorColumn = 1;     // 1..81
+    uint64_t generation = 0;  // grows with every change of a cell's value
   };
 
-  void beginOperation();  // pump, then the service hook
+  // Everything that decides what the user sees, compared cheaply instead of composing frames.
+  struct View {
+    int page = 0;
+    uint64_t generation = 0;
+    bool cursorShown = false;
+    int cursorRow = 0, cursorColumn = 0, cursorStart = 0, cursorStop = 0;
+    bool pointerShown = false;
+    int pointerX = 0, pointerY = 0;
+    friend bool operator==(const View&, const View&) = default;
+  };
+  View currentView() const;
+
+  Page& page() { return pages_[active_]; }
   void put(int row, int column, Cell cell);
-  void drawChar(uint8_t code);  // one character by the write rules, without the fit rule
+  void drawChar(uint8_t code);   // one code by the write rules, without the fit rule
+  void drawGlyph(uint8_t code);  // stores the code at the cursor and advances
   void newline();
   void scrollUp();
+  void blankRows(int first, int last);
   void writeBytes(std::string_view text);  // the fit rule, then drawChar for each byte
+  void writeField(int value, int places);
+  void dispatch();  // hands every event in events_ to the keyboard or the mouse driver
   void handleKey(const KeyEvent& key);
+  void pushKey(TranslatedKey code);
 
   Host& host_;
   MouseDriver* mouse_ = nullptr;
@@ -136,14 +160,18 @@ class Console {
   int cursorStop_ = 7;
 
   uint8_t shiftState_ = 0;
-  std::deque<std::string> keys_;
+  // The key buffer: a ring of fixed size, so a flood of keys drops keys instead of growing.
+  std::array<TranslatedKey, kKeyBufferLimit> keys_{};
+  std::size_t firstKey_ = 0;
+  std::size_t keyCount_ = 0;
 
   std::vector<InputEvent> events_;
-  uint64_t visibleGeneration_ = 0;
-  uint64_t presentedGeneration_ = ~uint64_t{0};
-  uint64_t generationAtLastRead_ = ~uint64_t{0};
+  bool presentedOnce_ = false;
+  View presented_;
+  View viewAtLastRead_;
+  bool readOnce_ = false;
   uint64_t inputCount_ = 0;
-  uint64_t inputCountAtLastRead_ = ~uint64_t{0};
+  uint64_t inputCountAtLastRead_ = 0;
   int64_t lastPresentMs_ = 0;
 };
 

@@ -1,19 +1,142 @@
-// Placeholder bodies; the mouse driver is being built.
 #include "console/mouse_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/console.h"
 
 namespace celbox {
 
+namespace {
+
+constexpr int kCell = 8;  // pixels per text cell, both ways
+
+// Press and release reports name the buttons 0 left, 1 middle, 2 right; the driver keeps left
+// and right only.
+int ButtonIndex(int button) {
+  return button == 0 ? 0 : button == 2 ? 1 : -1;
+}
+
+}  // namespace
+
 MouseDriver::MouseDriver(Console& console) : console_(console) {}
-int MouseDriver::MouseReset() { return 0; }
-void MouseDriver::ShowPointer() {}
-void MouseDriver::HidePointer() {}
-std::pair<int, int> MouseDriver::GetPointer() { return {x_, y_}; }
-void MouseDriver::SetPointer(int, int) {}
-std::pair<int, int> MouseDriver::GetPressCounts() { return {0, 0}; }
-std::pair<int, int> MouseDriver::GetButtons() { return {0, 0}; }
-void MouseDriver::SetPointerLimits(int, int, int, int) {}
-std::pair<int, int> MouseDriver::PixelToCell(int x, int y) { return {x / 8 + 1, y / 8 + 1}; }
-void MouseDriver::handleEvent(const MouseEvent&) {}
-void MouseDriver::clampToLimits() {}
+
+int MouseDriver::MouseReset() {
+  console_.beginOperation();
+  level_ = -1;
+  minX_ = 0;
+  minY_ = 0;
+  maxX_ = kMaxX;
+  maxY_ = kMaxY;
+  x_ = 320;
+  y_ = 96;
+  presses_[0] = presses_[1] = 0;
+  return console_.host().mouseButtons();
+}
+
+void MouseDriver::ShowPointer() {
+  console_.beginOperation();
+  level_ = std::min(level_ + 1, 0);
+}
+
+void MouseDriver::HidePointer() {
+  console_.beginOperation();
+  --level_;
+}
+
+std::pair<int, int> MouseDriver::GetPointer() {
+  console_.beginOperation();
+  console_.idleIfUnchanged();
+  return {x_, y_};
+}
+
+void MouseDriver::SetPointer(int x, int y) {
+  console_.beginOperation();
+  moveTo(x, y);
+}
+
+std::pair<int, int> MouseDriver::GetPressCounts() {
+  console_.beginOperation();
+  console_.idleIfUnchanged();
+  std::pair<int, int> counts{static_cast<int16_t>(presses_[0]), static_cast<int16_t>(presses_[1])};
+  presses_[0] = presses_[1] = 0;
+  return counts;
+}
+
+std::pair<int, int> MouseDriver::GetButtons() {
+  console_.beginOperation();
+  console_.idleIfUnchanged();
+  std::pair<int, int> state{held_[0] ? -1 : 0, held_[1] ? -1 : 0};
+  for (int b = 0; b < 2; ++b) {
+    if (!held_[b]) continue;
+    seenHeld_[b] = true;
+    if (releasePending_[b]) release(b);
+  }
+  return state;
+}
+
+void MouseDriver::SetPointerLimits(int minX, int minY, int maxX, int maxY) {
+  console_.beginOperation();
+  // The driver takes the two values of a pair in either order and keeps them on the grid.
+  minX_ = std::clamp(std::min(minX, maxX), 0, kMaxX);
+  maxX_ = std::clamp(std::max(minX, maxX), 0, kMaxX);
+  minY_ = std::clamp(std::min(minY, maxY), 0, kMaxY);
+  maxY_ = std::clamp(std::max(minY, maxY), 0, kMaxY);
+  moveTo(x_, y_);
+}
+
+std::pair<int, int> MouseDriver::PixelToCell(int x, int y) {
+  return {static_cast<int>(std::nearbyint(x / 8.0 + 1)),
+          static_cast<int>(std::nearbyint(y / 8.0 + 1))};
+}
+
+void MouseDriver::handleEvent(const MouseEvent& event) {
+  moveTo((event.column - 1) * kCell, (event.row - 1) * kCell);
+  int b = ButtonIndex(event.button);
+  switch (event.kind) {
+    case MouseEvent::Kind::Press:
+      if (b >= 0) press(b);
+      break;
+    case MouseEvent::Kind::Release:
+      if (b >= 0) release(b);
+      break;
+    case MouseEvent::Kind::Motion:
+      // No button held: a release lost outside the window must not leave a button down.
+      if (event.button == -1) {
+        release(0);
+        release(1);
+      }
+      break;
+  }
+}
+
+int MouseDriver::keepInside(int value, int low, int high) {
+  value = std::clamp(value, low, high);
+  value -= value % kCell;
+  if (value < low && value + kCell <= high) value += kCell;
+  return value;
+}
+
+void MouseDriver::moveTo(int x, int y) {
+  x_ = keepInside(x, minX_, maxX_);
+  y_ = keepInside(y, minY_, maxY_);
+}
+
+void MouseDriver::press(int button) {
+  if (presses_[button] < 0xFFFF) ++presses_[button];
+  held_[button] = true;
+  seenHeld_[button] = false;
+  releasePending_[button] = false;
+}
+
+void MouseDriver::release(int button) {
+  if (!held_[button]) return;
+  if (seenHeld_[button]) {
+    held_[button] = false;
+    releasePending_[button] = false;
+  } else {
+    releasePending_[button] = true;
+  }
+}
 
 }  // namespace celbox

@@ -3,6 +3,7 @@
 // the console's input pump.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include "host/host.h"
@@ -37,17 +38,23 @@ class MouseDriver {
   int level() const { return level_; }
 
  private:
-  void clampToLimits();
+  static constexpr int kMaxX = 632, kMaxY = 192;
+
+  // Brings a position onto the cell grid inside the limits.
+  static int keepInside(int value, int low, int high);
+  void moveTo(int x, int y);
+  void press(int button);
+  void release(int button);
 
   Console& console_;
   int x_ = 320;
   int y_ = 96;
-  int minX_ = 0, minY_ = 0, maxX_ = 632, maxY_ = 192;
+  int minX_ = 0, minY_ = 0, maxX_ = kMaxX, maxY_ = kMaxY;
   int level_ = -1;
   bool held_[2] = {false, false};
+  bool seenHeld_[2] = {false, false};        // a GetButtons has reported the press
   bool releasePending_[2] = {false, false};  // released before any GetButtons saw it held
-  bool seenHeld_[2] = {false, false};
-  int presses_[2] = {0, 0};
+  uint16_t presses_[2] = {0, 0};
 };
 
 }  // namespace celbox
