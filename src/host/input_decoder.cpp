@@ -1,0 +1,608 @@
+#include "host/input_decoder.h"
+
+#include <algorithm>
+
+#include "host/cp437.h"
+#include "host/us_layout.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr uint8_t kShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
+constexpr int kMaxSequenceBytes = 64;  // longer sequences are consumed but never decoded
+constexpr int kMaxValue = 99999;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// The xterm and kitty modifier parameter: 1 + the sum of 1 Shift, 2 Alt, 4 Ctrl (and higher
+// bits for keys the PC never had).
+uint8_t ModifiersOf(int parameter) {
+  int bits = parameter > 0 ? parameter - 1 : 0;
+  uint8_t modifiers = 0;
+  if (bits & 1) modifiers |= kShift;
+  if (bits & 2) modifiers |= kAlt;
+  if (bits & 4) modifiers |= kCtrl;
+  return modifiers;
+}
+
+KeyEvent GreyKey(uint8_t scanCode, uint8_t modifiers) {
+  return {scanCode, true, modifiers, 0};
+}
+
+KeyEvent FunctionKey(int n, uint8_t modifiers) {
+  uint8_t scanCode =
+      n <= 10 ? static_cast<uint8_t>(scan::kF1 + n - 1) : static_cast<uint8_t>(scan::kF11 + n - 11);
+  return {scanCode, false, modifiers, 0};
+}
+
+// The key of a typed byte: ASCII by its US position, control codes as Ctrl and their key.
+KeyEvent KeyForByte(uint8_t code) {
+  switch (code) {
+    case 0:
+      return {0x03, false, kCtrl, 0};  // Ctrl-2
+    case 28:
+      return {0x2B, false, kCtrl, 28};
+    case 29:
+      return {0x1B, false, kCtrl, 29};
+    case 30:
+      return {0x07, false, kCtrl, 30};
+    case 31:
+      return {0x0C, false, kCtrl, 31};
+    default:
+      return KeyForCharacter(code);
+  }
+}
+
+// What Shift types on the key that types `code` unshifted.
+uint8_t ShiftedCharacter(uint8_t code) {
+  KeyEvent plain = KeyForCharacter(code);
+  for (int c = 32; c < 127; ++c) {
+    KeyEvent k = KeyForCharacter(static_cast<uint8_t>(c));
+    if (k.scan == plain.scan && (k.modifiers & kShift) != 0) return static_cast<uint8_t>(c);
+  }
+  return code;
+}
+
+// A printable key reported by its unshifted code with modifiers (the kitty form).
+KeyEvent CharacterKey(uint8_t code, uint8_t modifiers) {
+  KeyEvent key = KeyForCharacter(code);
+  if (modifiers & kCtrl) {
+    bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+    key.character = letter ? static_cast<uint8_t>((code & 0x1F)) : 0;
+  } else if (modifiers & kShift) {
+    key.character = ShiftedCharacter(code);
+  }
+  return key;
+}
+
+}  // namespace
+
+void InputDecoder::feed(std::string_view bytes, int64_t nowMs, std::vector<InputEvent>& out) {
+  now_ = nowMs;
+  if (!bytes.empty()) lastByteTime_ = nowMs;
+  for (char c : bytes) {
+    auto byte = static_cast<uint8_t>(c);
+    switch (state_) {
+      case State::Ground:
+        groundByte(byte, out);
+        break;
+      case State::Utf8:
+        utf8Byte(byte, out);
+        break;
+      case State::Escape:
+        escapeByte(byte, out);
+        break;
+      case State::Csi:
+        csiByte(byte, out);
+        break;
+      case State::Ss3:
+        ss3Byte(byte, out);
+        break;
+      case State::LinuxFunctionKey:
+        state_ = State::Ground;
+        if (byte >= 'A' && byte <= 'E') {
+          out.push_back(FunctionKey(byte - 'A' + 1, 0));
+        } else {
+          groundByte(byte, out);
+        }
+        break;
+      case State::OldMouse:
+        mouseBytes_[mouseByteCount_++] = byte;
+        if (mouseByteCount_ == 3) {
+          state_ = State::Ground;
+          oldMouse(out);
+        }
+        break;
+      case State::PasteEnd:
+        pasteEndByte(byte, out);
+        break;
+    }
+  }
+}
+
+int InputDecoder::msUntilExpiry(int64_t nowMs) const {
+  int64_t due = 0;
+  bool introducerOnly = (state_ == State::Csi || state_ == State::Ss3) && sequenceBytes_ == 0;
+  if (state_ == State::Escape || introducerOnly) {
+    due = sequenceStart_ + kEscapeTimeoutMs;
+  } else if (state_ != State::Ground || pasting_) {
+    due = lastByteTime_ + kStaleSequenceMs;
+  } else {
+    return -1;
+  }
+  return static_cast<int>(std::clamp<int64_t>(due - nowMs, 0, kStaleSequenceMs));
+}
+
+void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
+  if (msUntilExpiry(nowMs) != 0) return;
+  bool introducerOnly = sequenceBytes_ == 0 && marker_ == 0;
+  switch (state_) {
+    case State::Escape:
+      out.push_back(KeyForCharacter(27));
+      break;
+    case State::Csi:
+      if (introducerOnly) out.push_back(KeyEvent{0x1A, false, kAlt, 0});  // Alt-[
+      break;
+    case State::Ss3:
+      if (introducerOnly) out.push_back(KeyEvent{0x18, false, kAlt | kShift, 0});  // Alt-O
+      break;
+    case State::Ground:
+      pasting_ = false;
+      break;  // a paste that never ended
+    case State::PasteEnd:
+      pasting_ = false;
+      break;
+    default:
+      break;
+  }
+  abandonSequence();
+}
+
+void InputDecoder::groundByte(uint8_t byte, std::vector<InputEvent>& out) {
+  if (byte == 0x1B) {
+    sequenceStart_ = now_;
+    state_ = pasting_ ? State::PasteEnd : State::Escape;
+    pasteMatched_ = 1;
+    return;
+  }
+  if (pasting_) {
+    // Pasted text is typed; its line ends are Enter, its other control codes are not keys.
+    bool carriageReturn = sawCarriageReturn_;
+    sawCarriageReturn_ = byte == '\r';
+    if (byte == '\r' || (byte == '\n' && !carriageReturn)) {
+      typed(13, out);
+      return;
+    }
+    if (byte == '\t') {
+      typed(9, out);
+      return;
+    }
+    if (byte < 0x20 || byte == 0x7F) return;
+  }
+  if (byte >= 0x80) {
+    startUtf8(byte);
+    return;
+  }
+  typed(byte, out);
+}
+
+void InputDecoder::startUtf8(uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    utf8Remaining_ = 1, codepoint_ = byte & 0x1F, utf8Minimum_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    utf8Remaining_ = 2, codepoint_ = byte & 0x0F, utf8Minimum_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    utf8Remaining_ = 3, codepoint_ = byte & 0x07, utf8Minimum_ = 0x10000;
+  } else {
+    altPrefix_ = false;  // not a lead byte: dropped
+    return;
+  }
+  state_ = State::Utf8;
+}
+
+void InputDecoder::utf8Byte(uint8_t byte, std::vector<InputEvent>& out) {
+  if ((byte & 0xC0) != 0x80) {
+    state_ = State::Ground;  // the character broke off: dropped, and this byte starts afresh
+    altPrefix_ = false;
+    groundByte(byte, out);
+    return;
+  }
+  codepoint_ = (codepoint_ << 6) | (byte & 0x3F);
+  if (--utf8Remaining_ > 0) return;
+  state_ = State::Ground;
+  bool valid = codepoint_ >= utf8Minimum_ && codepoint_ <= 0x10FFFF &&
+               !(codepoint_ >= 0xD800 && codepoint_ <= 0xDFFF);
+  if (valid) {
+    typedCharacter(codepoint_, out);
+  } else {
+    altPrefix_ = false;
+  }
+}
+
+void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
+  switch (byte) {
+    case '[':
+      resetParameters(State::Csi);
+      return;
+    case 'O':
+      resetParameters(State::Ss3);
+      return;
+    case 0x1B:  // the first was the Esc key; the second may begin a sequence
+      out.push_back(KeyForCharacter(27));
+      sequenceStart_ = now_;
+      return;
+    default:
+      break;
+  }
+  state_ = State::Ground;
+  altPrefix_ = true;  // Alt + key arrives as ESC and the key
+  if (byte >= 0x80) {
+    startUtf8(byte);
+  } else {
+    typed(byte, out);
+  }
+}
+
+void InputDecoder::resetParameters(State state) {
+  state_ = state;
+  marker_ = 0;
+  intermediate_ = 0;
+  fields_ = {};
+  fieldCount_ = 0;
+  overflow_ = false;
+  sequenceBytes_ = 0;
+}
+
+void InputDecoder::csiByte(uint8_t byte, std::vector<InputEvent>& out) {
+  ++sequenceBytes_;
+  if (sequenceBytes_ == 1 && byte == '[') {
+    state_ = State::LinuxFunctionKey;
+  } else if (sequenceBytes_ == 1 && byte == 'M') {
+    state_ = State::OldMouse;
+    mouseByteCount_ = 0;
+  } else if (byte >= 0x30 && byte <= 0x3F) {
+    parameterByte(byte);
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    intermediate_ = byte;
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Ground;
+    if (!overflow_) dispatchCsi(byte, out);
+  } else {
+    brokenSequence(byte, out);
+  }
+}
+
+void InputDecoder::ss3Byte(uint8_t byte, std::vector<InputEvent>& out) {
+  ++sequenceBytes_;
+  if (byte >= 0x30 && byte <= 0x3F) {
+    parameterByte(byte);
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Ground;
+    if (!overflow_) dispatchSs3(byte, out);
+  } else {
+    brokenSequence(byte, out);
+  }
+}
+
+// A byte that no sequence may hold: the sequence so far is dropped; a control code is still the
+// key it stands for, and an ESC begins the next sequence.
+void InputDecoder::brokenSequence(uint8_t byte, std::vector<InputEvent>& out) {
+  abandonSequence();
+  if (byte < 0x20) groundByte(byte, out);
+}
+
+void InputDecoder::parameterByte(uint8_t byte) {
+  if (sequenceBytes_ > kMaxSequenceBytes) {
+    overflow_ = true;
+    return;
+  }
+  if (byte >= 0x3C) {  // < = > ? mark a private form, and only at the start
+    if (sequenceBytes_ == 1) {
+      marker_ = byte;
+    } else {
+      overflow_ = true;
+    }
+    return;
+  }
+  if (fieldCount_ == 0) fieldCount_ = 1;
+  if (byte == ';') {
+    if (fieldCount_ == kMaxFields) {
+      overflow_ = true;
+    } else {
+      ++fieldCount_;
+    }
+    return;
+  }
+  Field& f = fields_[fieldCount_ - 1];
+  if (f.count == 0) f.count = 1;
+  if (byte == ':') {
+    if (f.count == kMaxSubFields) {
+      overflow_ = true;
+    } else {
+      ++f.count;
+    }
+    return;
+  }
+  int& value = f.values[f.count - 1];
+  value = std::min(value * 10 + (byte - '0'), kMaxValue);
+}
+
+int InputDecoder::field(int index, int fallback) const {
+  return subField(index, 0, fallback);
+}
+
+int InputDecoder::subField(int index, int sub, int fallback) const {
+  if (index >= fieldCount_ || sub >= fields_[index].count) return fallback;
+  int value = fields_[index].values[sub];
+  return value == 0 ? fallback : value;
+}
+
+void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
+  altPrefix_ = false;
+  if (marker_ == '<') {
+    if (final == 'M' || final == 'm') sgrMouse(final == 'm', out);
+    return;
+  }
+  if (marker_ == '?') {  // replies to the start-up queries
+    if (final == 'u') kittyReplied_ = true;
+    if (final == 'c') deviceAttributesReplied_ = true;
+    return;
+  }
+  if (marker_ != 0 || intermediate_ != 0) return;
+  if (subField(1, 1, 1) == 3) return;  // a key going up
+  uint8_t modifiers = ModifiersOf(field(1, 1));
+  switch (final) {
+    case 'A':
+      out.push_back(GreyKey(scan::kUp, modifiers));
+      break;
+    case 'B':
+      out.push_back(GreyKey(scan::kDown, modifiers));
+      break;
+    case 'C':
+      out.push_back(GreyKey(scan::kRight, modifiers));
+      break;
+    case 'D':
+      out.push_back(GreyKey(scan::kLeft, modifiers));
+      break;
+    case 'H':
+      out.push_back(GreyKey(scan::kHome, modifiers));
+      break;
+    case 'F':
+      out.push_back(GreyKey(scan::kEnd, modifiers));
+      break;
+    case 'P':
+      out.push_back(FunctionKey(1, modifiers));
+      break;
+    case 'Q':
+      out.push_back(FunctionKey(2, modifiers));
+      break;
+    case 'R':
+      out.push_back(FunctionKey(3, modifiers));
+      break;
+    case 'S':
+      out.push_back(FunctionKey(4, modifiers));
+      break;
+    case 'Z':
+      out.push_back(KeyEvent{scan::kTab, false, uint8_t(modifiers | kShift), 0});
+      break;
+    case 'u':
+      kittyKey(field(0, 0), modifiers, out);
+      break;
+    case '~':
+      tildeKey(field(0, 0), modifiers, out);
+      break;
+    default:
+      break;  // unknown: dropped
+  }
+}
+
+void InputDecoder::tildeKey(int number, uint8_t modifiers, std::vector<InputEvent>& out) {
+  switch (number) {
+    case 1:
+    case 7:
+      out.push_back(GreyKey(scan::kHome, modifiers));
+      return;
+    case 4:
+    case 8:
+      out.push_back(GreyKey(scan::kEnd, modifiers));
+      return;
+    case 2:
+      out.push_back(GreyKey(scan::kIns, modifiers));
+      return;
+    case 3:
+      out.push_back(GreyKey(scan::kDel, modifiers));
+      return;
+    case 5:
+      out.push_back(GreyKey(scan::kPgUp, modifiers));
+      return;
+    case 6:
+      out.push_back(GreyKey(scan::kPgDn, modifiers));
+      return;
+    case 200:
+      pasting_ = true;
+      sawCarriageReturn_ = false;
+      return;
+    case 27:
+      kittyKey(field(2, 0), modifiers, out);
+      return;  // xterm's modifyOtherKeys form
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) {
+    out.push_back(FunctionKey(number - 10, modifiers));
+  } else if (number >= 17 && number <= 21) {
+    out.push_back(FunctionKey(number - 11, modifiers));
+  } else if (number == 23 || number == 24) {
+    out.push_back(FunctionKey(number - 12, modifiers));
+  }
+}
+
+void InputDecoder::kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>& out) {
+  KeyEvent key;
+  switch (code) {
+    case 27:
+      key = KeyForCharacter(27);
+      break;
+    case 13:
+    case 57414:
+      key = KeyForCharacter(13);
+      break;  // Enter and the keypad's Enter
+    case 9:
+      key = KeyForCharacter(9);
+      break;
+    case 8:
+    case 127:
+      key = KeyForCharacter(8);
+      break;
+    case 57358:
+      key = {scan::kCapsLock, false, 0, 0};
+      break;
+    case 57359:
+      key = {scan::kScrollLock, false, 0, 0};
+      break;
+    case 57360:
+      key = {scan::kNumLock, false, 0, 0};
+      break;
+    default:
+      if (code >= 32 && code < 127) {
+        key = CharacterKey(static_cast<uint8_t>(code), modifiers);
+      } else if (int cp437 = UnicodeToCp437(static_cast<char32_t>(code));
+                 code >= 128 && cp437 >= 128 && (modifiers & (kAlt | kCtrl)) == 0) {
+        key = KeyForCharacter(static_cast<uint8_t>(cp437));
+      } else {
+        return;  // keys the PC never had
+      }
+  }
+  key.modifiers |= modifiers;
+  if (modifiers & kAlt) key.character = 0;
+  if (key.scan == scan::kTab && (modifiers & kShift)) key.character = 0;
+  out.push_back(key);
+}
+
+void InputDecoder::dispatchSs3(uint8_t final, std::vector<InputEvent>& out) {
+  uint8_t modifiers = ModifiersOf(fieldCount_ > 0 ? field(fieldCount_ - 1, 1) : 1);
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";  // SS3 j .. SS3 y
+  switch (final) {
+    case 'A':
+      out.push_back(GreyKey(scan::kUp, modifiers));
+      return;
+    case 'B':
+      out.push_back(GreyKey(scan::kDown, modifiers));
+      return;
+    case 'C':
+      out.push_back(GreyKey(scan::kRight, modifiers));
+      return;
+    case 'D':
+      out.push_back(GreyKey(scan::kLeft, modifiers));
+      return;
+    case 'H':
+      out.push_back(GreyKey(scan::kHome, modifiers));
+      return;
+    case 'F':
+      out.push_back(GreyKey(scan::kEnd, modifiers));
+      return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      out.push_back(FunctionKey(final - 'P' + 1, modifiers));
+      return;
+    case 'M':
+      typed(13, out);
+      return;
+    case 'X':
+      typed('=', out);
+      return;
+    default:
+      break;
+  }
+  if (final >= 'j' && final <= 'y') typed(static_cast<uint8_t>(kKeypad[final - 'j']), out);
+}
+
+// Inside a paste an ESC either begins the paste's end or a sequence that is not typed: its
+// parameters and its final byte are dropped with it.
+void InputDecoder::pasteEndByte(uint8_t byte, std::vector<InputEvent>& out) {
+  if (pasteMatched_ > 0 && byte == static_cast<uint8_t>(kPasteEnd[pasteMatched_])) {
+    if (++pasteMatched_ == static_cast<int>(kPasteEnd.size())) {
+      pasting_ = false;
+      state_ = State::Ground;
+    }
+    return;
+  }
+  pasteMatched_ = 0;
+  if (byte >= 0x20 && byte <= 0x3F) return;
+  state_ = State::Ground;
+  if (byte < 0x20 || byte >= 0x7F) groundByte(byte, out);
+}
+
+void InputDecoder::typed(uint8_t code, std::vector<InputEvent>& out) {
+  KeyEvent key = KeyForByte(code);
+  if (altPrefix_) {
+    key.modifiers |= kAlt;
+    key.character = 0;
+    altPrefix_ = false;
+  }
+  out.push_back(key);
+}
+
+void InputDecoder::typedCharacter(char32_t character, std::vector<InputEvent>& out) {
+  int code = UnicodeToCp437(character);
+  if (code < 128 || altPrefix_) {  // not in code page 437, or Alt with a key the PC lacks
+    altPrefix_ = false;
+    return;
+  }
+  typed(static_cast<uint8_t>(code), out);
+}
+
+void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
+  int code = field(0, 0);
+  if (code & (64 | 128)) return;  // the wheel and the extra buttons
+  int button = code & 3;
+  MouseEvent event;
+  event.column = subFieldOrZero(1);
+  event.row = subFieldOrZero(2);
+  if (release) {
+    event.kind = MouseEvent::Kind::Release;
+  } else if (code & 32) {
+    event.kind = MouseEvent::Kind::Motion;
+    if (button == 3) button = -1;
+  } else if (button == 3) {
+    return;
+  } else {
+    event.kind = MouseEvent::Kind::Press;
+  }
+  if (release && button == 3) return;
+  event.button = button;
+  out.push_back(event);
+}
+
+int InputDecoder::subFieldOrZero(int index) const {
+  return index < fieldCount_ && fields_[index].count > 0 ? fields_[index].values[0] : 0;
+}
+
+void InputDecoder::oldMouse(std::vector<InputEvent>& out) {
+  int code = mouseBytes_[0] - 32;
+  if (code < 0 || (code & 64)) return;
+  int button = code & 3;
+  MouseEvent event;
+  event.column = mouseBytes_[1] - 32;
+  event.row = mouseBytes_[2] - 32;
+  if (code & 32) {
+    event.kind = MouseEvent::Kind::Motion;
+    event.button = button == 3 ? -1 : button;
+  } else if (button == 3) {  // this form does not say which button went up
+    event.kind = MouseEvent::Kind::Release;
+    event.button = oldMouseButton_;
+  } else {
+    event.kind = MouseEvent::Kind::Press;
+    event.button = oldMouseButton_ = button;
+  }
+  out.push_back(event);
+}
+
+void InputDecoder::abandonSequence() {
+  state_ = State::Ground;
+  altPrefix_ = false;
+}
+
+}  // namespace celbox

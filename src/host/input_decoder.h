@@ -1,0 +1,96 @@
+// Terminal input bytes -> PC key-down events and mouse reports. A small state machine fed with
+// whatever each read returned; sequences split across reads are completed by later bytes, and a
+// lone ESC becomes the Esc key once a short time passes with nothing after it. Bad input
+// (unknown or malformed sequences, invalid UTF-8, endless sequences) is dropped; the decoder's
+// memory stays bounded whatever it is fed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace celbox {
+
+class InputDecoder {
+ public:
+  // An ESC followed by nothing for this long is the Esc key.
+  static constexpr int kEscapeTimeoutMs = 25;
+  // An unfinished sequence (or paste) that stays unfinished this long is dropped.
+  static constexpr int kStaleSequenceMs = 500;
+
+  // Decodes bytes that arrived at `nowMs` (a monotonic clock) and appends the events.
+  void feed(std::string_view bytes, int64_t nowMs, std::vector<InputEvent>& out);
+  // Resolves what waits for a timeout (a lone ESC, a stale sequence) once it is due.
+  void expire(int64_t nowMs, std::vector<InputEvent>& out);
+  // Milliseconds until expire() has something to do; -1 when nothing waits.
+  int msUntilExpiry(int64_t nowMs) const;
+
+  // Replies to the start-up queries (swallowed, never events).
+  bool kittyReplied() const { return kittyReplied_; }
+  bool deviceAttributesReplied() const { return deviceAttributesReplied_; }
+
+ private:
+  enum class State { Ground, Utf8, Escape, Csi, Ss3, LinuxFunctionKey, OldMouse, PasteEnd };
+
+  static constexpr int kMaxFields = 8;
+  static constexpr int kMaxSubFields = 3;
+  struct Field {
+    std::array<int, kMaxSubFields> values{};  // a field and its ':' sub-fields; 0 when absent
+    int count = 0;                            // sub-fields seen, 0 for an empty field
+  };
+
+  void groundByte(uint8_t byte, std::vector<InputEvent>& out);
+  void utf8Byte(uint8_t byte, std::vector<InputEvent>& out);
+  void escapeByte(uint8_t byte, std::vector<InputEvent>& out);
+  void csiByte(uint8_t byte, std::vector<InputEvent>& out);
+  void ss3Byte(uint8_t byte, std::vector<InputEvent>& out);
+  void pasteEndByte(uint8_t byte, std::vector<InputEvent>& out);
+  void brokenSequence(uint8_t byte, std::vector<InputEvent>& out);
+  void startUtf8(uint8_t byte);
+  void resetParameters(State state);
+  void parameterByte(uint8_t byte);
+  int field(int index, int fallback) const;
+  int subField(int index, int sub, int fallback) const;
+  int subFieldOrZero(int index) const;
+
+  void typed(uint8_t code, std::vector<InputEvent>& out);
+  void typedCharacter(char32_t character, std::vector<InputEvent>& out);
+  void dispatchCsi(uint8_t final, std::vector<InputEvent>& out);
+  void dispatchSs3(uint8_t final, std::vector<InputEvent>& out);
+  void tildeKey(int number, uint8_t modifiers, std::vector<InputEvent>& out);
+  void kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>& out);
+  void sgrMouse(bool release, std::vector<InputEvent>& out);
+  void oldMouse(std::vector<InputEvent>& out);
+  void abandonSequence();
+
+  State state_ = State::Ground;
+  bool pasting_ = false;
+  bool altPrefix_ = false;          // the sequence or character began with a lone ESC: Alt
+  bool sawCarriageReturn_ = false;  // inside a paste, CR LF is one Enter
+  int64_t now_ = 0;
+  int64_t sequenceStart_ = 0;
+  int64_t lastByteTime_ = 0;
+
+  char32_t codepoint_ = 0;
+  int utf8Remaining_ = 0;
+  char32_t utf8Minimum_ = 0;
+
+  uint8_t marker_ = 0;  // a private marker (< ? > =) before the parameters
+  uint8_t intermediate_ = 0;
+  std::array<Field, kMaxFields> fields_{};
+  int fieldCount_ = 0;
+  bool overflow_ = false;  // more parameters than kept: the sequence is dropped at its end
+  int sequenceBytes_ = 0;
+  int pasteMatched_ = 0;
+  std::array<uint8_t, 3> mouseBytes_{};
+  int mouseByteCount_ = 0;
+  int oldMouseButton_ = 0;
+
+  bool kittyReplied_ = false;
+  bool deviceAttributesReplied_ = false;
+};
+
+}  // namespace celbox

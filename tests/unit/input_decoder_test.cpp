@@ -1,0 +1,236 @@
+#include "host/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace celbox {
+namespace {
+
+constexpr uint8_t kShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
+
+std::vector<InputEvent> Decode(std::string_view bytes) {
+  InputDecoder decoder;
+  std::vector<InputEvent> out;
+  decoder.feed(bytes, 0, out);
+  decoder.expire(10'000, out);  // whatever waits for a timeout is resolved
+  return out;
+}
+
+KeyEvent Key(uint8_t scanCode, uint8_t modifiers = 0, uint8_t character = 0,
+             bool extended = false) {
+  return {scanCode, extended, modifiers, character};
+}
+KeyEvent Grey(uint8_t scanCode, uint8_t modifiers = 0) {
+  return {scanCode, true, modifiers, 0};
+}
+
+MouseEvent Mouse(MouseEvent::Kind kind, int button, int column, int row) {
+  return {kind, button, column, row};
+}
+
+std::string Describe(const std::vector<InputEvent>& events) {
+  std::string s;
+  for (const InputEvent& e : events) {
+    if (const auto* k = std::get_if<KeyEvent>(&e)) {
+      s += "key(" + std::to_string(k->scan) + (k->extended ? ",ext" : "") + ",m" +
+           std::to_string(k->modifiers) + ",c" + std::to_string(k->character) + ") ";
+    } else {
+      const auto& m = std::get<MouseEvent>(e);
+      s += "mouse(" + std::to_string(static_cast<int>(m.kind)) + "," + std::to_string(m.button) +
+           "," + std::to_string(m.column) + "," + std::to_string(m.row) + ") ";
+    }
+  }
+  return s;
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<InputEvent> events;
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string shown;
+    for (unsigned char b : c.bytes)
+      shown += b >= 32 && b < 127 ? std::string(1, b) : "\\x" + std::to_string(b);
+    EXPECT_EQ(Describe(Decode(c.bytes)), Describe(c.events)) << "bytes: " << shown;
+  }
+}
+
+TEST(InputDecoder, TypedCharactersAndControlKeys) {
+  ExpectCases({
+      {"a", {Key(0x1E, 0, 'a')}},
+      {"A", {Key(0x1E, kShift, 'A')}},
+      {"1!", {Key(0x02, 0, '1'), Key(0x02, kShift, '!')}},
+      {"\r", {Key(0x1C, 0, 13)}},
+      {"\t", {Key(0x0F, 0, 9)}},
+      {"\x7f", {Key(0x0E, 0, 8)}},
+      {"\x08", {Key(0x0E, 0, 8)}},
+      {"\x02", {Key(0x30, kCtrl, 2)}},
+      {std::string(1, '\0'), {Key(0x03, kCtrl, 0)}},
+      {"\xc3\xa9", {Key(0, 0, 130)}},      // e acute
+      {"\xe2\x96\x91", {Key(0, 0, 176)}},  // light shade
+      {"\xe2\x82\xac", {}},                // the euro sign: not in code page 437
+      {"\xc3", {}},                        // cut short
+      {"\xc3z", {Key(0x2C, 0, 'z')}},      // broken off: the next byte still counts
+      {"\xc0\xa9", {}},                    // overlong
+      {"\xed\xa0\x80", {}},                // a surrogate
+      {"\xff\xfe", {}},                    // never valid
+  });
+}
+
+TEST(InputDecoder, EscapeAltAndTheTimeout) {
+  ExpectCases({
+      {"\x1b", {Key(0x01, 0, 27)}},
+      {"\x1b\x1b", {Key(0x01, 0, 27), Key(0x01, 0, 27)}},
+      {"\x1b"
+       "b",
+       {Key(0x30, kAlt, 0)}},
+      {"\x1b"
+       "B",
+       {Key(0x30, kAlt | kShift, 0)}},
+      {"\x1b[", {Key(0x1A, kAlt, 0)}},
+      {"\x1b\x1b[A", {Key(0x01, 0, 27), Grey(0x48)}},
+  });
+
+  InputDecoder decoder;
+  std::vector<InputEvent> out;
+  decoder.feed("\x1b", 1000, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(decoder.msUntilExpiry(1000), InputDecoder::kEscapeTimeoutMs);
+  decoder.expire(1010, out);
+  EXPECT_TRUE(out.empty()) << "too early";
+  decoder.feed("[A", 1015, out);  // the rest of the sequence, in a later read
+  EXPECT_EQ(Describe(out), Describe({Grey(0x48)}));
+  EXPECT_EQ(decoder.msUntilExpiry(1015), -1);
+  out.clear();
+  decoder.feed("\x1b", 2000, out);
+  decoder.expire(2000 + InputDecoder::kEscapeTimeoutMs, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27)}));
+}
+
+TEST(InputDecoder, CursorEditingAndFunctionKeysInEveryForm) {
+  ExpectCases({
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {Grey(0x48), Grey(0x50), Grey(0x4D), Grey(0x4B)}},
+      {"\x1bOA\x1bOD", {Grey(0x48), Grey(0x4B)}},
+      {"\x1b[H\x1b[F\x1bOH\x1bOF", {Grey(0x47), Grey(0x4F), Grey(0x47), Grey(0x4F)}},
+      {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {Grey(0x47), Grey(0x4F), Grey(0x47), Grey(0x4F)}},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {Grey(0x52), Grey(0x53), Grey(0x49), Grey(0x51)}},
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", {Key(0x3B), Key(0x3C), Key(0x3D), Key(0x3E)}},
+      {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {Key(0x3B), Key(0x3C), Key(0x3D), Key(0x3E)}},
+      {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       {Key(0x3B), Key(0x3C), Key(0x3D), Key(0x3E), Key(0x3F)}},
+      {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+       {Key(0x3F), Key(0x40), Key(0x41), Key(0x42), Key(0x43), Key(0x44)}},
+      {"\x1b[23~\x1b[24~", {Key(0x57), Key(0x58)}},
+      {"\x1b[Z", {Key(0x0F, kShift, 0)}},
+      {"\x1b[1;2P", {Key(0x3B, kShift)}},
+      {"\x1b[15;5~", {Key(0x3F, kCtrl)}},
+      {"\x1b[1;3H", {Grey(0x47, kAlt)}},
+      {"\x1b[1;5A", {Grey(0x48, kCtrl)}},
+      {"\x1bOM", {Key(0x1C, 0, 13)}},
+  });
+}
+
+TEST(InputDecoder, KittyForms) {
+  ExpectCases({
+      {"\x1b[27u", {Key(0x01, 0, 27)}},
+      {"\x1b[98;3u", {Key(0x30, kAlt, 0)}},
+      {"\x1b[98;5u", {Key(0x30, kCtrl, 2)}},
+      {"\x1b[116;4u", {Key(0x14, kAlt | kShift, 0)}},
+      {"\x1b[97;2u", {Key(0x1E, kShift, 'A')}},
+      {"\x1b[13;3u", {Key(0x1C, kAlt, 0)}},
+      {"\x1b[57358u\x1b[57359u\x1b[57360u", {Key(0x3A), Key(0x46), Key(0x45)}},
+      {"\x1b[1;5P\x1b[1;2Q\x1b[13;3~\x1b[1;5S",
+       {Key(0x3B, kCtrl), Key(0x3C, kShift), Key(0x3D, kAlt), Key(0x3E, kCtrl)}},
+      {"\x1b[98:66;3u", {Key(0x30, kAlt, 0)}},    // alternate-key sub-fields ignored
+      {"\x1b[98;3:3u", {}},                       // a release
+      {"\x1b[98;3:1u", {Key(0x30, kAlt, 0)}},     // an explicit press
+      {"\x1b[57441;2u", {}},                      // a modifier key of its own: no PC key
+      {"\x1b[27;5;98~", {Key(0x30, kCtrl, 2)}},   // xterm's modifyOtherKeys
+      {"\x1b[?1u\x1b[?62;22c\x1b[>1;10;0c", {}},  // query replies are swallowed
+  });
+  InputDecoder decoder;
+  std::vector<InputEvent> out;
+  decoder.feed("\x1b[?1u", 0, out);
+  EXPECT_TRUE(decoder.kittyReplied());
+  EXPECT_FALSE(decoder.deviceAttributesReplied());
+  decoder.feed("\x1b[?62c", 0, out);
+  EXPECT_TRUE(decoder.deviceAttributesReplied());
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(InputDecoder, MouseReports) {
+  using K = MouseEvent::Kind;
+  ExpectCases({
+      {"\x1b[<0;5;12M", {Mouse(K::Press, 0, 5, 12)}},
+      {"\x1b[<0;5;12m", {Mouse(K::Release, 0, 5, 12)}},
+      {"\x1b[<2;80;25M", {Mouse(K::Press, 2, 80, 25)}},
+      {"\x1b[<1;3;3M", {Mouse(K::Press, 1, 3, 3)}},
+      {"\x1b[<32;6;12M", {Mouse(K::Motion, 0, 6, 12)}},
+      {"\x1b[<34;6;12M", {Mouse(K::Motion, 2, 6, 12)}},
+      {"\x1b[<35;200;300M", {Mouse(K::Motion, -1, 200, 300)}},
+      {"\x1b[<64;1;1M\x1b[<65;1;1M", {}},             // the wheel
+      {"\x1b[<20;4;4M", {Mouse(K::Press, 0, 4, 4)}},  // Ctrl+Shift held: ignored
+      {"\x1b[M !!\x1b[M#!!", {Mouse(K::Press, 0, 1, 1), Mouse(K::Release, 0, 1, 1)}},
+      {"\x1b[MC%&", {Mouse(K::Motion, -1, 5, 6)}},
+  });
+}
+
+TEST(InputDecoder, BracketedPasteIsTyped) {
+  ExpectCases({
+      {"\x1b[200~ab\r\nc\x1b[201~d",
+       {Key(0x1E, 0, 'a'), Key(0x30, 0, 'b'), Key(0x1C, 0, 13), Key(0x2E, 0, 'c'),
+        Key(0x20, 0, 'd')}},
+      // Escapes and control codes inside a paste are not keys.
+      {"\x1b[200~\x1b[Ax\x03\x1b[201~", {Key(0x2D, 0, 'x')}},
+  });
+}
+
+TEST(InputDecoder, BadInputIsDroppedAndTheDecoderRecovers) {
+  ExpectCases({
+      {"\x1b[99~x", {Key(0x2D, 0, 'x')}},                          // unknown key
+      {"\x1b[1;2;3;4;5;6;7;8;9;10Ax", {Key(0x2D, 0, 'x')}},        // too many fields
+      {"\x1b[12\x01x", {Key(0x1E, kCtrl, 1), Key(0x2D, 0, 'x')}},  // broken by a control code
+      {"\x1b[1\x1b[A", {Grey(0x48)}},                              // broken by the next sequence
+      {"\x1b[?1;2$yx", {Key(0x2D, 0, 'x')}},                       // a reply of another kind
+      {"\x1b[99999999999999999999Ax", {Grey(0x48), Key(0x2D, 0, 'x')}},
+  });
+
+  // An endless sequence: consumed in bounded memory, then the stream goes on.
+  InputDecoder decoder;
+  std::vector<InputEvent> out;
+  decoder.feed("\x1b[", 0, out);
+  std::string digits(1 << 20, '1');
+  for (int i = 0; i < 16; ++i) decoder.feed(digits, 0, out);
+  decoder.feed("Az", 0, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x2C, 0, 'z')}));
+
+  // An unfinished sequence is dropped once it goes stale.
+  out.clear();
+  decoder.feed("\x1b[1;", 0, out);
+  EXPECT_EQ(decoder.msUntilExpiry(0), InputDecoder::kStaleSequenceMs);
+  decoder.expire(InputDecoder::kStaleSequenceMs, out);
+  decoder.feed("A", InputDecoder::kStaleSequenceMs, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x1E, kShift, 'A')}));
+
+  // A flood of arbitrary bytes never throws or hangs.
+  std::string noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245 + 12345;
+    noise += static_cast<char>(x >> 16);
+  }
+  out.clear();
+  decoder.feed(noise, 0, out);
+  decoder.expire(100'000, out);
+  decoder.expire(200'000, out);
+  out.clear();
+  decoder.feed("q", 200'000, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x10, 0, 'q')}));
+}
+
+}  // namespace
+}  // namespace celbox
