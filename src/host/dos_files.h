@@ -2,6 +2,8 @@
 // the printer "LPT1", and errno values turned into the program's failure numbers.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -18,10 +20,17 @@ class DosFileSystem {
   std::unique_ptr<FileStream> openForOutput(const std::string& dosName);
   std::unique_ptr<FileStream> openForInput(const std::string& dosName);
 
+  // Tests only: every disk file opened for output from now on takes at most this many bytes
+  // and then reports a full disk, as a real disk would.
+  void limitDiskRoomForTesting(std::size_t bytes) { diskRoom_ = bytes; }
+
  private:
+  std::unique_ptr<FileStream> openPrinter();
+
   std::string rootDir_;
   std::string currentDir_;
   std::string printerSetting_;
+  std::size_t diskRoom_ = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace celbox

@@ -1,10 +1,125 @@
-// Placeholder bodies; being built.
+// The command interpreter as a child process on the program's terminal.
 #include "host/shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "host/failure.h"
 
 namespace celbox {
 
-void RunInterpreter(const std::string&, const std::vector<std::string>&) { throw Failure(5); }
+namespace {
+
+// The interpreter could not be started: memory (and the like) is 7, anything else 5. Either way
+// the cause lies outside the program.
+Failure StartFailure(int err) {
+  bool memory = err == ENOMEM || err == E2BIG || err == EAGAIN;
+  return Failure(memory ? 7 : 5, true);
+}
+
+// Ctrl-C and Ctrl-\ typed in the interpreter are meant for it, not for the program waiting.
+class InterruptsIgnored {
+ public:
+  InterruptsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &savedInt_);
+    sigaction(SIGQUIT, &ignore, &savedQuit_);
+  }
+  ~InterruptsIgnored() {
+    sigaction(SIGINT, &savedInt_, nullptr);
+    sigaction(SIGQUIT, &savedQuit_, nullptr);
+  }
+  InterruptsIgnored(const InterruptsIgnored&) = delete;
+  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+ private:
+  struct sigaction savedInt_ {};
+  struct sigaction savedQuit_ {};
+};
+
+// Waits for the interpreter to end. One that stops (it cannot be a job of ours) is continued.
+void WaitForEnd(pid_t pid) {
+  for (;;) {
+    int status = 0;
+    pid_t got = waitpid(pid, &status, WUNTRACED);
+    if (got < 0 && errno == EINTR) continue;
+    if (got > 0 && WIFSTOPPED(status)) {
+      kill(pid, SIGCONT);
+      continue;
+    }
+    return;
+  }
+}
+
+// An interpreter with job control moves the terminal to its own process group and normally
+// moves it back at its end; one that was killed leaves it behind, and the program, no longer in
+// the foreground, would be stopped when it takes the terminal back.
+void ReclaimTerminal() {
+  if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) == getpgrp()) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  sigaction(SIGTTOU, &ignore, &saved);
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  sigaction(SIGTTOU, &saved, nullptr);
+}
+
+}  // namespace
+
+void ResetSignalsForChild() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &standard, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void RunInterpreter(const std::string& interpreter, const std::vector<std::string>& env) {
+  // Built before the fork: the child may only make async-signal-safe calls.
+  std::vector<char*> argv{const_cast<char*>(interpreter.c_str()), nullptr};
+  std::vector<char*> envp;
+  for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; a successful exec closes it.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw StartFailure(errno);
+  InterruptsIgnored ignored;
+  pid_t pid = fork();
+  if (pid < 0) {
+    int err = errno;
+    close(report[0]);
+    close(report[1]);
+    throw StartFailure(err);
+  }
+  if (pid == 0) {
+    close(report[0]);
+    ResetSignalsForChild();
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    execve(interpreter.c_str(), argv.data(), envp.data());
+    int err = errno;
+    static_cast<void>(write(report[1], &err, sizeof err) == sizeof err);
+    _exit(127);
+  }
+  close(report[1]);
+  int execError = 0;
+  ssize_t n;
+  do {
+    n = read(report[0], &execError, sizeof execError);
+  } while (n < 0 && errno == EINTR);
+  close(report[0]);
+  WaitForEnd(pid);
+  ReclaimTerminal();
+  if (n == static_cast<ssize_t>(sizeof execError)) throw StartFailure(execError);
+}
 
 }  // namespace celbox
