@@ -292,15 +292,15 @@ void Console::dispatch() {
 void Console::idleIfUnchanged() {
   View view = currentView();
   bool unchanged = readOnce_ && inputCount_ == inputCountAtLastRead_ && view == viewAtLastRead_;
-  if (unchanged) {
-    present();
-    events_.clear();
-    host_.pollInput(events_, kIdleWaitMs, WaitFor::Input);
-    dispatch();
-  }
+  // Marked before waiting, so that what arrives during the wait counts as news for the next read.
   readOnce_ = true;
   inputCountAtLastRead_ = inputCount_;
-  viewAtLastRead_ = currentView();
+  viewAtLastRead_ = view;
+  if (!unchanged) return;
+  present();
+  events_.clear();
+  host_.pollInput(events_, kIdleWaitMs, WaitFor::Input);
+  dispatch();
 }
 
 void Console::present() {

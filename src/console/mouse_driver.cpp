@@ -59,7 +59,12 @@ std::pair<int, int> MouseDriver::GetPressCounts() {
   console_.beginOperation();
   console_.idleIfUnchanged();
   std::pair<int, int> counts{static_cast<int16_t>(presses_[0]), static_cast<int16_t>(presses_[1])};
-  presses_[0] = presses_[1] = 0;
+  for (int b = 0; b < 2; ++b) {
+    // A counted press has been seen: a click picked up here must not linger as a held button
+    // for the drawing loop's next GetButtons.
+    if (presses_[b] != 0 && held_[b]) noticeHeld(b);
+    presses_[b] = 0;
+  }
   return counts;
 }
 
@@ -68,9 +73,7 @@ std::pair<int, int> MouseDriver::GetButtons() {
   console_.idleIfUnchanged();
   std::pair<int, int> state{held_[0] ? -1 : 0, held_[1] ? -1 : 0};
   for (int b = 0; b < 2; ++b) {
-    if (!held_[b]) continue;
-    seenHeld_[b] = true;
-    if (releasePending_[b]) release(b);
+    if (held_[b]) noticeHeld(b);
   }
   return state;
 }
@@ -127,6 +130,11 @@ void MouseDriver::press(int button) {
   held_[button] = true;
   seenHeld_[button] = false;
   releasePending_[button] = false;
+}
+
+void MouseDriver::noticeHeld(int button) {
+  seenHeld_[button] = true;
+  if (releasePending_[button]) release(button);
 }
 
 void MouseDriver::release(int button) {

@@ -44,6 +44,8 @@ class MouseDriver {
   static int keepInside(int value, int low, int high);
   void moveTo(int x, int y);
   void press(int button);
+  // The program has seen the press: a release that came meanwhile takes effect now.
+  void noticeHeld(int button);
   void release(int button);
 
   Console& console_;
@@ -52,7 +54,7 @@ class MouseDriver {
   int minX_ = 0, minY_ = 0, maxX_ = kMaxX, maxY_ = kMaxY;
   int level_ = -1;
   bool held_[2] = {false, false};
-  bool seenHeld_[2] = {false, false};        // a GetButtons has reported the press
+  bool seenHeld_[2] = {false, false};  // GetButtons reported the press or GetPressCounts counted it
   bool releasePending_[2] = {false, false};  // released before any GetButtons saw it held
   uint16_t presses_[2] = {0, 0};
 };

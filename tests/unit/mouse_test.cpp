@@ -13,10 +13,12 @@ namespace {
 using testing::ScriptedHost;
 using XY = std::pair<int, int>;
 
-// Lets the driver's idle waits pass even when the script is used up.
+// Lets the driver's idle waits pass even when the script is used up, and counts them.
 class EndlessHost : public ScriptedHost {
  public:
+  int waits = 0;
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
+    if (waitMs > 0) ++waits;
     try {
       ScriptedHost::pollInput(out, waitMs, why);
     } catch (const testing::ScriptEnded&) {
@@ -136,6 +138,16 @@ TEST_F(MouseTest, APressIsSeenHeldOnceEvenWhenItsReleaseCameWithIt) {
   EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
 }
 
+TEST_F(MouseTest, AClickPickedUpByThePressCountsIsNotHeldAfterwards) {
+  host.click(5, 5);  // a corner picked by a tool
+  EXPECT_EQ(mouse.GetPressCounts(), XY(1, 0));
+  EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
+  host.after(0.1).press(5, 5);  // still held after it was counted
+  console.Delay(0.15);
+  EXPECT_EQ(mouse.GetPressCounts(), XY(1, 0));
+  EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
+}
+
 TEST_F(MouseTest, MotionWithNoButtonReleasesAButtonStillHeld) {
   host.press(5, 5).move(6, 5, 0);
   EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
@@ -163,6 +175,19 @@ TEST_F(MouseTest, PointerMovesAndVisibilityReachTheScreen) {
   mouse.GetButtons();
   mouse.GetButtons();
   EXPECT_EQ(host.lastFrame().cells[0][0].attr, 0x07);
+}
+
+TEST_F(MouseTest, ReadsWaitOnlyWhileNothingChanges) {
+  mouse.GetPointer();
+  mouse.GetButtons();
+  EXPECT_EQ(host.waits, 1);
+  host.after(host.now() + 0.005).move(3, 4);  // arrives during the next wait
+  mouse.GetButtons();
+  EXPECT_EQ(host.waits, 2);
+  EXPECT_EQ(mouse.GetPointer(), XY(16, 24));  // news: no wait
+  EXPECT_EQ(host.waits, 2);
+  mouse.GetPressCounts();
+  EXPECT_EQ(host.waits, 3);
 }
 
 TEST(PixelToCell, RoundsHalfToEven) {

@@ -1,0 +1,86 @@
+// The console's hot paths: the drawing loop's one-cell write, a refresh of the drawing's 1,680
+// cells (each read, cursor move and one-character write a call of its own), and composing the
+// frame that is presented.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/mouse_driver.h"
+#include "host/failure.h"
+
+namespace celbox {
+namespace {
+
+// A host with no input and a real monotonic clock, so the cost of the frame throttle is counted.
+class QuietHost : public Host {
+ public:
+  void pollInput(std::vector<InputEvent>&, int, WaitFor) override {}
+  double timeOfDay() override { return 43200.0; }
+  int64_t monotonicMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void present(const Frame& frame) override { benchmark::DoNotOptimize(&frame); }
+  void bell() override {}
+  int mouseButtons() override { return 2; }
+  std::unique_ptr<FileStream> openForOutput(const std::string&) override { throw Failure(53); }
+  std::unique_ptr<FileStream> openForInput(const std::string&) override { throw Failure(53); }
+  std::vector<std::string> environment() override { return {}; }
+  void runShell(const std::string&, const std::vector<std::string>&, const Frame&) override {}
+  void restore(bool) override {}
+};
+
+struct Rig {
+  Rig() {
+    console.attachMouse(&mouse);
+    console.SelectPages(1, 1);
+    mouse.MouseReset();
+    mouse.ShowPointer();
+  }
+  QuietHost host;
+  Console console{host};
+  MouseDriver mouse{console};
+};
+
+void OneCellWrite(benchmark::State& state) {
+  Rig rig;
+  char code = 'a';
+  for (auto _ : state) {
+    rig.console.SetCursor(10, 40);
+    rig.console.WriteText(std::string_view(&code, 1));
+    code = code == 'z' ? 'a' : static_cast<char>(code + 1);
+  }
+}
+BENCHMARK(OneCellWrite);
+
+void RefreshDrawing(benchmark::State& state) {
+  Rig rig;
+  for (auto _ : state) {
+    for (int row = 1; row <= 21; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        char code = static_cast<char>(rig.console.ReadChar(row, column) == 'x' ? 'o' : 'x');
+        rig.console.SetCursor(row, column);
+        rig.console.WriteLine(std::string_view(&code, 1));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1680);
+}
+BENCHMARK(RefreshDrawing)->Unit(benchmark::kMicrosecond);
+
+void ComposeFrame(benchmark::State& state) {
+  Rig rig;
+  for (auto _ : state) {
+    Frame frame = rig.console.composeFrame();
+    benchmark::DoNotOptimize(frame);
+  }
+}
+BENCHMARK(ComposeFrame);
+
+}  // namespace
+}  // namespace celbox
