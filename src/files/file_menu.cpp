@@ -1,10 +1,170 @@
-// Placeholder bodies; being built.
+// The File menu (F5): one key chooses save, retrieve or print. The name prompt: a double-lined
+// box over the bottom bar with a field of 32 characters on row 23.
 #include "files/file_menu.h"
+
+#include "files/file_names.h"
+#include "files/retrieve.h"
+#include "files/save.h"
+#include "screen/bottom_bar.h"
+#include "tools/text_mode.h"
 
 namespace celbox {
 
-void FileMenu(Program&) {}
-void ShowInputCursor(Program&) {}
-void PromptFileName(Program&, std::string&) {}
+namespace {
+
+constexpr int kFieldRow = 23;
+constexpr int kFieldColumn = 29;
+constexpr int kFieldWidth = 32;
+constexpr int kBoxLeft = 18;
+constexpr int kBoxRight = 61;
+constexpr int kBoxInside = kBoxRight - kBoxLeft - 1;  // 42
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+
+std::string Code(int code) {
+  return std::string(1, static_cast<char>(code));
+}
+
+// Blanks the field, writes the name into it and leaves it in view for half a second.
+void ShowName(Program& p, const std::string& name) {
+  Console& c = p.console;
+  c.SetCursor(kFieldRow, kFieldColumn);
+  c.WriteText(std::string(kFieldWidth, ' '));
+  c.SetCursor(kFieldRow, kFieldColumn);
+  c.WriteLine(name);
+  c.Delay(0.5);
+}
+
+// The box around the field, in yellow on blue; the field itself keeps what it shows.
+void DrawNameBox(Program& p) {
+  Console& c = p.console;
+  const std::string edge(kBoxInside, static_cast<char>(205));
+  c.SetColors(14, 1);
+  c.SetCursor(22, kBoxLeft);
+  c.WriteLine(Code(201) + edge + Code(187));
+  c.SetCursorColumn(kBoxLeft);
+  c.WriteText(Code(186) + "filename: ");
+  c.SetCursorColumn(kBoxRight);
+  c.WriteLine(Code(186));
+  c.SetCursorColumn(kBoxLeft);
+  c.WriteText(Code(200) + edge + Code(188));
+}
+
+void EraseLastTyped(Program& p) {
+  Console& c = p.console;
+  c.SetCursor(kFieldRow, kFieldColumn - 1 + static_cast<int>(p.TypedName.size()));
+  c.WriteLine("  ");  // the last character and the input cursor after it
+  p.TypedName.pop_back();
+  c.SetCursor(kFieldRow, kFieldColumn);
+  c.WriteText(p.TypedName);
+  ShowInputCursor(p);
+}
+
+void AppendTyped(Program& p, const std::string& key) {
+  Console& c = p.console;
+  if (p.TypedName.empty()) {
+    c.SetCursor(kFieldRow, kFieldColumn);
+    c.WriteLine(std::string(12, ' '));
+  }
+  p.TypedName += key;
+  c.SetCursor(kFieldRow, kFieldColumn);
+  c.WriteText(p.TypedName);
+  ShowInputCursor(p);
+}
+
+// Reads keys into TypedName until Enter or until the field is full. False when Esc cancelled.
+bool TypeName(Program& p) {
+  Console& c = p.console;
+  int typingColumn = kFieldColumn;
+  while (typingColumn < kFieldColumn + kFieldWidth) {
+    c.SetCursor(kFieldRow, typingColumn);
+    std::string key;
+    int keyColumn = 0, keyRow = 0;
+    WaitForKey(p, key, keyColumn, keyRow);
+    if (p.ModeActive != -1) return false;
+    int code = static_cast<uint8_t>(key[0]);
+    if (code == kEnter) break;
+    if (code == kBackspace) {
+      if (!p.TypedName.empty()) EraseLastTyped(p);
+      continue;
+    }
+    AppendTyped(p, key);
+    typingColumn = kFieldColumn + static_cast<int>(p.TypedName.size());
+  }
+  return true;
+}
+
+// PrintRequested for the time of the Print choice. The flag falls back also when a failure
+// abandons the print, so that the next save after the recovery saves instead of printing.
+class PrintRequest {
+ public:
+  explicit PrintRequest(Program& p) : p_(p) { p_.PrintRequested = -1; }
+  ~PrintRequest() { p_.PrintRequested = 0; }
+  PrintRequest(const PrintRequest&) = delete;
+  PrintRequest& operator=(const PrintRequest&) = delete;
+
+ private:
+  Program& p_;
+};
+
+}  // namespace
+
+void FileMenu(Program& p) {
+  p.ModeActive = -1;
+  p.mouse.HidePointer();
+  p.console.SetCursor(24, 23);
+  p.console.WriteText("Save, Retrieve or Print? ");
+  std::string key;
+  while (key.empty()) {
+    key = p.console.PollKey();
+    if (p.ModeActive != -1) key = "X";
+  }
+  for (char& ch : key) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  if (key == "S") {
+    SaveDrawing(p);
+    DrawBottomBar(p);
+  }
+  if (key == "R") {
+    RetrieveDrawing(p);
+    DrawBottomBar(p);
+  }
+  if (key == "P") {
+    PrintRequest print(p);
+    SaveDrawing(p);
+    DrawBottomBar(p);
+  }
+  p.ModeActive = 0;
+}
+
+void PromptFileName(Program& p, std::string& name) {
+  if (p.TypedName.empty() && !p.CommandLineName.empty()) p.TypedName = p.CommandLineName;
+  name = p.TypedName.empty() ? "MYFILE.CBX" : p.TypedName;
+  p.TypedName.clear();
+
+  for (;;) {
+    ShowName(p, name);
+    DrawNameBox(p);
+    p.console.SetColors(15, 0);
+    p.console.SetCursor(kFieldRow, kFieldColumn);
+    if (!TypeName(p)) return;
+    if (p.TypedName.empty()) p.TypedName = name;
+    ValidateFileName(p.TypedName);
+    if (!p.TypedName.empty()) break;
+  }
+
+  name = p.TypedName;
+  // The system's own name of the printer port: the plain text goes to the printer.
+  if (name == "$lpt1") name = "lpt1";
+  ShowName(p, name);
+  p.ModeActive = -1;
+}
+
+void ShowInputCursor(Program& p) {
+  p.console.SetColor(23);
+  p.console.WriteLine("_");
+  p.console.SetColor(15);
+}
 
 }  // namespace celbox

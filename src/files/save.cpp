@@ -1,8 +1,74 @@
-// Placeholder bodies; being built.
+// SaveDrawing: rows 1 to 21 of the drawing as a plain text file of 21 lines, or as a printout.
 #include "files/save.h"
+
+#include <string>
+
+#include "files/file_menu.h"
 
 namespace celbox {
 
-void SaveDrawing(Program&) {}
+namespace {
+
+constexpr int kGridRows = 21;
+constexpr int kGridColumns = 80;
+constexpr char kEndOfFile = 26;  // a character device would take it as the end of the data
+const std::string kLineEnd = "\r\n";
+const std::string kPrinterSetUp = "\x1bt1";  // ESC/P: the graphics character table
+const std::string kPageEnd = "\f\r\n";
+
+DrawingGrid ReadGrid(Program& p) {
+  DrawingGrid grid{};
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      grid[row - 1][column - 1] = static_cast<uint8_t>(p.console.ReadChar(row, column));
+    }
+  }
+  return grid;
+}
+
+// One row as a line: every character (a blank for the codes below 33 when printing), the
+// trailing blanks removed, and the line end.
+std::string LineOf(const DrawingGrid::value_type& cells, bool printing) {
+  std::string line;
+  for (uint8_t code : cells) line += static_cast<char>(printing && code < 33 ? ' ' : code);
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line + kLineEnd;
+}
+
+void Write(FileStream& out, std::string bytes) {
+  if (out.isDevice()) std::erase(bytes, kEndOfFile);
+  out.write(bytes);
+}
+
+}  // namespace
+
+void RepaintDrawing(Program& p, const DrawingGrid& grid) {
+  p.console.ClearScreen();
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      p.console.SetCursor(row, column);
+      p.console.WriteLine(std::string(1, static_cast<char>(grid[row - 1][column - 1])));
+    }
+  }
+}
+
+void SaveDrawing(Program& p) {
+  DrawingGrid grid = ReadGrid(p);
+  bool printing = p.PrintRequested == -1;
+  std::string target = "LPT1";
+  if (!printing) PromptFileName(p, target);
+  if (p.ModeActive != -1) return;
+
+  if (p.channel) p.channel->close();
+  p.channel.reset();
+  p.channel = p.host.openForOutput(target);
+  if (printing) Write(*p.channel, kPrinterSetUp);
+  for (const auto& row : grid) Write(*p.channel, LineOf(row, printing));
+  if (printing) Write(*p.channel, kPageEnd);
+  p.channel->close();
+  p.channel.reset();
+
+  RepaintDrawing(p, grid);
+}
 
 }  // namespace celbox

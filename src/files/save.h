@@ -1,10 +1,19 @@
 // Saving the drawing as a 21-line text file, and printing it.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "control/program.h"
 
 namespace celbox {
 
 void SaveDrawing(Program& p);
+
+// Rows 1 to 21 of the drawing as character codes: read back from the screen, or from a file.
+using DrawingGrid = std::array<std::array<uint8_t, 80>, 21>;
+// ClearScreen, then every cell of rows 1 to 21 written with WriteLine in the colours in force
+// (the repaint after a save, a print and a retrieve).
+void RepaintDrawing(Program& p, const DrawingGrid& grid);
 
 }  // namespace celbox

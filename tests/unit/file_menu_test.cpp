@@ -1,0 +1,190 @@
+#include "files/file_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/program.h"
+#include "control/startup.h"
+#include "screen/bottom_bar.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+// A program as the drawing loop leaves it, for calling the menu and the prompt directly.
+class FileMenuTest : public ::testing::Test {
+ protected:
+  FileMenuTest() {
+    p.mouse.MouseReset();
+    p.console.SelectPages(kDrawingPage, kDrawingPage);
+    p.mouse.SetPointerLimits(0, 0, 632, 176);
+    p.mouseChecked = true;
+    SetUpHotKeys(p);
+    p.BannerShown = -1;
+    DrawBottomBar(p);
+  }
+
+  // Runs the prompt as SaveDrawing does; false when the script ran out first.
+  bool Prompt() {
+    p.ModeActive = -1;
+    try {
+      PromptFileName(p, name);
+    } catch (const testing::ScriptEnded&) {
+      return false;
+    }
+    return true;
+  }
+  std::string Text(int row, int from, int to) {
+    std::string chars;
+    for (int column = from; column <= to; ++column) chars += static_cast<char>(At(row, column).ch);
+    return chars;
+  }
+  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
+
+  testing::ScriptedHost host;
+  Program p{host};
+  std::string name;
+};
+
+TEST_F(FileMenuTest, OtherKeysAndEscCloseTheMenuWithoutAction) {
+  for (auto script :
+       {+[](testing::ScriptedHost& h) { h.text("x"); },
+        +[](testing::ScriptedHost& h) { h.fkey(4); }, +[](testing::ScriptedHost& h) { h.esc(); }}) {
+    DrawBottomBar(p);
+    const Cell barBefore = At(24, 50);
+    script(host.after(0.1));
+    FileMenu(p);
+    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_EQ(Text(24, 23, 47), "Save, Retrieve or Print? ");
+    EXPECT_EQ(At(24, 50), barBefore);  // the bar is not redrawn over the question
+    EXPECT_EQ(p.console.activePage(), kDrawingPage);
+    EXPECT_FALSE(host.fileExists("MYFILE.CBX"));
+  }
+}
+
+TEST_F(FileMenuTest, LowerCaseChoiceRunsTheOperation) {
+  host.after(0.1).text("s").after(0.1).text("pic").enter();
+  FileMenu(p);
+  EXPECT_EQ(host.readFile("pic.CBX").size(), 42u);
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_EQ(p.PrintRequested, 0);
+}
+
+TEST_F(FileMenuTest, PromptDrawsTheBoxAroundTheDefault) {
+  ASSERT_FALSE(Prompt());  // waits for a key
+  EXPECT_EQ(Text(23, 29, 38), "MYFILE.CBX");
+  EXPECT_EQ(At(22, 18).ch, 201);
+  EXPECT_EQ(At(22, 61).ch, 187);
+  EXPECT_EQ(At(24, 18).ch, 200);
+  EXPECT_EQ(At(24, 61).ch, 188);
+  for (int column = 19; column <= 60; ++column) {
+    EXPECT_EQ(At(22, column).ch, 205);
+    EXPECT_EQ(At(22, column).attr, 0x1E);  // yellow on blue
+  }
+  EXPECT_EQ(At(23, 18).ch, 186);
+  EXPECT_EQ(Text(23, 19, 28), "filename: ");
+  EXPECT_EQ(At(23, 28).attr, 0x1E);
+  EXPECT_EQ(At(23, 61).ch, 186);
+  EXPECT_EQ(p.console.CursorRow(), 23);
+  EXPECT_EQ(p.console.CursorColumn(), 29);
+}
+
+TEST_F(FileMenuTest, EnterOnAnEmptyFieldTakesTheDefault) {
+  struct Case {
+    std::string typedBefore;
+    std::string commandLine;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"", "", "MYFILE.CBX"},
+      {"", "START.CBX", "START.CBX"},
+      {"LAST.CBX", "START.CBX", "LAST.CBX"},
+  };
+  for (const Case& c : cases) {
+    p.TypedName = c.typedBefore;
+    p.CommandLineName = c.commandLine;
+    host.after(0.1).enter();
+    ASSERT_TRUE(Prompt());
+    EXPECT_EQ(name, c.chosen);
+    EXPECT_EQ(p.TypedName, c.chosen);
+    EXPECT_EQ(p.ModeActive, -1);
+  }
+}
+
+TEST_F(FileMenuTest, TypedNameIsCheckedCompletedAndShown) {
+  host.after(0.1).text("PIC").enter();
+  ASSERT_TRUE(Prompt());
+  EXPECT_EQ(name, "PIC.CBX");
+  EXPECT_EQ(Text(23, 29, 36), "PIC.CBX ");
+  EXPECT_EQ(At(23, 29).attr, 0x0F);
+
+  host.after(0.1).text("$lpt1").enter();
+  ASSERT_TRUE(Prompt());
+  EXPECT_EQ(name, "lpt1");
+  EXPECT_EQ(p.TypedName, "$lpt1");
+  host.after(0.1).enter();
+  ASSERT_TRUE(Prompt());
+  EXPECT_EQ(name, "lpt1");  // the default offered was "$lpt1"
+}
+
+TEST_F(FileMenuTest, RejectedNameStartsOverWithTheDefault) {
+  p.TypedName = "OLD.CBX";
+  host.after(0.1).text("MY PIC").enter().after(1).text("ABCDEFGHIJKLM").enter();
+  ASSERT_FALSE(Prompt());
+  EXPECT_EQ(Text(23, 29, 36), "OLD.CBX ");
+  EXPECT_EQ(At(23, 29).attr, 0x0F);  // shown again in 15 on 0
+  EXPECT_EQ(p.TypedName, "");
+  host.after(0.1).text("B").enter();
+  ASSERT_TRUE(Prompt());
+  EXPECT_EQ(name, "B.CBX");
+}
+
+TEST_F(FileMenuTest, ThirtyTwoCharactersEndTheInput) {
+  const std::string full = "C:\\A123456789\\B123456789\\PIC.TXT";
+  ASSERT_EQ(full.size(), 32u);
+  host.after(0.1).text(full);
+  ASSERT_TRUE(Prompt());
+  EXPECT_EQ(name, full);
+
+  // An extended key is two characters: NUL and its scan code.
+  host.after(0.1).text("AB").fkey(4).enter();
+  ASSERT_TRUE(Prompt());
+  EXPECT_EQ(name, std::string("AB\0\x3E.CBX", 8));
+}
+
+TEST_F(FileMenuTest, BackspaceRemovesTheLastCharacterAndMovesTheInputCursor) {
+  host.after(0.1).text("\b");  // on the empty field: nothing happens
+  ASSERT_FALSE(Prompt());
+  EXPECT_EQ(Text(23, 29, 38), "MYFILE.CBX");
+  EXPECT_EQ(p.TypedName, "");
+
+  host.after(0.1).text("AB\b");
+  ASSERT_FALSE(Prompt());
+  EXPECT_EQ(Text(23, 29, 31), "A_ ");
+  EXPECT_EQ(At(23, 30).attr, 0x87);  // light grey, blinking
+  EXPECT_EQ(p.TypedName, "A");
+  EXPECT_EQ(p.console.CursorColumn(), 31);  // the typing column stays after Backspace
+}
+
+TEST_F(FileMenuTest, FirstKeyBlanksOnlyTwelveColumnsOfTheDefault) {
+  p.CommandLineName = "C:\\LONGDIRECTORY\\PIC.CBX";
+  host.after(0.1).text("X");
+  ASSERT_FALSE(Prompt());
+  EXPECT_EQ(Text(23, 29, 40), "X_          ");
+  EXPECT_EQ(Text(23, 41, 52), p.CommandLineName.substr(12));
+}
+
+TEST_F(FileMenuTest, EscWhileTypingKeepsTheTypedTextForNextTime) {
+  host.after(0.1).text("HALF").after(1).esc();
+  ASSERT_TRUE(Prompt());
+  EXPECT_NE(p.ModeActive, -1);
+  EXPECT_EQ(name, "MYFILE.CBX");
+  EXPECT_EQ(p.TypedName, "HALF");
+  host.after(0.1).enter();
+  ASSERT_TRUE(Prompt());
+  EXPECT_EQ(name, "HALF.CBX");
+}
+
+}  // namespace
+}  // namespace celbox
