@@ -1,0 +1,260 @@
+#include "control/error_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/program.h"
+#include "control/startup.h"
+#include "host/failure.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+constexpr int kF4 = 4, kF11 = 30, kF12 = 31;
+
+// Keeps every frame shown, and can make the host fail while the program polls it.
+class RecordingHost : public testing::ScriptedHost {
+ public:
+  void present(const Frame& frame) override {
+    ScriptedHost::present(frame);
+    frames.push_back(frame);
+  }
+  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
+    if (beforePoll) beforePoll();
+    ScriptedHost::pollInput(out, waitMs, why);
+  }
+  // A frame that showed `text` at (row, column) in `attribute`.
+  bool showed(int row, int column, const std::string& text, int attribute) const {
+    for (const Frame& frame : frames) {
+      bool all = true;
+      for (std::size_t i = 0; i < text.size() && all; ++i) {
+        const Cell& cell = frame.cells[row - 1][column - 1 + i];
+        all = cell.ch == static_cast<uint8_t>(text[i]) && cell.attr == attribute;
+      }
+      if (all) return true;
+    }
+    return false;
+  }
+
+  std::vector<Frame> frames;
+  std::function<void()> beforePoll;
+};
+
+std::string TextAt(const Program& p, int row, int from = 1, int to = 80) {
+  std::string text;
+  for (int column = from; column <= to; ++column) {
+    text += static_cast<char>(p.console.cellAt(p.console.activePage(), row, column).ch);
+  }
+  return text;
+}
+
+class Recovery : public ::testing::Test {
+ protected:
+  // F4 fails with `failure` (the test's way into the recovery).
+  void FailOnF4(std::function<void()> fail) {
+    p.hotKeys.BindKey(kF4, [fail] { fail(); });
+    p.hotKeys.KeyOn(kF4);
+  }
+  // A drawing: code 137 at row 15, columns 36, 40 and 51, under the place of the notice.
+  void Paint() {
+    host.after(0.1).move(10, 22).after(0.1).click(10, 22);
+    for (int column : {36, 40, 51}) host.after(0.1).move(column, 15).after(0.1).click(column, 15);
+    host.after(0.1).move(5, 5);
+  }
+  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
+  void ExpectDrawingKept() {
+    for (int column = 30; column <= 60; ++column) {
+      bool painted = column == 36 || column == 40 || column == 51;
+      EXPECT_EQ(At(15, column), (painted ? Cell{137, 15} : Cell{32, 7})) << column;
+    }
+  }
+  void ExpectDrawingResumed() {
+    EXPECT_FALSE(p.recoveryHandling);
+    EXPECT_EQ(p.failureNumber, 0);
+    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
+    EXPECT_EQ(TextAt(p, 24, 1, 21), "MOUSE: L=draw R=erase");
+    EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");  // the loop runs again
+  }
+
+  RecordingHost host;
+  Program p{host};
+};
+
+TEST_F(Recovery, FileNotFoundFlashesTheNoticeOverTheDrawingAndKeepsIt) {
+  FailOnF4([] { throw Failure(53); });
+  Paint();
+  host.after(0.1).fkey(4).after(2).move(6, 6);
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  EXPECT_TRUE(host.showed(15, 35, "  BAD FILE NAME  ", 132));
+  EXPECT_TRUE(host.showed(15, 36, "\x89", 15));  // the drawing never left the screen
+  ExpectDrawingKept();
+  ExpectDrawingResumed();
+  EXPECT_EQ(p.hotKeys.state(kF4), HotKeyTable::State::On);
+}
+
+TEST_F(Recovery, FailuresFromOutsideShowTheirMessage) {
+  const struct {
+    Failure failure;
+    const char* notice;
+  } cases[] = {{Failure(61), "  Disk full  "},
+               {Failure(24), "  Device timeout  "},
+               {Failure(76), "  Path not found  "},
+               {Failure(5, true), "  Illegal function call  "},
+               {Failure(7, true), "  Out of memory  "}};
+  for (const auto& c : cases) {
+    RecordingHost host;
+    Program p(host);
+    Failure failure = c.failure;
+    p.hotKeys.BindKey(kF4, [&] {
+      p.console.SelectPages(kShellPage, kShellPage);  // as the command shell does
+      throw failure;
+    });
+    p.hotKeys.KeyOn(kF4);
+    host.after(0.1).fkey(4).after(2).move(6, 6);
+    ASSERT_FALSE(testing::RunScript(p).exited) << c.notice;
+    EXPECT_TRUE(host.showed(15, 35, c.notice, 132)) << c.notice;
+    EXPECT_EQ(p.console.visiblePage(), kDrawingPage) << c.notice;
+    EXPECT_NE(TextAt(p, 13).find("CelBox"), std::string::npos) << c.notice;  // drawing kept
+  }
+}
+
+TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
+  int toolRuns = 0;
+  bool closed = false;
+  struct Stream : FileStream {
+    explicit Stream(bool& c) : closed(c) {}
+    bool isDevice() const override { return false; }
+    void write(std::string_view) override {}
+    std::size_t read(char*, std::size_t) override { return 0; }
+    void close() override { closed = true; }
+    bool& closed;
+  };
+  p.hotKeys.BindKey(kF11, [&] {  // a tool that prints and moves and waits to be cancelled
+    ++toolRuns;
+    p.ModeActive = -1;
+    p.PrintRequested = -1;
+    p.MoveRequested = -1;
+    p.channel = std::make_unique<Stream>(closed);
+    while (p.ModeActive == -1) p.console.Delay(0.01);
+  });
+  p.hotKeys.KeyOn(kF11);
+  FailOnF4([] { throw Failure(53); });
+  host.after(0.1).fkey(11).after(0.1).fkey(4).after(2).move(6, 6);
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  ExpectDrawingResumed();
+  EXPECT_EQ(p.PrintRequested, 0);
+  EXPECT_EQ(p.MoveRequested, 0);
+  EXPECT_EQ(p.channel, nullptr);
+  EXPECT_FALSE(closed);  // a half-written file is dropped, not completed
+  EXPECT_EQ(p.hotKeys.state(kF11), HotKeyTable::State::On);
+  EXPECT_EQ(p.hotKeys.state(kF4), HotKeyTable::State::On);
+
+  RecordingHost again;
+  Program q(again);
+  int runs = 0;
+  q.hotKeys.BindKey(kF11, [&] {
+    ++runs;
+    if (runs == 1) throw Failure(53);
+  });
+  q.hotKeys.KeyOn(kF11);
+  again.after(0.1).fkey(11).after(2).fkey(11).after(0.1).move(6, 6);
+  ASSERT_FALSE(testing::RunScript(q).exited);
+  EXPECT_EQ(runs, 2);  // the tool's key works again
+}
+
+TEST_F(Recovery, AKeyPressedDuringTheNoticeRunsOnceDrawingResumes) {
+  double ranAt = -1;
+  bool ranWhileRecovering = true;
+  p.hotKeys.BindKey(kF12, [&] {
+    ranAt = host.now();
+    ranWhileRecovering = p.recoveryHandling;
+  });
+  p.hotKeys.KeyOn(kF12);
+  FailOnF4([] { throw Failure(53); });
+  host.after(0.1).fkey(4).after(0.5).fkey(12).after(2).move(6, 6);
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  EXPECT_GE(ranAt, 1.1);
+  EXPECT_FALSE(ranWhileRecovering);
+}
+
+TEST_F(Recovery, AFaultInsideTheProgramEndsItWithTheReport) {
+  uint16_t segment = 0, offset = 0;
+  FailOnF4([&] {
+    Failure fault(6);
+    segment = fault.segment();
+    offset = fault.offset();
+    throw fault;
+  });
+  Paint();
+  host.after(0.1).fkey(4).after(2).fkey(1);  // a bound key ends the wait like any other
+  testing::RunResult result = testing::RunScript(p);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 1);
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", segment, offset);
+  EXPECT_EQ(TextAt(p, 1, 1, 25), "Unrecoverable error-- 6  ");
+  EXPECT_EQ(TextAt(p, 2), std::string(80, ' '));
+  EXPECT_EQ(TextAt(p, 3, 1, 48),
+            std::string("Overflow in module CELBOX   at address ") + address);
+  EXPECT_EQ(TextAt(p, 3, 49, 80), std::string(32, ' '));
+  EXPECT_EQ(TextAt(p, 4), std::string(80, ' '));
+  EXPECT_EQ(TextAt(p, 5, 1, 32), "Hit any key to return to system ");
+  EXPECT_EQ(TextAt(p, 15), std::string(80, ' '));  // the screen was cleared
+  EXPECT_TRUE(host.restored());
+}
+
+TEST_F(Recovery, FailureFiveFromInsideTheProgramIsAFault) {
+  FailOnF4([] { throw Failure(5); });
+  host.after(0.1).fkey(4).after(2).text("q");
+  testing::RunResult result = testing::RunScript(p);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(TextAt(p, 1, 1, 24), "Unrecoverable error-- 5 ");
+  EXPECT_EQ(TextAt(p, 3, 1, 21), "Illegal function call");
+}
+
+TEST_F(Recovery, AFailureDuringTheRecoveryEndsTheProgramWithItsOwnReport) {
+  bool failed = false;
+  host.beforePoll = [&] {
+    if (p.recoveryHandling && !failed) {
+      failed = true;
+      throw Failure(57);
+    }
+  };
+  FailOnF4([] { throw Failure(53); });
+  host.after(0.1).fkey(4).after(3).text("q");
+  testing::RunResult result = testing::RunScript(p);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 1);
+  int reportRow = 0;
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(TextAt(p, row).find("Unrecoverable"), std::string::npos) << row;
+    if (TextAt(p, row).starts_with("Device I/O error in module CELBOX   at address "))
+      reportRow = row;
+  }
+  ASSERT_NE(reportRow, 0);
+  EXPECT_TRUE(TextAt(p, reportRow + 2).starts_with("Hit any key to return to system"));
+}
+
+TEST(FailureMessages, TableAndStandardMessages) {
+  const struct {
+    int number;
+    const char* message;
+  } cases[] = {{5, "Illegal function call"},   {6, "Overflow"},
+               {7, "Out of memory"},           {9, "Subscript out of range"},
+               {14, "Out of string space"},    {27, "Out of paper"},
+               {53, "File not found"},         {72, "Disk-media error"},
+               {75, "Path/File access error"}, {0, "Unprintable error"},
+               {15, "Unprintable error"},      {255, "Unprintable error"}};
+  for (const auto& c : cases) EXPECT_STREQ(FailureMessage(c.number), c.message) << c.number;
+}
+
+}  // namespace
+}  // namespace celbox

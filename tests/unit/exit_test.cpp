@@ -1,0 +1,130 @@
+#include "control/exit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "control/program.h"
+#include "control/startup.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+constexpr const char* kPrompt = "      Okay to Exit?      ";
+
+std::string TextAt(const Program& p, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) {
+    text += static_cast<char>(p.console.cellAt(kDrawingPage, row, column).ch);
+  }
+  return text;
+}
+
+class ExitPrompt : public ::testing::Test {
+ protected:
+  testing::RunResult Run() { return testing::RunScript(p); }
+  testing::ScriptedHost host;
+  Program p{host};
+};
+
+TEST_F(ExitPrompt, OnlyLowerCaseAnswersCount) {
+  host.after(0.1).esc().after(0.1).text("YNx\r");
+  ASSERT_FALSE(Run().exited);
+  EXPECT_EQ(TextAt(p, 24, 23, 47), kPrompt);
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 24, 23).attr, 15);
+}
+
+TEST_F(ExitPrompt, NoRedrawsTheBarAndDrawingGoesOn) {
+  host.after(0.1).esc().after(0.1).text("n").after(0.1).move(5, 12).after(0.1).move(5, 12);
+  ASSERT_FALSE(Run().exited);
+  EXPECT_EQ(TextAt(p, 24, 1, 21), "MOUSE: L=draw R=erase");
+  EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");  // the status line is back in place of the prompt
+  EXPECT_EQ(p.PointerRow, 12);
+}
+
+TEST_F(ExitPrompt, YesShowsTheFarewellForFourSecondsAndEndsWithStatusZero) {
+  host.after(0.1).esc().after(0.1).text("n").after(0.1).esc().after(0.1).text("y");
+  testing::RunResult result = Run();
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_GE(host.now(), 0.4 + 4.0);
+  EXPECT_TRUE(host.restored());
+  EXPECT_FALSE(host.keptLastFrame());
+  for (auto [row, column] : {std::pair{13, 16}, {14, 16}, {16, 15}, {17, 15}}) {
+    std::string line = TextAt(p, row, column, 80);
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_FALSE(line.empty()) << row;
+    EXPECT_LE(line.size(), 54u) << row;
+    EXPECT_EQ(p.console.cellAt(kDrawingPage, row, column).attr, 9) << row;
+    EXPECT_EQ(TextAt(p, row, 1, column - 1), std::string(column - 1, ' ')) << row;
+  }
+  EXPECT_EQ(TextAt(p, 22, 1, 80), std::string(80, ' '));  // the screen was cleared
+}
+
+TEST_F(ExitPrompt, EscAtThePromptIsRememberedAndAsksAgainAfterNo) {
+  host.after(0.1).esc().after(0.1).esc().after(0.1).text("n").after(0.1).text("y");
+  testing::RunResult result = Run();
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ExitPrompt, EscDuringAToolOnlyEndsTheTool) {
+  int toolRuns = 0;
+  p.hotKeys.BindKey(30, [&] {  // F11: a tool that waits until ModeActive is cleared
+    ++toolRuns;
+    p.ModeActive = -1;
+    while (p.ModeActive == -1) p.console.Delay(0.01);
+  });
+  p.hotKeys.KeyOn(30);
+  host.after(0.1).fkey(11).after(0.1).esc().after(0.1).move(5, 12);
+  ASSERT_FALSE(Run().exited);
+  EXPECT_EQ(toolRuns, 1);
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");  // no prompt
+
+  testing::ScriptedHost again;
+  Program q(again);
+  again.after(0.1).esc().after(0.1).text("n").after(0.1).esc();  // a finished tool: Esc asks
+  ASSERT_FALSE(testing::RunScript(q).exited);
+  EXPECT_EQ(TextAt(q, 24, 23, 47), kPrompt);
+}
+
+class RecordingStream : public FileStream {
+ public:
+  explicit RecordingStream(bool& closed) : closed_(closed) {}
+  bool isDevice() const override { return false; }
+  void write(std::string_view) override {}
+  std::size_t read(char*, std::size_t) override { return 0; }
+  void close() override { closed_ = true; }
+
+ private:
+  bool& closed_;
+};
+
+TEST(ExitProgramEnd, ClosesTheChannelRestoresAndTakesNoMoreKeys) {
+  testing::ScriptedHost host;
+  Program p(host);
+  SetUpHotKeys(p);
+  p.mouseChecked = true;
+  p.console.SelectPages(kDrawingPage, kDrawingPage);
+  bool closed = false;
+  p.channel = std::make_unique<RecordingStream>(closed);
+  try {
+    ExitProgram(p, 3);
+    FAIL() << "ExitProgram returned";
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.status, 3);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(p.channel, nullptr);
+  EXPECT_TRUE(host.restored());
+  EXPECT_FALSE(host.keptLastFrame());
+
+  host.fkey(1);  // F1 is no hot key any more: key reading sees it
+  EXPECT_EQ(p.console.PollKey(), std::string("\0\x3B", 2));
+}
+
+}  // namespace
+}  // namespace celbox

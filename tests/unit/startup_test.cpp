@@ -1,0 +1,185 @@
+#include "control/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/program.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+std::string TextAt(const Program& p, int page, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) {
+    text += static_cast<char>(p.console.cellAt(page, row, column).ch);
+  }
+  return text;
+}
+
+// The pointer goes to the cell first, as a real mouse moves before it clicks.
+void ClickAt(testing::ScriptedHost& host, int column, int row, int button = 0) {
+  host.after(0.1).move(column, row).after(0.1).click(column, row, button);
+}
+
+class StartUpRun : public ::testing::Test {
+ protected:
+  // Runs the program until the script is used up; a last report, at the pointer's cell, gives the
+  // loop a pass that sees the input before it.
+  void Run(int column, int row) {
+    host.after(0.1).move(column, row);
+    ASSERT_FALSE(testing::RunScript(p).exited);
+  }
+  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
+  std::string StatusLine() { return TextAt(p, kDrawingPage, 24, 23, 48); }
+
+  testing::ScriptedHost host;
+  Program p{host};
+};
+
+TEST_F(StartUpRun, ShowsTheDrawingPageReadyToDraw) {
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  EXPECT_EQ(p.console.activePage(), kDrawingPage);
+  EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
+  EXPECT_EQ(At(22, 1).ch, 128);
+  EXPECT_NE(TextAt(p, kDrawingPage, 13, 1, 80).find("CelBox"), std::string::npos);
+  EXPECT_EQ(p.CurrentColor, 15);
+  EXPECT_EQ(p.console.foreground(), 15);
+  EXPECT_EQ(p.CurrentChar, "");
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.console.cursorShown());
+  EXPECT_TRUE(p.mouse.pointerShown());
+}
+
+TEST_F(StartUpRun, StatusLineBeforeAnyPick) {
+  Run(5, 12);
+  EXPECT_EQ(StatusLine(), "ascii 32 =    \"\"   5  12  ");  // 25 characters and the blank after
+}
+
+TEST_F(StartUpRun, StatusLineShowsTheCellAndTheCurrentChar) {
+  host.after(0.1).fkey(2);
+  ClickAt(host, 2, 23);
+  ClickAt(host, 5, 12);
+  Run(5, 12);
+  EXPECT_EQ(p.CurrentChar, "A");
+  EXPECT_EQ(StatusLine(), "ascii 65 = A  \"A\"   5  12 ");
+}
+
+TEST_F(StartUpRun, PointerIsKeptOnRowsOneToTwentyThree) {
+  Run(10, 25);
+  EXPECT_EQ(p.PointerRow, 23);
+  EXPECT_EQ(p.PointerColumn, 10);
+}
+
+TEST_F(StartUpRun, ALeftClickBeforeAnyPickWritesNothing) {
+  ClickAt(host, 10, 5);
+  Run(10, 5);
+  EXPECT_EQ(At(5, 10), (Cell{32, 7}));
+  EXPECT_EQ(p.CurrentChar, "");
+}
+
+TEST_F(StartUpRun, PalettePicksEndAtColumn63OfRow22AndColumn64OfRow23) {
+  const struct {
+    int column, row;
+    const char* picked;  // CurrentChar after a pick of code 190 and then a click here
+    Cell written;
+  } cases[] = {{63, 22, "\xBE", {190, 15}},
+               {64, 22, "\xBE", {190, 15}},  // the label's first blank: not picked, painted over
+               {64, 23, "\xFE", {254, 15}},
+               {1, 23, "\xBF", {191, 15}}};
+  for (const auto& c : cases) {
+    testing::ScriptedHost host;
+    Program p(host);
+    ClickAt(host, 63, 22);
+    ClickAt(host, c.column, c.row);
+    host.after(0.1).move(c.column, c.row);
+    ASSERT_FALSE(testing::RunScript(p).exited);
+    EXPECT_EQ(p.CurrentChar, c.picked) << c.column << "," << c.row;
+    EXPECT_EQ(p.console.cellAt(kDrawingPage, c.row, c.column), c.written)
+        << c.column << "," << c.row;
+  }
+}
+
+TEST_F(StartUpRun, APickedControlCodeBlankGivesABlank) {
+  host.after(0.1).fkey(2);
+  ClickAt(host, 7, 22);
+  Run(7, 22);
+  EXPECT_EQ(p.CurrentChar, " ");
+}
+
+TEST_F(StartUpRun, PointerOverTheLabelsIsPushedBackToRow21) {
+  host.after(0.1).move(70, 22).after(0.1).press(70, 22).after(0.1).release(70, 22);
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  EXPECT_EQ(p.mouse.y(), 160);
+  EXPECT_EQ(p.mouse.x(), 69 * 8);
+  EXPECT_EQ(p.PointerRow, 21);
+  EXPECT_EQ(At(22, 70), (Cell{'h', 9}));  // "Choose": the label is untouched
+}
+
+TEST_F(StartUpRun, RightButtonErasesOnlyTheDrawing) {
+  ClickAt(host, 10, 22);
+  ClickAt(host, 5, 10);
+  ClickAt(host, 5, 11);
+  ClickAt(host, 5, 10, 2);
+  ClickAt(host, 20, 22, 2);
+  Run(20, 22);
+  EXPECT_EQ(At(10, 5), (Cell{32, 15}));
+  EXPECT_EQ(At(11, 5), (Cell{137, 15}));
+  EXPECT_EQ(At(22, 20), (Cell{147, 14}));
+}
+
+TEST_F(StartUpRun, BothButtonsPaintAndEraseInOnePass) {
+  ClickAt(host, 10, 22);
+  host.after(0.1).move(8, 8).after(0.1).press(8, 8, 0).press(8, 8, 2);
+  host.after(0.1).release(8, 8, 0).release(8, 8, 2);
+  Run(8, 8);
+  EXPECT_EQ(At(8, 8), (Cell{32, 15}));
+}
+
+TEST_F(StartUpRun, PaintingOnRow23ScrollsNothing) {
+  ClickAt(host, 10, 22);
+  ClickAt(host, 10, 23);
+  Run(10, 23);
+  EXPECT_EQ(At(23, 10).ch, 200);
+  EXPECT_NE(TextAt(p, kDrawingPage, 13, 1, 80).find("CelBox"), std::string::npos);
+  EXPECT_EQ(At(22, 10).ch, 137);
+}
+
+TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
+  const struct {
+    const char* line;
+    const char* name;
+  } cases[] = {{"  pic.cbx  ", "PIC.CBX  "}, {"   ", ""}, {"", ""}, {"MiXed \xE9z", "MIXED \xE9Z"}};
+  for (const auto& c : cases) {
+    testing::ScriptedHost host;
+    host.setMouseButtons(0);  // ends the program right after the name is taken
+    host.after(0.1).text("q");
+    Program p(host);
+    testing::RunScript(p, c.line);
+    EXPECT_EQ(p.CommandLineName, c.name) << c.line;
+  }
+}
+
+TEST(StartUpWithoutMouse, MessageOnTheScreenAsFoundAndAnyKeyEnds) {
+  testing::ScriptedHost keys[3];
+  keys[0].after(0.1).text("q");
+  keys[1].after(0.1).fkey(1);  // a bound key too
+  keys[2].after(0.1).esc();
+  for (testing::ScriptedHost& host : keys) {
+    host.setMouseButtons(0);
+    Program p(host);
+    testing::RunResult result = testing::RunScript(p);
+    ASSERT_TRUE(result.exited);
+    EXPECT_NE(result.status, 0);
+    EXPECT_FALSE(p.console.pagesSelected());
+    EXPECT_EQ(TextAt(p, kShellPage, 2, 1, 43), " Sorry, but CelBox requires a mouse to run.");
+    EXPECT_EQ(TextAt(p, kShellPage, 4, 1, 17), " Any Key to Exit ");
+    EXPECT_EQ(p.console.cellAt(kShellPage, 2, 2).attr, 12);
+    EXPECT_TRUE(host.restored());
+    EXPECT_TRUE(host.keptLastFrame());
+  }
+}
+
+}  // namespace
+}  // namespace celbox
