@@ -91,6 +91,41 @@ TEST_F(ExitPrompt, EscDuringAToolOnlyEndsTheTool) {
   EXPECT_EQ(TextAt(q, 24, 23, 47), kPrompt);
 }
 
+KeyEvent LockKey(uint8_t scanCode, uint8_t modifiers = 0) {
+  KeyEvent k;
+  k.scan = scanCode;
+  k.modifiers = modifiers;
+  return k;
+}
+
+TEST_F(ExitPrompt, LockKeysAloneChangeNothingButWithShiftCapsLockSwitches) {
+  host.after(0.1).key(LockKey(scan::kCapsLock)).key(LockKey(scan::kNumLock));
+  host.key(LockKey(scan::kScrollLock)).after(0.1).move(5, 5);
+  ASSERT_FALSE(Run().exited);
+  EXPECT_EQ(p.console.ShiftStateByte() & 0x70, 0);
+
+  testing::ScriptedHost shifted;
+  Program q(shifted);
+  shifted.after(0.1).key(LockKey(scan::kCapsLock, 0x02)).after(0.1).alt('b').after(0.1).move(5, 5);
+  ASSERT_FALSE(testing::RunScript(q).exited);
+  EXPECT_NE(q.console.ShiftStateByte() & 0x40, 0);
+  EXPECT_EQ(q.console.PollKey(), std::string("\0\x30", 2));  // Alt-B reaches key reading
+}
+
+TEST_F(ExitPrompt, AltTTypesAtThePointerAndEndsWithCapsLockOff) {
+  host.after(0.1).move(10, 5).after(0.1).alt('t').after(0.1).text("Hi");
+  host.key(LockKey(scan::kCapsLock)).after(0.1).esc().after(0.5).move(10, 5);
+  ASSERT_FALSE(Run().exited);
+  EXPECT_EQ(TextAt(p, 5, 10, 11), "Hi");
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_EQ(p.LeftDown, 0);
+  EXPECT_EQ(p.console.ShiftStateByte() & 0x40, 0);
+  EXPECT_FALSE(p.console.cursorShown());
+  EXPECT_EQ(p.hotKeys.state(binding::kCapsLock), HotKeyTable::State::On);
+  EXPECT_EQ(p.hotKeys.state(binding::kAltT), HotKeyTable::State::On);
+  EXPECT_EQ(TextAt(p, 24, 1, 21), "MOUSE: L=draw R=erase");
+}
+
 class RecordingStream : public FileStream {
  public:
   explicit RecordingStream(bool& closed) : closed_(closed) {}

@@ -146,6 +146,39 @@ TEST_F(StartUpRun, PaintingOnRow23ScrollsNothing) {
   EXPECT_EQ(At(22, 10).ch, 137);
 }
 
+TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
+  testing::ScriptedHost host;
+  host.writeFile("PIC.CBX", "hello\r\n");
+  Program p(host);
+  host.after(0.1).move(5, 5);
+  ASSERT_FALSE(testing::RunScript(p, "  pic").exited);
+  EXPECT_EQ(TextAt(p, kDrawingPage, 1, 1, 6), "hello ");
+  EXPECT_EQ(TextAt(p, kDrawingPage, 22, 1, 1), "\x80");
+  EXPECT_EQ(p.ModeActive, 0);
+}
+
+TEST(StartUpCommandLine, AMissingFileFlashesTheNoticeAndDrawingStarts) {
+  testing::ScriptedHost host;
+  Program p(host);
+  host.after(2).move(5, 5);
+  ASSERT_FALSE(testing::RunScript(p, "missing").exited);
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_EQ(p.hotKeys.state(binding::kF5), HotKeyTable::State::On);
+  EXPECT_EQ(TextAt(p, kDrawingPage, 15, 35, 51), std::string(17, ' '));  // the notice is gone
+  EXPECT_NE(TextAt(p, kDrawingPage, 13, 1, 80).find("CelBox"), std::string::npos);
+  EXPECT_EQ(TextAt(p, kDrawingPage, 24, 23, 27), "ascii");
+}
+
+TEST(StartUpCommandLine, ARejectedNameIsNotRetrieved) {
+  testing::ScriptedHost host;
+  Program p(host);
+  host.after(0.1).move(5, 5);
+  ASSERT_FALSE(testing::RunScript(p, "much.too.long").exited);
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_EQ(p.CommandLineName, "");
+  EXPECT_LT(host.now(), 1);  // no one-second notice
+}
+
 TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
   const struct {
     const char* line;
