@@ -70,6 +70,8 @@ class ScriptedHost : public Host {
   std::string readFile(const std::string& relativePath) const;
   void writeFile(const std::string& relativePath, std::string_view bytes) const;
   bool fileExists(const std::string& relativePath) const;
+  // The file layer behind openForOutput/openForInput (tests inject faults through it).
+  DosFileSystem& files() { return *files_; }
 
   // --- Host.
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;

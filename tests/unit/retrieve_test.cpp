@@ -1,0 +1,201 @@
+#include "files/retrieve.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/program.h"
+#include "control/startup.h"
+#include "files/file_menu.h"
+#include "host/failure.h"
+#include "screen/bottom_bar.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+class RetrieveTest : public ::testing::Test {
+ protected:
+  RetrieveTest() {
+    p.mouse.MouseReset();
+    p.console.SelectPages(kDrawingPage, kDrawingPage);
+    p.mouse.SetPointerLimits(0, 0, 632, 176);
+    p.mouseChecked = true;
+    SetUpHotKeys(p);
+    p.BannerShown = -1;
+    DrawBottomBar(p);
+  }
+
+  // Retrieve as the File menu's R runs it, with the name typed at the prompt.
+  void Retrieve(const std::string& typed) {
+    host.after(0.1).text(typed).enter();
+    p.ModeActive = -1;
+    RetrieveDrawing(p);
+  }
+  std::string Row(int row, int from = 1, int to = 80) {
+    std::string chars;
+    for (int column = from; column <= to; ++column) chars += static_cast<char>(At(row, column).ch);
+    return chars;
+  }
+  // A row as text, trailing blanks cut.
+  std::string Line(int row) {
+    std::string text = Row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
+
+  testing::ScriptedHost host;
+  Program p{host};
+};
+
+TEST_F(RetrieveTest, EndOfFileAndLineRules) {
+  std::string longLine(100, 'L');
+  longLine.replace(79, 1, "E");
+  std::string thirty;
+  std::vector<std::string> first21;
+  for (int i = 1; i <= 30; ++i) {
+    thirty += "line" + std::to_string(i) + "\r\n";
+    if (i <= 21) first21.push_back("line" + std::to_string(i));
+  }
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::vector<std::string> rows;  // rows 1.. as they show; all later rows are blank
+  };
+  // Codes 10 and 13 act when painted (the cursor moves away), so their cells show blank.
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"three lines", "A\r\nB\r\nC\r\n", {"A", "B", "C"}},
+      {"thirty lines", thirty, first21},
+      {"long line", longLine + "\r\nnext", {longLine.substr(0, 80), "next"}},
+      {"LF alone is a character", "A\nB\nC\n", {"A B C"}},
+      {"CR alone ends a line", "A\rB\rC", {"A", "B", "C"}},
+      {"CR after a lone LF is a character", "A\n\rB\r\nC", {"A  B", "C"}},
+      {"CR CR is an empty line", "A\r\rB", {"A", "", "B"}},
+      {"CR then other byte", "A\r\r\nB", {"A", "", "B"}},
+      {"Ctrl-Z ends the file",
+       "AB\x1a"
+       "CD\r\nEF",
+       {"AB"}},
+      {"Ctrl-Z at a line start", "AB\r\n\x1a\r\nEF", {"AB"}},
+      {"NUL dropped", std::string("A\0B\0\r\0\nC", 8), {"AB", "C"}},
+      {"last line without CR", "A\r\nlast", {"A", "last"}},
+  };
+  for (const Case& c : cases) {
+    host.writeFile("FIXTURE.TXT", c.bytes);
+    Retrieve("FIXTURE.TXT");
+    for (int row = 1; row <= 21; ++row) {
+      std::string expected = row <= static_cast<int>(c.rows.size()) ? c.rows[row - 1] : "";
+      EXPECT_EQ(Line(row), expected) << c.what << ", row " << row;
+    }
+  }
+}
+
+TEST_F(RetrieveTest, AHugeLineLoadsItsFirstEightyCharacters) {
+  std::string huge(3'000'000, 'h');
+  huge.replace(0, 3, "top");
+  host.writeFile("HUGE.TXT", huge + "\r\nsecond");
+  Retrieve("HUGE.TXT");
+  EXPECT_EQ(Row(1), "top" + std::string(77, 'h'));
+  EXPECT_EQ(Line(2), "second");
+}
+
+TEST_F(RetrieveTest, SaveThenRetrieveGivesTheSameCells) {
+  std::vector<std::string> rows(21);
+  int code = 0;
+  for (auto& row : rows) {
+    for (int column = 0; column < 80; ++column, ++code) {
+      int c = code % 256;
+      // Leave out the codes that act instead of showing, and the end-of-file code.
+      bool acts = c == 0 || (c >= 7 && c <= 13) || c == 26 || (c >= 28 && c <= 31);
+      row += static_cast<char>(acts ? '.' : c);
+    }
+  }
+  p.console.SetColors(15, 0);
+  for (int row = 1; row <= 21; ++row) {
+    p.console.SetCursor(row, 1);
+    p.console.WriteText(rows[row - 1]);
+  }
+  host.after(0.1).text("S").after(0.1).text("ROUND").enter();
+  FileMenu(p);
+  p.console.ClearScreen();
+  Retrieve("ROUND");
+  for (int row = 1; row <= 21; ++row) EXPECT_EQ(Row(row), rows[row - 1]) << "row " << row;
+}
+
+TEST_F(RetrieveTest, PaintsInBrightWhiteAndLeavesTheFileOnTheChannel) {
+  host.writeFile("PIC.CBX", "hello\r\n");
+  p.console.SetColors(12, 0);
+  p.console.SetCursor(5, 5);
+  p.console.WriteText("old");
+  Retrieve("PIC");
+  EXPECT_EQ(Line(1), "hello");
+  EXPECT_EQ(At(1, 1).attr, 0x0F);
+  EXPECT_EQ(At(5, 5).ch, ' ');
+  EXPECT_EQ(Line(22), "");  // rows 22..25 are blank until the bar is drawn again
+  ASSERT_NE(p.channel, nullptr);
+  char byte;
+  EXPECT_EQ(p.channel->read(&byte, 1), 0u);  // open, and read to its end
+}
+
+TEST_F(RetrieveTest, EscAtThePromptReadsNothingButClosesTheChannel) {
+  host.writeFile("PIC.CBX", "hello\r\n");
+  Retrieve("PIC");
+  p.console.SetCursor(1, 1);
+  p.console.WriteText("mine");
+  host.after(0.1).text("R").after(1).esc();
+  FileMenu(p);
+  EXPECT_EQ(p.channel, nullptr);
+  EXPECT_EQ(Line(1), "mineo");
+}
+
+TEST_F(RetrieveTest, FailureLeavesTheScreenUntouched) {
+  host.writeFile("PIC.CBX", "hello\r\n");
+  p.console.SetCursor(1, 1);
+  p.console.WriteText("mine");
+  for (std::string name : {"MISSING", "NODIR\\PIC", "A;B", "."}) {
+    EXPECT_THROW(Retrieve(name), Failure) << name;
+    EXPECT_EQ(Line(1), "mine");
+  }
+}
+
+TEST_F(RetrieveTest, CommandLineLoad) {
+  host.writeFile("PIC.CBX", "from the command line\r\n");
+  struct Case {
+    std::string commandLine;
+    std::string validated;
+    std::string row1;
+  };
+  const Case cases[] = {
+      {"PIC", "PIC.CBX", "from the command line"},
+      {"PIC.CBX", "PIC.CBX", "from the command line"},
+      {"MY PIC", "", "untouched"},
+      {"", "", "untouched"},
+  };
+  for (const Case& c : cases) {
+    p.console.ClearScreen();
+    p.console.SetCursor(1, 1);
+    p.console.WriteText("untouched");
+    p.CommandLineName = c.commandLine;
+    p.ModeActive = 0;
+    LoadCommandLineFile(p);
+    EXPECT_EQ(p.CommandLineName, c.validated) << c.commandLine;
+    EXPECT_EQ(Line(1), c.row1) << c.commandLine;
+    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_EQ(At(22, 1).ch, c.validated.empty() ? ' ' : 128);  // the bar drawn after a load
+  }
+}
+
+TEST_F(RetrieveTest, MissingStartUpFileKeepsTheProgramGoing) {
+  testing::ScriptedHost run;
+  Program program(run);
+  run.after(2).fkey(10);
+  EXPECT_FALSE(testing::RunScript(program, "MISSING").exited);
+  EXPECT_EQ(program.CommandLineName, "MISSING.CBX");
+  EXPECT_EQ(program.console.visiblePage(), kDrawingPage);
+}
+
+}  // namespace
+}  // namespace celbox

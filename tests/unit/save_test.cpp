@@ -1,0 +1,150 @@
+#include "files/save.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/program.h"
+#include "control/startup.h"
+#include "files/file_menu.h"
+#include "host/failure.h"
+#include "screen/bottom_bar.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+const std::string kBlankDrawing = [] {
+  std::string bytes;
+  for (int i = 0; i < 21; ++i) bytes += "\r\n";
+  return bytes;
+}();
+
+class SaveTest : public ::testing::Test {
+ protected:
+  SaveTest() {
+    p.mouse.MouseReset();
+    p.console.SelectPages(kDrawingPage, kDrawingPage);
+    p.mouse.SetPointerLimits(0, 0, 632, 176);
+    p.mouseChecked = true;
+    SetUpHotKeys(p);
+    p.BannerShown = -1;
+    DrawBottomBar(p);
+  }
+
+  void Put(int row, int column, const std::string& text, int color = 12) {
+    p.console.SetColors(color, 0);
+    p.console.SetCursor(row, column);
+    p.console.WriteText(text);
+  }
+  // Runs the File menu's choice as F5 would, with the keys typed at the prompt.
+  void Choose(const std::string& choice, const std::string& typed = "") {
+    host.after(0.1).text(choice);
+    if (!typed.empty()) host.after(0.1).text(typed).enter();
+    FileMenu(p);
+  }
+  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
+
+  testing::ScriptedHost host;
+  Program p{host};
+};
+
+TEST_F(SaveTest, DrawingFileFormatByteForByte) {
+  Choose("S", "BLANK");
+  EXPECT_EQ(host.readFile("BLANK.CBX"), kBlankDrawing);
+  EXPECT_EQ(kBlankDrawing.size(), 42u);
+
+  Put(1, 5, "AB");
+  Put(3, 1, " x  y ");
+  Put(21, 80, "Z");
+  Put(10, 1, "\x01\x02\x1a\x1b\xdb");  // low codes are kept in a file, 26 included
+  Choose("S", "SOME");
+  std::vector<std::string> lines(21);
+  lines[0] = "    AB";
+  lines[2] = " x  y";
+  lines[9] = "\x01\x02\x1a\x1b\xdb";
+  lines[20] = std::string(79, ' ') + "Z";
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(host.readFile("SOME.CBX"), expected);
+
+  for (int row = 1; row <= 21; ++row) Put(row, 1, std::string(80, '\xb1'));
+  Choose("S", "FULL");
+  std::string full = host.readFile("FULL.CBX");
+  EXPECT_EQ(full.size(), 1722u);
+  EXPECT_EQ(full.substr(0, 82), std::string(80, '\xb1') + "\r\n");
+}
+
+TEST_F(SaveTest, SaveReplacesAndRepaintsInBrightWhite) {
+  host.writeFile("PIC.CBX", std::string(3000, 'o'));
+  Put(5, 10, "\x03hello", 12);
+  Choose("S", "PIC");
+  EXPECT_EQ(host.readFile("PIC.CBX").size(), 42u + 15);
+  EXPECT_EQ(At(5, 10).ch, 3);
+  EXPECT_EQ(At(5, 11).ch, 'h');
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 1; column <= 80; ++column) ASSERT_EQ(At(row, column).attr, 0x0F);
+  }
+  EXPECT_EQ(At(22, 1).ch, 128);   // the menu drew the bar again
+  EXPECT_EQ(p.channel, nullptr);  // closed, complete on disk
+}
+
+TEST_F(SaveTest, EscAtThePromptWritesNothingAndKeepsTheColours) {
+  Put(2, 2, "kept", 12);
+  host.after(0.1).text("S").after(1).esc();
+  FileMenu(p);
+  EXPECT_FALSE(host.fileExists("MYFILE.CBX"));
+  EXPECT_EQ(At(2, 2).ch, 'k');
+  EXPECT_EQ(At(2, 2).attr, 12);
+  EXPECT_EQ(p.ModeActive, 0);
+}
+
+TEST_F(SaveTest, PrinterStreamByteForByte) {
+  Put(1, 1, "A\x01 B\x02\x1a");  // codes below 33 print as blanks; the row ends at B
+  Put(2, 3, "\xc9\xcd\xbb");
+  p.console.SetColors(12, 0);
+  Choose("P");
+  std::string expected = "\x1bt1A  B\r\n  \xc9\xcd\xbb\r\n";
+  for (int i = 3; i <= 21; ++i) expected += "\r\n";
+  expected += "\f\r\n";
+  EXPECT_EQ(host.readFile("printer.out"), expected);
+  EXPECT_EQ(p.PrintRequested, 0);
+  EXPECT_EQ(At(1, 1).attr, 12);  // printing repaints in the colours of the menu
+}
+
+TEST_F(SaveTest, SavingUnderLpt1SendsPlainTextWithoutCode26) {
+  Put(1, 1,
+      "A\x1a"
+      "B");
+  Choose("S", "$lpt1");
+  std::string expected = "AB\r\n";
+  for (int i = 2; i <= 21; ++i) expected += "\r\n";
+  EXPECT_EQ(host.readFile("printer.out"), expected);
+}
+
+TEST_F(SaveTest, FailuresLeaveTheOldFileAndTheDrawing) {
+  host.writeFile("OLD.CBX", "old");
+  host.files().limitDiskRoomForTesting(100);
+  for (int row = 1; row <= 21; ++row) Put(row, 1, "row");
+  struct Case {
+    std::string typed;
+    int failure;
+  };
+  const Case cases[] = {{"OLD", 61}, {"NODIR\\PIC", 76}, {"A+B", 64}, {".", 75}, {"Q:PIC", 68}};
+  for (const Case& c : cases) {
+    int number = 0;
+    try {
+      Choose("S", c.typed);
+    } catch (const Failure& f) {
+      number = f.number();
+    }
+    EXPECT_EQ(number, c.failure) << c.typed;
+    EXPECT_EQ(host.readFile("OLD.CBX"), "old");
+    EXPECT_EQ(At(21, 1).ch, 'r');
+    EXPECT_EQ(At(21, 1).attr, 12);  // no repaint after a failure
+  }
+}
+
+}  // namespace
+}  // namespace celbox
