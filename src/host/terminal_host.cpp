@@ -1,11 +1,229 @@
-// Placeholder bodies; being built.
 #include "host/terminal_host.h"
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "host/cp437.h"
+#include "host/dos_files.h"
+#include "host/input_decoder.h"
+#include "host/renderer.h"
+#include "host/shell.h"
+#include "host/terminal.h"
+#include "host/terminfo.h"
+
+extern char** environ;
 
 namespace celbox {
 
+namespace {
+
+constexpr int kMinimumRows = 24;
+constexpr std::size_t kMaxReadPerPoll = 64 * 1024;  // a flood is taken a slice at a time
+constexpr std::string_view kTooSmallNotice = "Please enlarge the window to 80 x 24 or more.";
+
+bool TrueColourTerminal() {
+  const char* value = std::getenv("COLORTERM");
+  std::string_view colorterm = value ? value : "";
+  return colorterm == "truecolor" || colorterm == "24bit";
+}
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+// The frame's rows from the first to the last that is not blank, as plain lines of text.
+std::string FrameText(const Frame& frame) {
+  std::string text;
+  int first = 0, last = -1;
+  std::string lines[kRows];
+  for (int row = 0; row < kRows; ++row) {
+    for (const Cell& cell : frame.cells[row]) lines[row] += Cp437Utf8(cell.ch);
+    lines[row].erase(lines[row].find_last_not_of(' ') + 1);
+    if (!lines[row].empty()) {
+      if (last < 0) first = row;
+      last = row;
+    }
+  }
+  for (int row = first; row <= last; ++row) text += lines[row] + "\r\n";
+  return text;
+}
+
+// The notice in place of the picture while the window is too small, wrapped to its width.
+std::string TooSmallNotice(int columns) {
+  std::string out = "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  std::string_view words = kTooSmallNotice;
+  std::string line;
+  int row = 1;
+  auto flush = [&] {
+    out += "\x1b[" + std::to_string(row++) + "H" + line;
+    line.clear();
+  };
+  while (!words.empty()) {
+    std::size_t end = words.find(' ');
+    std::string_view word = words.substr(0, end);
+    words = end == std::string_view::npos ? std::string_view{} : words.substr(end + 1);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) flush();
+    if (!line.empty()) line += ' ';
+    line += word.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+  }
+  flush();
+  return out + "\x1b[?2026l";
+}
+
+class TerminalHost final : public Host {
+ public:
+  TerminalHost(std::unique_ptr<Terminal> terminal, InputDecoder decoder,
+               std::vector<InputEvent> early)
+      : terminal_(std::move(terminal)),
+        decoder_(decoder),
+        early_(std::move(early)),
+        renderer_(TrueColourTerminal()),
+        mouseButtons_(TerminalReportsMouse() ? 2 : 0),
+        files_("/", CurrentDirectory(),
+               std::getenv("CELBOX_LPT1") ? std::getenv("CELBOX_LPT1") : "") {}
+
+  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor) override {
+    std::size_t before = out.size();
+    out.insert(out.end(), early_.begin(), early_.end());
+    early_.clear();
+    takeInput(out);
+    if (out.size() > before || waitMs <= 0) return;
+    int64_t deadline = MonotonicNowMs() + waitMs;
+    while (true) {
+      int64_t now = MonotonicNowMs();
+      if (now >= deadline) return;
+      int timeout = static_cast<int>(deadline - now);
+      // A lone ESC must turn into the Esc key on time, also during a long wait.
+      if (int expiry = decoder_.msUntilExpiry(now); expiry >= 0) {
+        timeout = std::min(timeout, std::max(expiry, 1));
+      }
+      if (!terminal_->wait(timeout)) raise(SIGHUP);  // the terminal is gone: end as for a hangup
+      takeInput(out);
+      if (out.size() > before) return;
+    }
+  }
+
+  double timeOfDay() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+           static_cast<double>(now.tv_nsec / 1'000'000) / 1000.0;
+  }
+
+  int64_t monotonicMs() override { return MonotonicNowMs(); }
+
+  void present(const Frame& frame) override {
+    lastFrame_ = frame;
+    show();
+  }
+
+  void bell() override { terminal_->write("\a"); }
+
+  int mouseButtons() override { return mouseButtons_; }
+
+  std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override {
+    return files_.openForOutput(dosName);
+  }
+  std::unique_ptr<FileStream> openForInput(const std::string& dosName) override {
+    return files_.openForInput(dosName);
+  }
+
+  std::vector<std::string> environment() override {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+    return env;
+  }
+
+  void runShell(const std::string& interpreter, const std::vector<std::string>& env,
+                const Frame& shellPage) override {
+    present(shellPage);
+    terminal_->handOver();
+    // The shell page's notice lines stay readable on the screen the interpreter works on.
+    terminal_->write(FrameText(shellPage));
+    TakeBack takeBack(*this);
+    RunInterpreter(interpreter, env);
+  }
+
+  void restore(bool keepLastFrame) override {
+    terminal_->restore(keepLastFrame && lastFrame_ ? FrameText(*lastFrame_) : std::string());
+  }
+
+ private:
+  // Takes the terminal back from the shell however it ended; the next frame is a full repaint.
+  class TakeBack {
+   public:
+    explicit TakeBack(TerminalHost& host) : host_(host) {}
+    ~TakeBack() {
+      host_.terminal_->takeBack();
+      host_.decoder_ = InputDecoder{};
+      host_.early_.clear();
+      host_.renderer_.invalidate();
+    }
+    TakeBack(const TakeBack&) = delete;
+    TakeBack& operator=(const TakeBack&) = delete;
+
+   private:
+    TerminalHost& host_;
+  };
+
+  void takeInput(std::vector<InputEvent>& out) {
+    char buffer[4096];
+    for (std::size_t total = 0; total < kMaxReadPerPoll;) {
+      std::size_t n = terminal_->read(buffer, sizeof buffer);
+      if (n == 0) break;
+      decoder_.feed(std::string_view(buffer, n), MonotonicNowMs(), out);
+      total += n;
+    }
+    decoder_.expire(MonotonicNowMs(), out);
+    if (terminal_->takeResize()) {
+      renderer_.invalidate();
+      noticeShown_ = false;
+      show();  // the program may be idle and present nothing new: redraw now
+    }
+  }
+
+  void show() {
+    if (!lastFrame_ || terminal_->restored()) return;
+    if (terminal_->rows() < kMinimumRows || terminal_->columns() < kColumns) {
+      if (!noticeShown_) terminal_->write(TooSmallNotice(terminal_->columns()));
+      noticeShown_ = true;
+      renderer_.invalidate();
+      return;
+    }
+    noticeShown_ = false;
+    output_.clear();
+    renderer_.render(*lastFrame_, std::min(terminal_->rows(), kRows), output_);
+    if (!output_.empty()) terminal_->write(output_);
+  }
+
+  std::unique_ptr<Terminal> terminal_;
+  InputDecoder decoder_;
+  std::vector<InputEvent> early_;
+  Renderer renderer_;
+  int mouseButtons_;
+  DosFileSystem files_;
+  std::optional<Frame> lastFrame_;
+  std::string output_;  // reused from frame to frame
+  bool noticeShown_ = false;
+};
+
+}  // namespace
+
 std::unique_ptr<Host> MakeTerminalHost(std::string& error) {
-  error = "the terminal host is not built yet";
-  return nullptr;
+  InputDecoder decoder;
+  std::vector<InputEvent> early;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(decoder, early, error);
+  if (!terminal) return nullptr;
+  return std::make_unique<TerminalHost>(std::move(terminal), decoder, std::move(early));
 }
 
 }  // namespace celbox

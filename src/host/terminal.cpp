@@ -1,0 +1,269 @@
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace celbox {
+
+namespace {
+
+constexpr std::string_view kTakeOver =
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kPushKittyFlags = "\x1b[>1u";  // disambiguate: Esc needs no timeout
+constexpr std::string_view kPopKittyFlags = "\x1b[<u";
+constexpr std::string_view kModesOff =
+    "\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[?7h\x1b[?25h";
+constexpr std::string_view kShellCursor = "\x1b[4 q";
+constexpr std::string_view kDefaultCursor = "\x1b[0 q";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";  // kitty flags, then device attributes
+constexpr int kQueryWaitMs = 100;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What the signal handlers need, where they reach it without allocating or locking: the bytes
+// that undo the take-over and the terminal modes found at start. One terminal per process.
+struct SignalState {
+  volatile sig_atomic_t armed = 0;  // the terminal is taken over: a fatal signal restores it
+  volatile sig_atomic_t resized = 0;
+  char restore[256] = {};
+  std::size_t restoreSize = 0;
+  termios saved{};
+  int input = 0;
+  int output = 1;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+};
+SignalState g_signals;
+
+// Async-signal-safe: only write() and poll().
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return;  // the terminal is gone; nothing more can be shown
+    }
+  }
+}
+
+// Restores the terminal, then lets the signal take its default course (ending the process, with
+// a core for a crash).
+extern "C" void OnFatalSignal(int sig) {
+  if (g_signals.armed) {
+    g_signals.armed = 0;
+    WriteAll(g_signals.output, g_signals.restore, g_signals.restoreSize);
+    tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+extern "C" void OnResize(int) {
+  int savedErrno = errno;
+  g_signals.resized = 1;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+  errno = savedErrno;
+}
+
+void InstallSignalHandlers() {
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : kEndingSignals) sigaction(sig, &fatal, nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &fatal, nullptr);
+
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, nullptr);
+}
+
+}  // namespace
+
+int64_t MonotonicNowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<InputEvent>& early,
+                                         std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return nullptr;
+  }
+  int wake[2];
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot watch the window size: ") + std::strerror(errno);
+    return nullptr;
+  }
+  g_signals.wakeRead = wake[0];
+  g_signals.wakeWrite = wake[1];
+  std::unique_ptr<Terminal> terminal(new Terminal(STDIN_FILENO, STDOUT_FILENO, saved));
+  InstallSignalHandlers();
+  terminal->readSize();
+  terminal->enterRawMode();
+  terminal->sendTakeOver();
+  terminal->queryKeyboardProtocol(decoder, early);
+  return terminal;
+}
+
+Terminal::Terminal(int inputFd, int outputFd, const termios& saved)
+    : input_(inputFd), output_(outputFd), saved_(saved) {
+  g_signals.saved = saved;
+  g_signals.input = inputFd;
+  g_signals.output = outputFd;
+}
+
+Terminal::~Terminal() {
+  restore();
+  close(g_signals.wakeRead);
+  close(g_signals.wakeWrite);
+  g_signals.wakeRead = g_signals.wakeWrite = -1;
+}
+
+void Terminal::enterRawMode() {
+  termios raw = saved_;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // No ISIG: Ctrl-C, Ctrl-Z and Ctrl-\ are keys like any other.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;  // reads return at once with what is there
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(input_, TCSANOW, &raw);
+}
+
+void Terminal::sendTakeOver() {
+  publishRestoreSequence();
+  g_signals.armed = 1;
+  std::string bytes(kTakeOver);
+  if (kitty_) bytes += kPushKittyFlags;  // after entering the alternate screen: one stack each
+  write(bytes);
+}
+
+// The bytes that undo everything, written by restore() and by the signal handlers.
+void Terminal::publishRestoreSequence() {
+  std::string bytes(kModesOff);
+  if (kitty_) bytes.insert(0, kPopKittyFlags);
+  bytes += kDefaultCursor;
+  bytes += kLeaveAlternateScreen;
+  g_signals.armed = 0;  // never half-written under a handler's eyes
+  std::memcpy(g_signals.restore, bytes.data(), bytes.size());
+  g_signals.restoreSize = bytes.size();
+}
+
+void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEvent>& early) {
+  write(kKeyboardQuery);
+  int64_t deadline = MonotonicNowMs() + kQueryWaitMs;
+  char buffer[512];
+  while (!decoder.deviceAttributesReplied()) {
+    int64_t left = deadline - MonotonicNowMs();
+    if (left <= 0) break;
+    pollfd p{input_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    std::size_t n = read(buffer, sizeof buffer);
+    if (n == 0 && (p.revents & (POLLHUP | POLLERR))) break;
+    decoder.feed(std::string_view(buffer, n), MonotonicNowMs(), early);
+  }
+  if (decoder.kittyReplied()) {
+    kitty_ = true;
+    publishRestoreSequence();
+    g_signals.armed = 1;
+    write(kPushKittyFlags);
+  }
+}
+
+void Terminal::handOver() {
+  if (restored_ || handedOver_) return;
+  std::string bytes(g_signals.restore, g_signals.restoreSize);
+  bytes.replace(bytes.find(kDefaultCursor), kDefaultCursor.size(), kShellCursor);
+  write(bytes);
+  g_signals.armed = 0;
+  tcsetattr(input_, TCSANOW, &saved_);
+  handedOver_ = true;
+}
+
+void Terminal::takeBack() {
+  if (restored_ || !handedOver_) return;
+  tcflush(input_, TCIFLUSH);  // what was typed for the shell is not for the program
+  enterRawMode();
+  handedOver_ = false;
+  sendTakeOver();
+  readSize();
+  g_signals.resized = 1;  // the screen must be drawn afresh in any case
+}
+
+void Terminal::restore(std::string_view epilogue) {
+  if (restored_) return;
+  if (!handedOver_) {
+    WriteAll(output_, g_signals.restore, g_signals.restoreSize);
+    g_signals.armed = 0;
+    tcsetattr(input_, TCSANOW, &saved_);
+  }
+  WriteAll(output_, epilogue.data(), epilogue.size());
+  restored_ = true;
+}
+
+void Terminal::write(std::string_view bytes) {
+  if (!restored_) WriteAll(output_, bytes.data(), bytes.size());
+}
+
+std::size_t Terminal::read(char* buffer, std::size_t size) {
+  ssize_t n = ::read(input_, buffer, size);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool Terminal::wait(int timeoutMs) {
+  pollfd fds[2] = {{input_, POLLIN, 0}, {g_signals.wakeRead, POLLIN, 0}};
+  int ready = ::poll(fds, 2, timeoutMs);
+  if (ready <= 0) return true;
+  bool hungUp = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN);
+  return !hungUp;
+}
+
+bool Terminal::takeResize() {
+  char drain[64];
+  while (::read(g_signals.wakeRead, drain, sizeof drain) > 0) {
+  }
+  if (!g_signals.resized) return false;
+  g_signals.resized = 0;
+  readSize();
+  return true;
+}
+
+void Terminal::readSize() {
+  winsize size{};
+  if (ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+}
+
+}  // namespace celbox

@@ -1,0 +1,74 @@
+// The terminal on standard input and output: raw mode, the alternate screen, mouse reporting,
+// bracketed paste and the kitty keyboard flags, and their undoing on every way out — a normal
+// end, a signal that ends the process (SIGTERM, SIGHUP, SIGINT) and a crash (restored with
+// async-signal-safe writes, then the signal goes on). A window resize is reported through a
+// descriptor that becomes readable, so it wakes the input wait.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "host/input_decoder.h"
+
+namespace celbox {
+
+// CLOCK_MONOTONIC in milliseconds.
+int64_t MonotonicNowMs();
+
+class Terminal {
+ public:
+  // Takes over the terminal: null, with the reason in `error`, when standard input or output is
+  // not a terminal. Asks whether the terminal speaks the kitty keyboard protocol, feeding its
+  // replies (and whatever the user types meanwhile, into `early`) to `decoder`.
+  static std::unique_ptr<Terminal> Open(InputDecoder& decoder, std::vector<InputEvent>& early,
+                                        std::string& error);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Gives the terminal to another program (the command shell) and takes it back afterwards;
+  // input typed meanwhile is discarded.
+  void handOver();
+  void takeBack();
+  // Gives the terminal back as found at start, for good, then writes `epilogue` on the normal
+  // screen; later output is dropped.
+  void restore(std::string_view epilogue = {});
+  bool restored() const { return restored_; }
+
+  void write(std::string_view bytes);
+  // Reads what has arrived without waiting; 0 when nothing has.
+  std::size_t read(char* buffer, std::size_t size);
+  // Waits up to `timeoutMs` until input arrives or the window is resized. Returns false when the
+  // terminal has hung up.
+  bool wait(int timeoutMs);
+  // True once after each resize.
+  bool takeResize();
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+ private:
+  Terminal(int inputFd, int outputFd, const termios& saved);
+  void enterRawMode();
+  void sendTakeOver();
+  void queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEvent>& early);
+  void publishRestoreSequence();
+  void readSize();
+
+  int input_;
+  int output_;
+  termios saved_;
+  bool kitty_ = false;
+  bool handedOver_ = false;
+  bool restored_ = false;
+  int rows_ = 25;
+  int columns_ = 80;
+};
+
+}  // namespace celbox

@@ -1,0 +1,10 @@
+// What the terminal database says about the terminal named by TERM.
+#pragma once
+
+namespace celbox {
+
+// True when TERM names a terminfo entry with the kmous capability: the terminal reports the
+// mouse. False for TERM unset, "dumb", an unknown name, or an entry without it.
+bool TerminalReportsMouse();
+
+}  // namespace celbox
