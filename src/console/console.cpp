@@ -228,7 +228,7 @@ int Console::CursorRow() {
 
 std::string Console::PollKey() {
   beginOperation();
-  if (keyCount_ == 0) idleIfUnchanged();
+  if (keyCount_ == 0) idleIfUnchanged(InputRead::Key);
   if (keyCount_ == 0) return "";
   TranslatedKey code = keys_[firstKey_];
   firstKey_ = (firstKey_ + 1) % kKeyBufferLimit;
@@ -289,13 +289,12 @@ void Console::dispatch() {
   events_.clear();
 }
 
-void Console::idleIfUnchanged() {
+void Console::idleIfUnchanged(InputRead read) {
+  LastRead& last = lastReads_[static_cast<std::size_t>(read)];
   View view = currentView();
-  bool unchanged = readOnce_ && inputCount_ == inputCountAtLastRead_ && view == viewAtLastRead_;
+  bool unchanged = last.done && inputCount_ == last.inputCount && view == last.view;
   // Marked before waiting, so that what arrives during the wait counts as news for the next read.
-  readOnce_ = true;
-  inputCountAtLastRead_ = inputCount_;
-  viewAtLastRead_ = view;
+  last = {true, inputCount_, view};
   if (!unchanged) return;
   present();
   events_.clear();

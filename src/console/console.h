@@ -79,11 +79,14 @@ class Console {
   // The input pump: drains the host's pending events without waiting, feeding keys to the key
   // taker and the key buffer and mouse reports to the mouse driver. Called by every operation.
   void pump();
+  // The operations that read input.
+  enum class InputRead { Key, Pointer, Buttons, PressCounts };
   // Called by the operations that read input (PollKey here, GetPointer, GetButtons and
   // GetPressCounts of the mouse): when neither input nor the visible screen has changed since the
-  // previous such read, presents the frame and waits briefly for input, so that a polling loop
-  // idles instead of burning a processor.
-  void idleIfUnchanged();
+  // previous read of the same kind, presents the frame and waits briefly for input, so that a
+  // polling loop idles instead of burning a processor, while a read made once after a loop (the
+  // buttons after a click was counted) answers at once.
+  void idleIfUnchanged(InputRead read);
   // Marks the visible picture as changed. The console also notices on its own when the cursor
   // or the pointer as shown differs from what was presented, so this is only needed for changes
   // it cannot see.
@@ -168,10 +171,13 @@ class Console {
   std::vector<InputEvent> events_;
   bool presentedOnce_ = false;
   View presented_;
-  View viewAtLastRead_;
-  bool readOnce_ = false;
-  uint64_t inputCount_ = 0;
-  uint64_t inputCountAtLastRead_ = 0;
+  uint64_t inputCount_ = 0;  // events dispatched so far
+  struct LastRead {
+    bool done = false;
+    uint64_t inputCount = 0;
+    View view;
+  };
+  std::array<LastRead, 4> lastReads_{};  // by InputRead
   int64_t lastPresentMs_ = 0;
 };
 

@@ -46,7 +46,7 @@ void MouseDriver::HidePointer() {
 
 std::pair<int, int> MouseDriver::GetPointer() {
   console_.beginOperation();
-  console_.idleIfUnchanged();
+  console_.idleIfUnchanged(Console::InputRead::Pointer);
   return {x_, y_};
 }
 
@@ -57,7 +57,7 @@ void MouseDriver::SetPointer(int x, int y) {
 
 std::pair<int, int> MouseDriver::GetPressCounts() {
   console_.beginOperation();
-  console_.idleIfUnchanged();
+  console_.idleIfUnchanged(Console::InputRead::PressCounts);
   std::pair<int, int> counts{static_cast<int16_t>(presses_[0]), static_cast<int16_t>(presses_[1])};
   for (int b = 0; b < 2; ++b) {
     // A counted press has been seen: a click picked up here must not linger as a held button
@@ -70,7 +70,7 @@ std::pair<int, int> MouseDriver::GetPressCounts() {
 
 std::pair<int, int> MouseDriver::GetButtons() {
   console_.beginOperation();
-  console_.idleIfUnchanged();
+  console_.idleIfUnchanged(Console::InputRead::Buttons);
   std::pair<int, int> state{held_[0] ? -1 : 0, held_[1] ? -1 : 0};
   for (int b = 0; b < 2; ++b) {
     if (held_[b]) noticeHeld(b);

@@ -139,10 +139,15 @@ TEST_F(MouseTest, APressIsSeenHeldOnceEvenWhenItsReleaseCameWithIt) {
 }
 
 TEST_F(MouseTest, AClickPickedUpByThePressCountsIsNotHeldAfterwards) {
-  host.click(5, 5);  // a corner picked by a tool
-  EXPECT_EQ(mouse.GetPressCounts(), XY(1, 0));
+  mouse.GetButtons();
+  mouse.GetPressCounts();
+  host.after(0.05).click(5, 5);  // a corner picked by a tool
+  while (mouse.GetPressCounts().first == 0) {
+  }
+  int waits = host.waits;
   EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
-  host.after(0.1).press(5, 5);  // still held after it was counted
+  EXPECT_EQ(host.waits, waits);  // the press arrived since the buttons were last read
+  host.after(0.1).press(5, 5);   // still held after it was counted
   console.Delay(0.15);
   EXPECT_EQ(mouse.GetPressCounts(), XY(1, 0));
   EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
@@ -180,13 +185,16 @@ TEST_F(MouseTest, PointerMovesAndVisibilityReachTheScreen) {
 TEST_F(MouseTest, ReadsWaitOnlyWhileNothingChanges) {
   mouse.GetPointer();
   mouse.GetButtons();
+  EXPECT_EQ(host.waits, 0);  // the first read of each kind answers at once
+  mouse.GetPointer();
   EXPECT_EQ(host.waits, 1);
   host.after(host.now() + 0.005).move(3, 4);  // arrives during the next wait
   mouse.GetButtons();
   EXPECT_EQ(host.waits, 2);
   EXPECT_EQ(mouse.GetPointer(), XY(16, 24));  // news: no wait
+  EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
   EXPECT_EQ(host.waits, 2);
-  mouse.GetPressCounts();
+  mouse.GetButtons();
   EXPECT_EQ(host.waits, 3);
 }
 
