@@ -1,9 +1,87 @@
-// Placeholder bodies; being built.
 #include "tools/box.h"
+
+#include <array>
+#include <string>
+
+#include "screen/bottom_bar.h"
+#include "tools/corners.h"
 
 namespace celbox {
 
-void BoxHandler(Program&) {}
-void DrawBox(Program&) {}
+namespace {
+
+struct BoxStyle {
+  int topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+
+// single, double, double horizontal with single vertical, single horizontal with double vertical
+constexpr std::array<BoxStyle, 4> kLineStyles = {{
+    {218, 191, 192, 217, 196, 179},
+    {201, 187, 200, 188, 205, 186},
+    {213, 184, 212, 190, 205, 179},
+    {214, 183, 211, 189, 196, 186},
+}};
+
+constexpr int kNoChoiceCode = 218;
+
+// A corner of one of the line styles selects that style; any other code draws the whole outline.
+BoxStyle StyleFor(int chosen) {
+  BoxStyle style{chosen, chosen, chosen, chosen, chosen, chosen};
+  for (const BoxStyle& line : kLineStyles) {
+    if (chosen == line.topLeft || chosen == line.topRight || chosen == line.bottomLeft ||
+        chosen == line.bottomRight) {
+      style = line;
+    }
+  }
+  return style;
+}
+
+std::string Piece(int code) {
+  return std::string(1, static_cast<char>(code));
+}
+
+}  // namespace
+
+void BoxHandler(Program& p) {
+  p.ModeActive = -1;
+  DrawBox(p);
+  DrawBottomBar(p);
+  p.LeftDown = 0;
+  p.ModeActive = 0;
+  p.mouse.ShowPointer();
+}
+
+void DrawBox(Program& p) {
+  Console& console = p.console;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  PickCorners(p, left, top, right, bottom);
+  if (p.ModeActive != -1) return;
+
+  int chosen = p.CurrentChar.empty() ? kNoChoiceCode : static_cast<uint8_t>(p.CurrentChar[0]);
+  p.mouse.HidePointer();
+  BoxStyle style = StyleFor(chosen);
+  std::string run(right - left, static_cast<char>(style.horizontal));
+
+  // The order matters for thin boxes: later pieces overwrite earlier ones in shared cells.
+  console.SetCursor(top, left);
+  console.WriteText(Piece(style.topLeft));
+  console.WriteLine(run);
+  console.SetCursor(top, right);
+  console.WriteLine(Piece(style.topRight));
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    console.SetCursor(row, left);
+    console.WriteLine(Piece(style.vertical));
+    console.SetCursor(row, right);
+    console.WriteLine(Piece(style.vertical));
+  }
+  console.SetCursor(bottom, left);
+  console.WriteText(Piece(style.bottomLeft));
+  console.WriteLine(run);
+  console.SetCursor(bottom, right);
+  console.WriteLine(Piece(style.bottomRight));
+
+  p.mouse.ShowPointer();
+  console.Delay(0.25);
+}
 
 }  // namespace celbox

@@ -1,10 +1,114 @@
-// Placeholder bodies; being built.
 #include "tools/copy_block.h"
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "control/startup.h"
+#include "screen/bottom_bar.h"
+#include "tools/corners.h"
 
 namespace celbox {
 
-void CopyHandler(Program&) {}
-void MoveHandler(Program&) {}
-void CopyBlock(Program&) {}
+namespace {
+
+constexpr std::string_view kPastePrompt =
+    "                   choose TOP LEFT corner to paste to          ";
+
+constexpr int kPushBackY = 160;
+constexpr int kLastPasteRow = 21;  // the bottom bar is never written by a paste
+
+// Character codes of the block, by row offset and then column offset.
+class BlockBuffer {
+ public:
+  BlockBuffer(int rows, int columns) { make(rows, columns); }
+  void make(int rows, int columns) {
+    columns_ = columns;
+    codes_.assign(static_cast<std::size_t>(rows) * columns, 0);
+  }
+  int16_t& at(int rowOffset, int columnOffset) {
+    return codes_[static_cast<std::size_t>(rowOffset) * columns_ + columnOffset];
+  }
+
+ private:
+  int columns_ = 0;
+  std::vector<int16_t> codes_;
+};
+
+}  // namespace
+
+void CopyHandler(Program& p) {
+  p.ModeActive = -1;
+  CopyBlock(p);
+  DrawBottomBar(p);
+  p.LeftDown = 0;
+  p.ModeActive = 0;
+  p.mouse.ShowPointer();
+}
+
+void MoveHandler(Program& p) {
+  p.ModeActive = -1;
+  p.MoveRequested = -1;
+  CopyBlock(p);
+  DrawBottomBar(p);
+  p.LeftDown = 0;
+  p.ModeActive = 0;
+  p.MoveRequested = 0;
+  p.mouse.ShowPointer();
+}
+
+void CopyBlock(Program& p) {
+  Console& console = p.console;
+  MouseDriver& mouse = p.mouse;
+
+  BlockBuffer buffer(22, 81);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  PickCorners(p, left, top, right, bottom);
+  mouse.HidePointer();
+  if (p.ModeActive != -1) return;
+
+  int rowExtent = bottom - top;
+  int columnExtent = right - left;
+  buffer.make(rowExtent + 1, columnExtent + 1);
+
+  // The whole block is in the buffer before anything is pasted, so an overlapping paste
+  // comes out intact.
+  for (int i = 0; i <= rowExtent; ++i) {
+    for (int j = 0; j <= columnExtent; ++j) {
+      buffer.at(i, j) = static_cast<int16_t>(console.ReadChar(top + i, left + j));
+      if (p.MoveRequested != 0) {
+        console.SetCursor(top + i, left + j);
+        console.WriteText(" ");
+      }
+    }
+  }
+  console.Delay(0.25);
+
+  console.SetCursor(22, 1);
+  console.WriteLine(kPastePrompt);
+  mouse.ShowPointer();
+
+  // The press counts are not cleared first: a press made since the second corner is the click.
+  int pasteColumn = 0, pasteRow = 0;
+  for (;;) {
+    if (p.ModeActive != -1) return;
+    std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
+    TrackPointer(p, pasteColumn, pasteRow);
+    if (pasteRow > 21 && pasteColumn > 64) mouse.SetPointer(p.PointerX, kPushBackY);
+    if (mouse.GetPressCounts().first != 0) break;
+  }
+
+  mouse.HidePointer();
+  for (int i = 0; i <= rowExtent; ++i) {
+    for (int j = 0; j <= columnExtent; ++j) {
+      if (pasteRow + i > kLastPasteRow || pasteColumn + j > 80) continue;
+      console.SetCursor(pasteRow + i, pasteColumn + j);
+      console.WriteLine(std::string(1, static_cast<char>(buffer.at(i, j))));
+    }
+  }
+  console.Delay(0.25);
+  mouse.ShowPointer();
+}
 
 }  // namespace celbox

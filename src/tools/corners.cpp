@@ -1,9 +1,95 @@
-// Placeholder bodies; being built.
 #include "tools/corners.h"
+
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "control/startup.h"
 
 namespace celbox {
 
-void PickCorners(Program&, int&, int&, int&, int&) {}
-int AttributeToColor(int attribute) { return attribute > 112 ? attribute - 112 : attribute; }
+namespace {
+
+constexpr std::string_view kFirstPrompt =
+    "                      choose FIRST cornor                      ";
+constexpr std::string_view kSecondPrompt =
+    "                      choose SECOND cornor                     ";
+
+constexpr int kMarkerForeground = 0;
+constexpr int kMarkerBackground = 7;
+constexpr int kPushBackY = 160;
+
+// The colour the first corner gets back once the second is taken. A cell not drawn on
+// background 0 (a marker left by a cancelled pick is 0 on 7) converts to no colour number; it
+// keeps its foreground and blink instead, so that restoring it cannot fail.
+int CornerColor(int attribute) {
+  int color = AttributeToColor(attribute);
+  if (color <= 31) return color;
+  return (attribute & 15) + ((attribute & 128) != 0 ? 16 : 0);
+}
+
+std::string OneChar(int code) {
+  return std::string(1, static_cast<char>(code));
+}
+
+}  // namespace
+
+int AttributeToColor(int attribute) {
+  return attribute > 112 ? attribute - 112 : attribute;
+}
+
+void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
+  Console& console = p.console;
+  MouseDriver& mouse = p.mouse;
+
+  console.SetCursor(22, 1);
+  console.WriteLine(kFirstPrompt);
+  int cornersTaken = 0;
+  mouse.GetPressCounts();  // presses made before the tool started do not count
+
+  int cornerChar = 0, cornerColor = 0, promptColor = 0;
+  while (cornersTaken < 2) {
+    if (cornersTaken == 1) {
+      console.SetCursor(22, 1);
+      console.WriteLine(kSecondPrompt);
+    }
+    if (p.ModeActive != -1) return;
+
+    std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
+    int column = 0, row = 0;
+    TrackPointer(p, column, row);
+    if (row > 21 && column > 64) mouse.SetPointer(p.PointerX, kPushBackY);
+
+    int leftPresses = mouse.GetPressCounts().first;  // right presses are ignored
+    if (leftPresses == 0) continue;
+
+    if (cornersTaken == 0) {
+      mouse.HidePointer();
+      promptColor = AttributeToColor(console.ReadAttribute(22, 25));
+      cornerColor = CornerColor(console.ReadAttribute(row, column));
+      cornerChar = console.ReadChar(row, column);
+      console.SetColors(kMarkerForeground, kMarkerBackground);
+      console.SetCursor(row, column);
+      console.WriteText(OneChar(cornerChar));
+      console.SetColors(promptColor, 0);
+      left = column;
+      top = row;
+      mouse.ShowPointer();
+    } else {
+      right = column;
+      bottom = row;
+      console.SetColor(cornerColor);
+      console.SetCursor(top, left);
+      console.WriteText(OneChar(cornerChar));
+      console.SetColor(promptColor);
+    }
+
+    ++cornersTaken;
+    if (cornersTaken == 2) {
+      if (right < left) std::swap(right, left);
+      if (top > bottom) std::swap(top, bottom);
+    }
+  }
+}
 
 }  // namespace celbox

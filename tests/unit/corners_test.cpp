@@ -1,0 +1,187 @@
+#include "tools/corners.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "unit/tool_rig.h"
+
+namespace celbox {
+namespace {
+
+using testing::ToolRig;
+
+constexpr std::string_view kFirstPrompt =
+    "                      choose FIRST cornor                      ";
+constexpr std::string_view kSecondPrompt =
+    "                      choose SECOND cornor                     ";
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// PickCorners as a tool runs it (ModeActive -1); false when the script ran out first.
+bool Pick(ToolRig& rig, Rect& r) {
+  rig.p.ModeActive = -1;
+  return rig.run([&] { PickCorners(rig.p, r.left, r.top, r.right, r.bottom); });
+}
+
+TEST(AttributeToColor, TurnsBackground0AttributesIntoColourNumbers) {
+  struct Case {
+    int attribute, color;
+  } cases[] = {{0, 0}, {15, 15}, {112, 112}, {113, 1}, {128, 16}, {132, 20}, {143, 31}};
+  for (const Case& c : cases) EXPECT_EQ(AttributeToColor(c.attribute), c.color) << c.attribute;
+}
+
+TEST(PickCorners, AnyOrderOfCornersGivesTheSortedRectangle) {
+  struct Case {
+    int c1, r1, c2, r2;
+  } cases[] = {{10, 5, 20, 8}, {20, 8, 10, 5}, {20, 5, 10, 8}, {10, 8, 20, 5}};
+  for (const Case& c : cases) {
+    ToolRig rig;
+    rig.click(c.c1, c.r1).click(c.c2, c.r2);
+    Rect r;
+    ASSERT_TRUE(Pick(rig, r)) << c.c1 << "," << c.r1;
+    EXPECT_EQ(r, (Rect{10, 5, 20, 8})) << c.c1 << "," << c.r1;
+    EXPECT_EQ(rig.p.ModeActive, -1);
+  }
+}
+
+TEST(PickCorners, BothCornersOnOneCellRestoreItsCharacterAndColour) {
+  ToolRig rig;
+  rig.put(5, 10, "A", 4);
+  rig.click(10, 5).click(10, 5);
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(r, (Rect{10, 5, 10, 5}));
+  EXPECT_EQ(rig.cell(5, 10), (Cell{'A', 4}));
+  // The callers draw in the prompt's colour on background 0.
+  EXPECT_EQ(rig.p.console.foreground(), 13);
+  EXPECT_EQ(rig.p.console.background(), 0);
+}
+
+TEST(PickCorners, FirstCornerIsMarkedAndEscLeavesTheMarker) {
+  ToolRig rig;
+  rig.put(5, 10, "A", 4);
+  rig.click(10, 5).host.after(0.1);
+  rig.esc();
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_EQ(rig.cell(5, 10), (Cell{'A', 112}));
+  EXPECT_EQ(rig.text(22, 1, 63), kSecondPrompt);
+  EXPECT_EQ(rig.cell(22, 1).attr, 13);
+}
+
+TEST(PickCorners, FirstPromptStandsUntilTheFirstPress) {
+  ToolRig rig;
+  rig.host.move(10, 5).after(0.1);
+  rig.esc();
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(rig.text(22, 1, 63), kFirstPrompt);
+  EXPECT_EQ(rig.cell(22, 25).attr, 13);
+  EXPECT_EQ(rig.cell(5, 10), (Cell{' ', 7}));  // nothing marked
+}
+
+TEST(PickCorners, SecondPromptIsRewrittenAfterAHotKeyRedrewTheBar) {
+  ToolRig rig;
+  rig.click(10, 5).host.after(0.1).fkey(9).after(0.1);
+  rig.esc();
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(rig.text(22, 1, 63), kSecondPrompt);
+}
+
+TEST(PickCorners, PromptColourIsReadFromTheBarWhenAHotKeyRedrewIt) {
+  ToolRig rig;
+  // F9 before the first press puts a palette cell (colour 14) under row 22, column 25.
+  rig.host.after(0.1).fkey(9).after(0.1);
+  rig.click(10, 5).click(20, 8);
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(rig.p.console.foreground(), 14);
+}
+
+TEST(PickCorners, PressesBeforeTheToolAreDiscarded) {
+  ToolRig rig;
+  rig.host.click(3, 3);
+  rig.p.mouse.GetButtons();  // the press is counted before the tool starts
+  rig.click(10, 5).click(20, 8);
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(r, (Rect{10, 5, 20, 8}));
+}
+
+TEST(PickCorners, SeveralPressesBetweenPassesTakeOneCorner) {
+  ToolRig rig;
+  rig.host.move(10, 5).after(0.05).click(10, 5).click(10, 5).click(10, 5).after(0.05);
+  rig.click(20, 8);
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(r, (Rect{10, 5, 20, 8}));
+}
+
+TEST(PickCorners, RightPressesAreIgnored) {
+  ToolRig rig;
+  rig.host.move(30, 3).after(0.05).click(30, 3, 2).after(0.05);
+  rig.click(10, 5).click(20, 8);
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(r, (Rect{10, 5, 20, 8}));
+}
+
+TEST(PickCorners, PointerRightOfThePaletteIsPushedBackToRow21) {
+  ToolRig rig;
+  rig.host.move(70, 23).after(0.1);
+  rig.esc();
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(rig.p.mouse.x(), (70 - 1) * 8);
+  EXPECT_EQ(rig.p.mouse.y(), 160);
+}
+
+TEST(PickCorners, CornersCanLieOnTheBarRows) {
+  ToolRig rig;
+  rig.click(64, 23).click(1, 22);
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(r, (Rect{1, 22, 64, 23}));
+}
+
+TEST(PickCorners, FirstCornerOfNoColourNumberIsRestoredInAValidColour) {
+  struct Case {
+    int foreground, background;
+    uint8_t restored;
+  } cases[] = {
+      {0, 7, 0},     // 112: a marker left by a cancelled pick
+      {20, 1, 132},  // 148: blinking red on blue
+      {14, 1, 142},  // 30 converts to colour number 30 and is kept
+  };
+  for (const Case& c : cases) {
+    ToolRig rig;
+    rig.put(5, 10, "M", c.foreground, c.background);
+    rig.click(10, 5).click(20, 8);
+    Rect r;
+    ASSERT_TRUE(Pick(rig, r)) << c.foreground;
+    EXPECT_EQ(rig.cell(5, 10), (Cell{'M', c.restored})) << c.foreground;
+  }
+}
+
+TEST(PickCorners, MarkerOfACancelledPickCanBeTheNextFirstCorner) {
+  ToolRig rig;
+  rig.put(5, 10, "A", 4);
+  rig.click(10, 5).host.after(0.1);
+  rig.esc();
+  Rect r;
+  ASSERT_TRUE(Pick(rig, r));
+  ASSERT_EQ(rig.cell(5, 10).attr, 112);
+  rig.click(10, 5).click(12, 6);
+  ASSERT_TRUE(Pick(rig, r));
+  EXPECT_EQ(r, (Rect{10, 5, 12, 6}));
+  EXPECT_EQ(rig.cell(5, 10), (Cell{'A', 0}));
+}
+
+}  // namespace
+}  // namespace celbox
