@@ -1,0 +1,229 @@
+#include "files/dos_shell.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/program.h"
+#include "control/startup.h"
+#include "host/failure.h"
+#include "host/shell.h"
+#include "screen/bottom_bar.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+const std::string kPrompt = "PROMPT=EXIT=CelBox$_$p$g";
+
+std::string FrameRow(const Frame& frame, int row) {
+  std::string text;
+  for (const Cell& cell : frame.cells[row - 1]) text += static_cast<char>(cell.ch);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+class DosShellTest : public ::testing::Test {
+ protected:
+  DosShellTest() {
+    p.mouse.MouseReset();
+    p.console.SelectPages(kDrawingPage, kDrawingPage);
+    p.mouseChecked = true;
+    SetUpHotKeys(p);
+    p.BannerShown = -1;
+    DrawBottomBar(p);
+  }
+
+  testing::ScriptedHost host;
+  Program p{host};
+};
+
+TEST_F(DosShellTest, ShellPageNoticesAndTheWayBack) {
+  p.environment = {"COMSPEC=/bin/ksh", "PATH=/usr/bin"};
+  p.console.SetColors(12, 0);
+  p.console.SetCursor(3, 3);
+  p.console.WriteText("drawing");
+  DosShell(p);
+  DosShell(p);
+  ASSERT_EQ(host.shellRuns().size(), 2u);
+  const Frame& first = host.shellRuns()[0].page;
+  EXPECT_EQ(FrameRow(first, 1), "NOTE: Do not enter CELBOX to return to program.");
+  EXPECT_EQ(FrameRow(first, 2), "Enter EXIT to return to CelBox");
+  const Frame& second = host.shellRuns()[1].page;
+  EXPECT_EQ(FrameRow(second, 3), "NOTE: Do not enter CELBOX to return to program.");
+  EXPECT_EQ(FrameRow(second, 4), "Enter EXIT to return to CelBox");
+  EXPECT_EQ(host.shellRuns()[0].interpreter, "/bin/ksh");
+
+  EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
+  EXPECT_EQ(p.console.activePage(), kDrawingPage);
+  EXPECT_EQ(p.console.foreground(), 15);
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 3, 3).ch, 'd');
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 3, 3).attr, 12);
+}
+
+TEST_F(DosShellTest, LongPathGoesWholeWithTheReturnPrompt) {
+  const std::string path24 = "/usr/bin:/bin:/usr/sbin";  // 23
+  const std::string path30 = "/usr/local/bin:/usr/bin:/bin:x";
+  const std::string path60 = path30 + ":" + path30.substr(1);
+  struct Case {
+    std::vector<std::string> env;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {{"PATH=" + path24 + "x", "PROMPT=$p$g"}, {"PATH=" + path24 + "x", "PROMPT=$p$g"}},
+      {{"HOME=/root"}, {"HOME=/root"}},
+      {{"PATH=" + path30, "PROMPT=$p$g", "TERM=xterm"}, {"PATH=" + path30, "TERM=xterm", kPrompt}},
+      {{"PATH=" + path60}, {"PATH=" + path60, kPrompt}},
+  };
+  for (const Case& c : cases) {
+    p.environment = c.env;
+    DosShell(p);
+    DosShell(p);  // the second run changes nothing more
+    EXPECT_EQ(host.shellRuns().back().env, c.seen);
+    EXPECT_EQ(p.environment, c.seen);
+  }
+}
+
+TEST_F(DosShellTest, InterpreterIsComspecElseShellElseBinSh) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string interpreter;
+  };
+  const Case cases[] = {
+      {{"SHELL=/bin/bash", "COMSPEC=/bin/dash"}, "/bin/dash"},
+      {{"SHELL=/bin/bash", "COMSPEC="}, "/bin/bash"},
+      {{"shell=/bin/bash"}, "/bin/sh"},
+      {{}, "/bin/sh"},
+  };
+  for (const Case& c : cases) {
+    p.environment = c.env;
+    DosShell(p);
+    EXPECT_EQ(host.shellRuns().back().interpreter, c.interpreter);
+  }
+}
+
+TEST(EnvironmentTest, ReadAndSetEntries) {
+  std::vector<std::string> env = {"PATH=/bin", "Path=other", "A=1", "PATH=second", "EMPTY="};
+  EXPECT_EQ(ReadEnvironment(env, "PATH"), "/bin");
+  EXPECT_EQ(ReadEnvironment(env, "Path"), "other");
+  EXPECT_EQ(ReadEnvironment(env, "PAT"), "");
+  EXPECT_EQ(ReadEnvironment(env, "EMPTY"), "");
+  for (std::string bad : {"", "A B", "A=B"}) {
+    EXPECT_THROW(ReadEnvironment(env, bad), Failure) << bad;
+  }
+
+  SetEnvironment(env, "A=2");
+  EXPECT_EQ(env,
+            (std::vector<std::string>{"PATH=/bin", "Path=other", "PATH=second", "EMPTY=", "A=2"}));
+  SetEnvironment(env, "PATH=new");  // every entry of the name goes, the new one comes last
+  EXPECT_EQ(env, (std::vector<std::string>{"Path=other", "EMPTY=", "A=2", "PATH=new"}));
+  SetEnvironment(env, "A ");
+  SetEnvironment(env, "EMPTY=;");
+  SetEnvironment(env, "B value");  // a blank separates the name as well
+  EXPECT_EQ(env, (std::vector<std::string>{"Path=other", "PATH=new", "B=value"}));
+  for (std::string bad : {"", "NOSEPARATOR", "=value", " value"}) {
+    int number = 0;
+    try {
+      SetEnvironment(env, bad);
+    } catch (const Failure& f) {
+      number = f.number();
+    }
+    EXPECT_EQ(number, 5) << bad;
+  }
+}
+
+TEST(DosShellRunTest, ShellThatCannotStartIsSurvived) {
+  testing::ScriptedHost run;
+  Program program(run);
+  run.onShell([](const std::string&, const std::vector<std::string>&) { throw Failure(5, true); });
+  run.after(1).fkey(3).after(3).fkey(10);
+  EXPECT_FALSE(testing::RunScript(program).exited);
+  EXPECT_EQ(run.shellRuns().size(), 1u);
+  EXPECT_EQ(program.console.visiblePage(), kDrawingPage);
+}
+
+// The real interpreter: a script that records what it was started with.
+class RunInterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "celbox-shell-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string script(const std::string& body) {
+    std::string path = dir_ + "/comspec";
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+  std::string recorded() {
+    std::ifstream in(dir_ + "/seen");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string dir_;
+};
+
+int FailureOf(const std::function<void()>& action, bool* external = nullptr) {
+  try {
+    action();
+  } catch (const Failure& f) {
+    if (external) *external = f.external();
+    return f.number();
+  }
+  return 0;
+}
+
+TEST_F(RunInterpreterTest, SeesTheEnvironmentAndDefaultSignals) {
+  std::string comspec = script(
+      "seen=\"$(dirname \"$0\")/seen\"\n"
+      "{ echo \"args=$#\"; echo \"PATH=$PATH\"; echo \"PROMPT=$PROMPT\"; echo "
+      "\"HOME=${HOME-unset}\"; } >\"$seen\"\n"
+      "exec grep -E '^Sig(Ign|Blk)' /proc/self/status >>\"$seen\"\n");
+  const std::string longPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  // The program ignores interrupts while it waits; the interpreter must not inherit that.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  sigaction(SIGTERM, &ignore, &saved);
+  RunInterpreter(comspec, {"PATH=" + longPath, kPrompt});
+  sigaction(SIGTERM, &saved, nullptr);
+  EXPECT_EQ(recorded(), "args=0\nPATH=" + longPath +
+                            "\nPROMPT=EXIT=CelBox$_$p$g\nHOME=unset\n"
+                            "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+TEST_F(RunInterpreterTest, FailuresToStartAreExternal) {
+  std::string notExecutable = dir_ + "/plain";
+  std::ofstream(notExecutable) << "echo\n";
+  struct Case {
+    std::string interpreter;
+    std::vector<std::string> env;
+    int failure;
+  };
+  const Case cases[] = {
+      {dir_ + "/missing", {}, 5},
+      {notExecutable, {}, 5},
+      {dir_, {}, 5},
+      {script("exit 0\n"), {"BIG=" + std::string(300'000, 'x')}, 7},  // too big to pass on
+      {script("exit 3\n"), {}, 0},  // its own exit status is its business
+  };
+  for (const Case& c : cases) {
+    bool external = false;
+    EXPECT_EQ(FailureOf([&] { RunInterpreter(c.interpreter, c.env); }, &external), c.failure)
+        << c.interpreter;
+    EXPECT_EQ(external, c.failure != 0) << c.interpreter;
+  }
+}
+
+}  // namespace
+}  // namespace celbox
