@@ -1,0 +1,100 @@
+// The program in a real pseudo-terminal: the pointer and the status line follow the mouse, a
+// palette pick, painting by dragging, erasing, and the terminal given back at the end.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "support/pty_terminal.h"
+
+namespace celbox::testing {
+namespace {
+
+constexpr const char* kMediumShade = "\xE2\x96\x92";  // code 177, row 22 column 50 of the palette
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.ends_with(tail);
+}
+
+// The last occurrence of `on` lies before the last occurrence of `off`.
+bool SwitchedOff(const std::string& output, std::string_view on, std::string_view off) {
+  std::size_t lastOn = output.rfind(on);
+  std::size_t lastOff = output.rfind(off);
+  return lastOff != std::string::npos && (lastOn == std::string::npos || lastOn < lastOff);
+}
+
+TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+
+  // The pointer: an inverted cell that the status line follows.
+  t.move(10, 5);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  10   5 ")) << t.screenText();
+  EXPECT_EQ(t.background(5, 10), 7);
+  EXPECT_EQ(t.foreground(5, 10), 0);
+  EXPECT_EQ(t.background(5, 11), 0) << "only the pointer's cell is inverted";
+
+  // A palette pick on row 22 with the left button.
+  t.move(50, 22);
+  ASSERT_TRUE(t.waitForText(24, 23, std::string("ascii177 = ") + kMediumShade));
+  t.click(50, 22);
+  ASSERT_TRUE(t.waitForText(
+      24, 23, std::string("ascii177 = ") + kMediumShade + "  \"" + kMediumShade + "\"  50  22 "))
+      << t.screenText();
+
+  // Painting by dragging through the drawing, in white.
+  t.drag(10, 5, 20, 5, 0);
+  t.move(40, 10);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii 32")) << t.screenText();
+  for (int column = 10; column <= 20; ++column) {
+    EXPECT_EQ(t.codepoint(5, column), U'\u2592') << "column " << column;
+    EXPECT_EQ(t.foreground(5, column), 15) << "column " << column;
+    EXPECT_EQ(t.background(5, column), 0) << "column " << column;
+  }
+
+  // Erasing with the right button.
+  t.drag(12, 5, 15, 5, 2);
+  t.move(40, 10);
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, 15) == U' '; })) << t.screenText();
+  for (int column = 12; column <= 15; ++column) EXPECT_EQ(t.codepoint(5, column), U' ');
+  EXPECT_EQ(t.codepoint(5, 11), U'\u2592');
+  EXPECT_EQ(t.codepoint(5, 16), U'\u2592');
+
+  // SIGTERM: the terminal is given back, then the process ends by the signal.
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  const std::string& out = t.output();
+  EXPECT_TRUE(EndsWith(out, "\x1b[?1049l")) << "the alternate screen is left last";
+  EXPECT_TRUE(SwitchedOff(out, "\x1b[?1000h", "\x1b[?1000l"));
+  EXPECT_TRUE(SwitchedOff(out, "\x1b[?1003h", "\x1b[?1003l"));
+  EXPECT_TRUE(SwitchedOff(out, "\x1b[?1006h", "\x1b[?1006l"));
+  EXPECT_TRUE(SwitchedOff(out, "\x1b[?2004h", "\x1b[?2004l"));
+  EXPECT_TRUE(SwitchedOff(out, "\x1b[?25l", "\x1b[?25h"));
+  EXPECT_TRUE(SwitchedOff(out, "\x1b[?7l", "\x1b[?7h"));
+}
+
+TEST(DrawingE2e, WithoutAMouseTheMessageStaysAndAKeyEndsTheProgram) {
+  PtyOptions options;
+  options.term = "dumb";
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.started());
+  auto shows = [&](std::string_view text) {
+    return t.screenText().find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(t.waitFor([&] { return shows(" Sorry, but CelBox requires a mouse to run."); }))
+      << t.screenText();
+  EXPECT_TRUE(shows(" Any Key to Exit"));
+  t.settle(100);
+  EXPECT_FALSE(t.exited()) << "it waits for a key";
+  t.text("x");
+  std::optional<int> status = t.waitExit(5);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+  // Back on the normal screen, the message is still there to read.
+  EXPECT_TRUE(shows(" Sorry, but CelBox requires a mouse to run.")) << t.screenText();
+  EXPECT_TRUE(SwitchedOff(t.output(), "\x1b[?1049h", "\x1b[?1049l"));
+}
+
+}  // namespace
+}  // namespace celbox::testing
