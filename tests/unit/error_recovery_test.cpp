@@ -201,8 +201,7 @@ TEST_F(Recovery, AFaultInsideTheProgramEndsItWithTheReport) {
   std::snprintf(address, sizeof address, "%04X:%04X", segment, offset);
   EXPECT_EQ(TextAt(p, 1, 1, 25), "Unrecoverable error-- 6  ");
   EXPECT_EQ(TextAt(p, 2), std::string(80, ' '));
-  EXPECT_EQ(TextAt(p, 3, 1, 48),
-            std::string("Overflow in module CELBOX   at address ") + address);
+  EXPECT_EQ(TextAt(p, 3, 1, 48), std::string("Overflow in module CELBOX   at address ") + address);
   EXPECT_EQ(TextAt(p, 3, 49, 80), std::string(32, ' '));
   EXPECT_EQ(TextAt(p, 4), std::string(80, ' '));
   EXPECT_EQ(TextAt(p, 5, 1, 32), "Hit any key to return to system ");
