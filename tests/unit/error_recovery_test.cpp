@@ -142,13 +142,19 @@ TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
     p.PrintRequested = -1;
     p.MoveRequested = -1;
     p.channel = std::make_unique<Stream>(closed);
+    p.mouse.SetPointerLimits(0, 144, 632, 176);  // as the help screen holds the pointer
+    p.console.ShowCursor(4, 5);                  // and text mode shows the cursor
+    p.hotKeys.KeyOff(binding::kCapsLock);
     while (p.ModeActive == -1) p.console.Delay(0.01);
   });
   p.hotKeys.KeyOn(kF11);
   FailOnF4([] { throw Failure(53); });
-  host.after(0.1).fkey(11).after(0.1).fkey(4).after(2).move(6, 6);
+  host.after(0.1).fkey(11).after(0.1).fkey(4).after(2).move(6, 6).after(0.1).move(6, 6);
   ASSERT_FALSE(testing::RunScript(p).exited);
   ExpectDrawingResumed();
+  EXPECT_EQ(p.PointerRow, 6);
+  EXPECT_FALSE(p.console.cursorShown());
+  EXPECT_EQ(p.hotKeys.state(binding::kCapsLock), HotKeyTable::State::On);
   EXPECT_EQ(p.PrintRequested, 0);
   EXPECT_EQ(p.MoveRequested, 0);
   EXPECT_EQ(p.channel, nullptr);
