@@ -52,7 +52,7 @@ void OneCellWrite(benchmark::State& state) {
   char code = 'a';
   for (auto _ : state) {
     rig.console.SetCursor(10, 40);
-    rig.console.WriteText(std::string_view(&code, 1));
+    rig.console.WriteLine(std::string_view(&code, 1));
     code = code == 'z' ? 'a' : static_cast<char>(code + 1);
   }
 }

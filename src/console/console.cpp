@@ -238,10 +238,11 @@ std::string Console::PollKey() {
 
 float Console::ClockSeconds() {
   beginOperation();
-  // In whole hundredths, so the single-precision value stays below one day.
-  double hundredths = std::floor(host_.timeOfDay() * 100.0);
-  hundredths = std::clamp(hundredths, 0.0, kDaySeconds * 100.0 - 1.0);
-  return static_cast<float>(hundredths) / 100.0f;
+  // Single precision rounds the last instants of the day up to 86,400; the value must stay
+  // below it.
+  constexpr float kLastOfDay = 86399.992f;
+  float seconds = static_cast<float>(host_.timeOfDay());
+  return std::clamp(seconds, 0.0f, kLastOfDay);
 }
 
 void Console::Delay(double seconds) {

@@ -58,7 +58,7 @@ void MouseDriver::SetPointer(int x, int y) {
 std::pair<int, int> MouseDriver::GetPressCounts() {
   console_.beginOperation();
   console_.idleIfUnchanged(Console::InputRead::PressCounts);
-  std::pair<int, int> counts{static_cast<int16_t>(presses_[0]), static_cast<int16_t>(presses_[1])};
+  std::pair<int, int> counts{presses_[0], presses_[1]};
   for (int b = 0; b < 2; ++b) {
     // A counted press has been seen: a click picked up here must not linger as a held button
     // for the drawing loop's next GetButtons.
@@ -126,7 +126,7 @@ void MouseDriver::moveTo(int x, int y) {
 }
 
 void MouseDriver::press(int button) {
-  if (presses_[button] < 0xFFFF) ++presses_[button];
+  if (presses_[button] < INT16_MAX) ++presses_[button];  // a 16-bit signed count
   held_[button] = true;
   seenHeld_[button] = false;
   releasePending_[button] = false;
