@@ -237,18 +237,23 @@ std::string Console::PollKey() {
 }
 
 float Console::ClockSeconds() {
-  beginOperation();
   // Single precision rounds the last instants of the day up to 86,400; the value must stay
   // below it.
   constexpr float kLastOfDay = 86399.992f;
-  float seconds = static_cast<float>(host_.timeOfDay());
-  return std::clamp(seconds, 0.0f, kLastOfDay);
+  return std::clamp(static_cast<float>(readClock()), 0.0f, kLastOfDay);
+}
+
+double Console::readClock() {
+  beginOperation();
+  return host_.timeOfDay();
 }
 
 void Console::Delay(double seconds) {
-  double start = ClockSeconds();
+  // The readings are taken in double precision: single precision steps by up to 8 ms late in
+  // the day, which would let a wait end that much early.
+  double start = readClock();
   for (;;) {
-    double elapsed = ClockSeconds() - start;
+    double elapsed = readClock() - start;
     if (elapsed < 0) elapsed += kDaySeconds;  // the clock passed midnight
     // A NaN never compares true; treat it as no wait rather than an endless one.
     if (elapsed >= seconds || std::isnan(seconds)) return;

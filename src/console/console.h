@@ -134,6 +134,7 @@ class Console {
   View currentView() const;
 
   Page& page() { return pages_[active_]; }
+  double readClock();  // an operation: the time of day in the host's own precision
   void put(int row, int column, Cell cell);
   void drawChar(uint8_t code);   // one code by the write rules, without the fit rule
   void drawGlyph(uint8_t code);  // stores the code at the cursor and advances

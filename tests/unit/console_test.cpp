@@ -530,6 +530,13 @@ TEST_F(ConsoleTest, DelayEndsWithTheFirstReadingFarEnoughOn) {
     EXPECT_LE(wait.ms, 10);
   }
   EXPECT_LT(host.waits.size(), 40u);
+  // However late in the day, the wait is never cut short by the clock's rounding.
+  for (double seconds : {0.5, 1.0, 4.0}) {
+    double before = host.now();
+    console.Delay(seconds);
+    EXPECT_GE(host.now() - before, seconds);
+    EXPECT_LT(host.now() - before, seconds + 0.011);
+  }
 }
 
 TEST(ConsoleClock, DelayEndsAcrossMidnight) {
