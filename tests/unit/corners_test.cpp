@@ -133,13 +133,18 @@ TEST(PickCorners, RightPressesAreIgnored) {
 }
 
 TEST(PickCorners, PointerRightOfThePaletteIsPushedBackToRow21) {
-  ToolRig rig;
-  rig.host.move(70, 23).after(0.1);
-  rig.esc();
-  Rect r;
-  ASSERT_TRUE(Pick(rig, r));
-  EXPECT_EQ(rig.p.mouse.x(), (70 - 1) * 8);
-  EXPECT_EQ(rig.p.mouse.y(), 160);
+  struct Case {
+    int column, row, y;
+  } cases[] = {{70, 22, 160}, {65, 23, 160}, {64, 23, 176}};
+  for (const Case& c : cases) {
+    ToolRig rig;
+    rig.host.move(c.column, c.row).after(0.1);
+    rig.esc();
+    Rect r;
+    ASSERT_TRUE(Pick(rig, r));
+    EXPECT_EQ(rig.p.mouse.x(), (c.column - 1) * 8) << c.column << "," << c.row;
+    EXPECT_EQ(rig.p.mouse.y(), c.y) << c.column << "," << c.row;
+  }
 }
 
 TEST(PickCorners, CornersCanLieOnTheBarRows) {
