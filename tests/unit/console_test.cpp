@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/mouse_driver.h"
+#include "control/program.h"
 #include "host/failure.h"
 #include "support/scripted_host.h"
 
@@ -628,6 +629,22 @@ TEST_F(ConsoleTest, ThePointerIsDrawnInvertedWithoutTouchingTheCell) {
   Frame frame = console.composeFrame();
   EXPECT_EQ(frame.cells[12][40], (Cell{'A', 0x9E}));
   EXPECT_EQ(frame.cells[0][0], (Cell{' ', 0x70}));
+}
+
+// The program's wiring: the hot-key table takes its keys from the pump, and its handlers run
+// between two steps of a Delay.
+TEST(ConsoleInProgram, BoundKeysAreTakenAndTheirHandlersRunWhileDelayWaits) {
+  ScriptedHost host;
+  Program p(host);
+  p.mouseChecked = true;
+  int runs = 0;
+  p.hotKeys.BindKey(1, [&] { ++runs; });
+  p.hotKeys.KeyOn(1);
+  host.after(0.1).fkey(1).fkey(2);
+  p.console.Delay(0.2);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(p.console.PollKey(), std::string("\0\x3c", 2));
+  EXPECT_EQ(p.console.PollKey(), "");
 }
 
 }  // namespace
