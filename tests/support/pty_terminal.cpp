@@ -5,7 +5,9 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -161,6 +163,8 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   size.ws_col = static_cast<unsigned short>(options_.columns);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
+    rlimit noCore{0, 0};  // a crash under test leaves no core file behind
+    setrlimit(RLIMIT_CORE, &noCore);
     if (!options_.workingDirectory.empty() && chdir(options_.workingDirectory.c_str()) != 0) {
       _exit(126);
     }
@@ -384,6 +388,13 @@ int PtyTerminal::cursorColumn() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
   return pos.col + 1;
+}
+
+bool PtyTerminal::cookedMode() const {
+  termios modes{};
+  if (master_ < 0 || tcgetattr(master_, &modes) != 0) return false;
+  tcflag_t wanted = ECHO | ICANON | ISIG;
+  return (modes.c_lflag & wanted) == wanted;
 }
 
 bool PtyTerminal::reap(bool block) {

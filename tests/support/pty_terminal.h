@@ -81,6 +81,9 @@ class PtyTerminal {
   int cursorColumn() const;
   bool cursorVisible() const { return cursorVisible_; }
   int bells() const { return bells_; }
+  // The pty's line discipline echoes, edits lines and turns Ctrl-C into a signal, as it did
+  // before the program took it over.
+  bool cookedMode() const;
   // Everything the program wrote, byte for byte.
   const std::string& output() const { return output_; }
 

@@ -1,0 +1,135 @@
+// The terminal host in a real pseudo-terminal: every way out gives the terminal back, the window
+// size rules, the keyboard protocol, the command shell's hand-over.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/pty_terminal.h"
+
+namespace celbox::testing {
+namespace {
+
+bool Shows(const PtyTerminal& t, std::string_view text) {
+  return t.screenText().find(text) != std::string::npos;
+}
+
+// Everything the take-over switched on is switched off after it, and the normal screen is back.
+void ExpectRestored(const PtyTerminal& t) {
+  const std::string& out = t.output();
+  for (std::string_view mode : {"1000", "1003", "1006", "2004"}) {
+    std::string on = "\x1b[?" + std::string(mode) + "h", off = "\x1b[?" + std::string(mode) + "l";
+    EXPECT_GT(out.rfind(off) + 1, out.rfind(on) + 1) << "mode " << mode << " left on";
+  }
+  EXPECT_GT(out.rfind("\x1b[?1049l") + 1, out.rfind("\x1b[?1049h") + 1);
+  EXPECT_GT(out.rfind("\x1b[?25h") + 1, out.rfind("\x1b[?25l") + 1);
+  EXPECT_TRUE(t.cookedMode()) << "raw mode left on";
+}
+
+TEST(TerminalE2e, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyTerminal t;
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    EXPECT_FALSE(t.cookedMode()) << "raw mode while running";
+    t.signal(sig);
+    EXPECT_EQ(t.waitExit(5), 128 + sig);
+    ExpectRestored(t);
+  }
+}
+
+TEST(TerminalE2e, CtrlCIsAKeyNotASignal) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+  t.send("\x03");
+  t.settle(150);
+  EXPECT_FALSE(t.exited());
+}
+
+TEST(TerminalE2e, NoTerminalIsAClearError) {
+  std::string command = std::string(CELBOX_BINARY) + " </dev/null 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512] = {};
+  std::size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+  int status = pclose(pipe);
+  EXPECT_NE(std::string(buffer, n).find("terminal"), std::string::npos) << buffer;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+  EXPECT_EQ(std::string(buffer, n).find("\x1b["), std::string::npos) << "nothing sent to a pipe";
+}
+
+TEST(TerminalE2e, ASmallWindowShowsANoticeUntilTheSizeIsBack) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
+  t.move(30, 10);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii 32"));
+
+  t.resize(20, 60);
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "enlarge"); })) << t.screenText();
+  EXPECT_FALSE(Shows(t, "MOUSE:"));
+
+  // A storm of resizes, then a 24-row window: rows 1..24 of the picture.
+  for (int i = 0; i < 100; ++i) {
+    t.resize(10 + i % 30, 40 + i % 60);
+    t.pump(1);
+  }
+  t.resize(24, 80);
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE: L=draw R=erase")) << t.screenText();
+  EXPECT_TRUE(t.waitForText(13, 19, "CelBox")) << t.screenText();
+
+  t.resize(25, 80);
+  t.move(31, 10);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  31  10 ")) << t.screenText();
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+}
+
+TEST(TerminalE2e, LegacyEscNeedsTheTimeoutKittyEscDoesNot) {
+  {
+    PtyTerminal t;
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+    EXPECT_EQ(t.output().find("\x1b[>1u"), std::string::npos) << "no kitty reply, no push";
+    t.esc();  // a lone ESC: the Esc key once nothing follows
+    EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+  }
+  PtyOptions options;
+  options.answerKittyQuery = true;
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+  EXPECT_NE(t.output().find("\x1b[>1u"), std::string::npos);
+  t.send("\x1b[27u");
+  EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+  t.signal(SIGTERM);
+  t.waitExit(5);
+  const std::string& out = t.output();
+  EXPECT_NE(out.rfind("\x1b[<u"), std::string::npos) << "the flags are popped";
+  EXPECT_LT(out.rfind("\x1b[<u"), out.rfind("\x1b[?1049l")) << "on the alternate screen";
+}
+
+TEST(TerminalE2e, TheShellGetsTheTerminalAndGivesItBack) {
+  PtyOptions options;
+  options.environment = {"COMSPEC=/bin/sh", "PS1=$ "};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+  std::size_t before = t.output().size();
+  t.fkey(3);
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "Enter EXIT to return to CelBox"); }))
+      << t.screenText();
+  EXPECT_TRUE(t.cookedMode()) << "the shell gets a cooked terminal";
+  std::string handOver = t.output().substr(before);
+  EXPECT_NE(handOver.find("\x1b[?1000l"), std::string::npos) << "no mouse reports for the shell";
+  EXPECT_NE(handOver.find("\x1b[?1049l"), std::string::npos);
+
+  t.text("echo shell-ran\r");
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "shell-ran"); })) << t.screenText();
+  t.text("exit\r");
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+  EXPECT_FALSE(t.cookedMode());
+  EXPECT_GT(t.output().rfind("\x1b[?1000h"), t.output().rfind("\x1b[?1000l"));
+  t.move(12, 7);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  12   7 ")) << t.screenText();
+}
+
+}  // namespace
+}  // namespace celbox::testing
