@@ -213,5 +213,24 @@ TEST(HelpHandler, EscClosesThePageAndKeepsTheCharacter) {
   EXPECT_EQ(rig.p.mouse.y(), 40);
 }
 
+TEST(HelpHandler, CornerPickedOnTheHelpPageGivesAltBItsStyle) {
+  testing::ScriptedHost host;
+  Program p(host);
+  host.after(0.1).fkey(1).after(0.1).move(20, 19).after(0.1).click(20, 19).after(0.1);
+  host.alt('b').after(0.1).move(5, 3).after(0.1).click(5, 3).after(0.1);
+  host.move(8, 5).after(0.1).click(8, 5).after(0.5).move(30, 10).after(0.1);
+  EXPECT_FALSE(testing::RunScript(p).exited);
+  EXPECT_EQ(p.CurrentChar, "\xC9");
+  std::string rows[3];
+  for (int row = 3; row <= 5; ++row) {
+    for (int column = 5; column <= 8; ++column) {
+      rows[row - 3] += static_cast<char>(p.console.cellAt(kDrawingPage, row, column).ch);
+    }
+  }
+  EXPECT_EQ(rows[0], "\xC9\xCD\xCD\xBB");
+  EXPECT_EQ(rows[1], "\xBA  \xBA");
+  EXPECT_EQ(rows[2], "\xC8\xCD\xCD\xBC");
+}
+
 }  // namespace
 }  // namespace celbox

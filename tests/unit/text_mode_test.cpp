@@ -207,5 +207,18 @@ TEST(EditText, AltBDrawsABoxAndEndsTextMode) {
   EXPECT_EQ(rig.p.ModeActive, 0);
 }
 
+TEST(AltT, TypesAtThePointerInTheRunningProgramAndEndsWithTheBarBack) {
+  testing::ScriptedHost host;
+  Program p(host);
+  host.after(0.1).move(10, 5).after(0.1).alt('t').after(0.1).text("Hi").after(0.1).esc();
+  host.after(0.5).move(10, 5).after(0.1);
+  EXPECT_FALSE(testing::RunScript(p).exited);
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10), (Cell{'H', 15}));
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 11), (Cell{'i', 15}));
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 23, 23), (Cell{213, 14}));  // the prompt is gone
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.console.cursorShown());
+}
+
 }  // namespace
 }  // namespace celbox
