@@ -77,6 +77,7 @@ void FlashNotice(Program& p, const std::string& notice) {
   p.ModeActive = 0;
   p.PrintRequested = 0;
   p.MoveRequested = 0;
+  p.hotKeys.KeyOn(binding::kF5);
   p.hotKeys.resumeSuspended();
   // An abandoned text mode leaves Caps Lock to the system, the cursor shown and, inside the help
   // screen, the pointer held to the chooser's rows.
