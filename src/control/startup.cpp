@@ -1,5 +1,7 @@
 #include "control/startup.h"
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "console/console.h"
