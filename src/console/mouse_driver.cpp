@@ -41,7 +41,7 @@ void MouseDriver::ShowPointer() {
 
 void MouseDriver::HidePointer() {
   console_.beginOperation();
-  --level_;
+  if (level_ > INT16_MIN) --level_;  // a 16-bit level
 }
 
 std::pair<int, int> MouseDriver::GetPointer() {
