@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/cp437.h"
 
@@ -45,12 +46,29 @@ void AppendNumber(std::string& out, int n) {
   while (count > 0) out += digits[--count];
 }
 
+using Row = std::array<Cell, kColumns>;
+
+// Cells are plain bytes: whole rows compare as memory, which keeps an idle frame cheap.
+bool SameRow(const Row& a, const Row& b) {
+  return std::memcmp(&a, &b, sizeof(Row)) == 0;
+}
+
+bool SameCells(const Frame& a, const Frame& b) {
+  static_assert(sizeof(Cell) == 2, "a cell is its two bytes");
+  return std::memcmp(&a.cells, &b.cells, sizeof a.cells) == 0;
+}
+
+bool SameCursor(const Frame& a, const Frame& b) {
+  return a.cursorShown == b.cursorShown && a.cursorRow == b.cursorRow &&
+         a.cursorColumn == b.cursorColumn;
+}
+
 }  // namespace
 
 void Renderer::render(const Frame& frame, int rows, std::string& out) {
   int visibleRows = std::min(rows, kRows);
   bool full = !valid_ || rows != shownRows_;
-  if (!full && frame == shown_) return;
+  if (!full && SameCells(frame, shown_) && SameCursor(frame, shown_)) return;
 
   std::size_t start = out.size();
   out += kBeginUpdate;
@@ -64,6 +82,7 @@ void Renderer::render(const Frame& frame, int rows, std::string& out) {
   for (int row = 1; row <= visibleRows; ++row) {
     const auto& cells = frame.cells[row - 1];
     const auto& before = shown_.cells[row - 1];
+    if (!full && SameRow(cells, before)) continue;
     for (int column = 1; column <= kColumns; ++column) {
       if (full || cells[column - 1] != before[column - 1]) {
         paintCell(row, column, cells[column - 1], out);
@@ -75,7 +94,7 @@ void Renderer::render(const Frame& frame, int rows, std::string& out) {
   shownRows_ = rows;
   valid_ = true;
   if (out.size() == start + kBeginUpdate.size()) {
-    out.resize(start);  // only the cursor's shape lines changed, which the terminal cannot show
+    out.resize(start);  // the cursor moved while hidden: nothing to show
     return;
   }
   out += kEndUpdate;
