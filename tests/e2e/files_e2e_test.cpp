@@ -1,0 +1,119 @@
+// The File menu in a real pseudo-terminal: a drawing saved, cleared and retrieved again; a
+// retrieve of a name that does not exist, which the program survives with the drawing kept.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/pty_terminal.h"
+
+namespace celbox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char32_t kMediumShade = U'\u2592';  // code 177, row 22 column 50 of the palette
+
+class FilesE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "celbox-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  PtyOptions options() {
+    PtyOptions o;
+    o.workingDirectory = dir_;
+    return o;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // Picks the medium shade and paints row 5 from column 10 to 20; the pointer then rests away.
+  static void Draw(PtyTerminal& t) {
+    t.move(10, 5);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  10   5 ")) << t.screenText();
+    t.move(50, 22);
+    t.pump(50);  // a hand moves before it clicks
+    t.click(50, 22);
+    // The quoted current character shows that the click, not just the hover, was seen.
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii177 = \u2592  \"\u2592\"  50  22 ")) << t.screenText();
+    t.drag(10, 5, 20, 5, 0);
+    t.move(40, 10);
+    ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, 20) == kMediumShade; })) << t.screenText();
+  }
+  static bool DrawingShown(PtyTerminal& t) {
+    for (int column = 10; column <= 20; ++column) {
+      if (t.codepoint(5, column) != kMediumShade) return false;
+    }
+    return t.codepoint(5, 9) == U' ' && t.codepoint(5, 21) == U' ';
+  }
+  // F5, a choice, and the name typed into the prompt's box.
+  static void FileCommand(PtyTerminal& t, const std::string& choice, const std::string& name) {
+    t.fkey(5);
+    ASSERT_TRUE(t.waitForText(24, 23, "Save, Retrieve or Print? ")) << t.screenText();
+    t.text(choice);
+    ASSERT_TRUE(t.waitForText(23, 19, "filename: ")) << t.screenText();
+    t.text(name);
+    t.enter();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(FilesE2e, SaveClearRetrieveBringsTheDrawingBack) {
+  PtyTerminal t(options());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  t.fkey(10);  // the banner goes, so the drawing is all that is saved
+  ASSERT_TRUE(t.waitFor([&] { return t.rowText(13).find_first_not_of(' ') == std::string::npos; }))
+      << t.screenText();
+  Draw(t);
+
+  FileCommand(t, "s", "pic");
+  ASSERT_TRUE(t.waitForText(24, 49, "F5file")) << t.screenText();  // the bar is back
+  std::string expected;
+  for (int row = 1; row <= 21; ++row) {
+    if (row == 5) expected += std::string(9, ' ') + std::string(11, '\xB1');
+    expected += "\r\n";
+  }
+  EXPECT_EQ(read("pic.CBX"), expected);
+
+  t.fkey(10);
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, 10) == U' '; })) << t.screenText();
+
+  FileCommand(t, "R", "pic");
+  ASSERT_TRUE(t.waitFor([&] { return DrawingShown(t); })) << t.screenText();
+  EXPECT_EQ(t.foreground(5, 10), 15);
+  ASSERT_TRUE(t.waitForText(24, 49, "F5file")) << t.screenText();
+}
+
+TEST_F(FilesE2e, RetrieveOfAMissingNameKeepsTheDrawing) {
+  PtyTerminal t(options());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Draw(t);
+
+  FileCommand(t, "r", "nosuch");
+  ASSERT_TRUE(t.waitForText(15, 35, "  BAD FILE NAME  ")) << t.screenText();
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(15, 37) == U' '; }, 5)) << t.screenText();
+  t.move(40, 10);
+  ASSERT_TRUE(t.waitFor([&] { return DrawingShown(t); })) << t.screenText();
+  EXPECT_FALSE(t.exited());
+
+  // The menu works again afterwards.
+  t.fkey(5);
+  EXPECT_TRUE(t.waitForText(24, 23, "Save, Retrieve or Print? ")) << t.screenText();
+}
+
+}  // namespace
+}  // namespace celbox::testing
