@@ -1,6 +1,7 @@
 #include "tools/corners.h"
 
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 

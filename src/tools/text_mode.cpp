@@ -1,6 +1,8 @@
 #include "tools/text_mode.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 namespace celbox {
