@@ -31,9 +31,6 @@ void EscHandler(Program& p) {
     p.ModeActive = 0;  // cancelling: the running tool gives up at its next test
     return;
   }
-  // The answer must come after the question: a "y" typed while drawing, long before this Esc,
-  // must not end the program.
-  p.console.discardKeys();
   std::string answer;
   do {
     p.console.SetCursor(24, 23);

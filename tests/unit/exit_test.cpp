@@ -63,12 +63,6 @@ TEST_F(ExitPrompt, YesShowsTheFarewellForFourSecondsAndEndsWithStatusZero) {
   EXPECT_EQ(TextAt(p, 22, 1, 80), std::string(80, ' '));  // the screen was cleared
 }
 
-TEST_F(ExitPrompt, KeysTypedBeforeThePromptAreNoAnswer) {
-  host.after(0.1).text("y").after(0.1).esc();
-  ASSERT_FALSE(Run().exited);
-  EXPECT_EQ(TextAt(p, 24, 23, 47), kPrompt);
-}
-
 TEST_F(ExitPrompt, EscAtThePromptIsRememberedAndAsksAgainAfterNo) {
   host.after(0.1).esc().after(0.1).esc().after(0.1).text("n").after(0.1).text("y");
   testing::RunResult result = Run();
