@@ -72,6 +72,8 @@ class ScriptedHost : public Host {
   bool fileExists(const std::string& relativePath) const;
   // The file layer behind openForOutput/openForInput (tests inject faults through it).
   DosFileSystem& files() { return *files_; }
+  // Points the printer elsewhere: a file or device path, or "|command" (as CELBOX_LPT1 does).
+  void setPrinter(const std::string& setting) { files_.emplace("/", directory_, setting); }
 
   // --- Host.
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;

@@ -113,6 +113,25 @@ TEST_F(SaveTest, PrinterStreamByteForByte) {
   EXPECT_EQ(At(1, 1).attr, 12);  // printing repaints in the colours of the menu
 }
 
+TEST_F(SaveTest, PrintThroughACommand) {
+  host.setPrinter("|cat > '" + host.directory() + "/spooled'");
+  Put(1, 1, "\xdb\x05Z");
+  Choose("P");
+  std::string expected = "\x1bt1\xdb Z\r\n";
+  for (int i = 2; i <= 21; ++i) expected += "\r\n";
+  EXPECT_EQ(host.readFile("spooled"), expected + "\f\r\n");
+
+  host.setPrinter("|cat >/dev/null; exit 1");
+  int number = 0;
+  try {
+    Choose("P");
+  } catch (const Failure& f) {
+    number = f.number();
+  }
+  EXPECT_EQ(number, 25);
+  EXPECT_EQ(p.PrintRequested, 0);  // the next save saves
+}
+
 TEST_F(SaveTest, SavingUnderLpt1SendsPlainTextWithoutCode26) {
   Put(1, 1,
       "A\x1a"
@@ -143,6 +162,34 @@ TEST_F(SaveTest, FailuresLeaveTheOldFileAndTheDrawing) {
     EXPECT_EQ(host.readFile("OLD.CBX"), "old");
     EXPECT_EQ(At(21, 1).ch, 'r');
     EXPECT_EQ(At(21, 1).attr, 12);  // no repaint after a failure
+  }
+}
+
+// The whole program: the recovery takes the failure, and the drawing and the old file stay.
+TEST(SaveRecoveryTest, FailedSavesKeepTheDrawingAndTheFile) {
+  struct Case {
+    std::string typed;
+    std::size_t diskRoom;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"NEW", 100000, true},  // the script does reach the save
+      {"PIC", 10, false},
+      {"NODIR\\PIC", 100000, false},
+      {"A=B", 100000, false},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedHost host;
+    Program p(host);
+    host.writeFile("PIC.CBX", "kept\r\n");
+    host.files().limitDiskRoomForTesting(c.diskRoom);
+    host.after(1).fkey(5).after(0.2).text("s").after(1).text(c.typed).enter().after(3).move(40, 10);
+    EXPECT_FALSE(testing::RunScript(p, "PIC").exited) << c.typed;
+    EXPECT_EQ(host.readFile("PIC.CBX"), "kept\r\n");
+    EXPECT_EQ(host.fileExists("NEW.CBX"), c.saved) << c.typed;
+    EXPECT_EQ(p.console.cellAt(kDrawingPage, 1, 1).ch, 'k') << c.typed;
+    EXPECT_EQ(p.console.cellAt(kDrawingPage, 1, 4).ch, 't') << c.typed;
+    EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
   }
 }
 
