@@ -47,6 +47,10 @@ void MouseDriver::HidePointer() {
 std::pair<int, int> MouseDriver::GetPointer() {
   console_.beginOperation();
   console_.idleIfUnchanged(Console::InputRead::Pointer);
+  flushDeferred();
+  pointerReadLast_ = true;
+  reportedX_ = x_;
+  reportedY_ = y_;
   return {x_, y_};
 }
 
@@ -58,6 +62,7 @@ void MouseDriver::SetPointer(int x, int y) {
 std::pair<int, int> MouseDriver::GetPressCounts() {
   console_.beginOperation();
   console_.idleIfUnchanged(Console::InputRead::PressCounts);
+  beforeButtonRead();
   std::pair<int, int> counts{presses_[0], presses_[1]};
   for (int b = 0; b < 2; ++b) {
     // A counted press has been seen: a click picked up here must not linger as a held button
@@ -71,6 +76,7 @@ std::pair<int, int> MouseDriver::GetPressCounts() {
 std::pair<int, int> MouseDriver::GetButtons() {
   console_.beginOperation();
   console_.idleIfUnchanged(Console::InputRead::Buttons);
+  beforeButtonRead();
   std::pair<int, int> state{held_[0] ? -1 : 0, held_[1] ? -1 : 0};
   for (int b = 0; b < 2; ++b) {
     if (held_[b]) noticeHeld(b);
@@ -94,6 +100,31 @@ std::pair<int, int> MouseDriver::PixelToCell(int x, int y) {
 }
 
 void MouseDriver::handleEvent(const MouseEvent& event) {
+  bool holdBack =
+      !deferred_.empty() || (pointerReadLast_ && event.kind == MouseEvent::Kind::Press &&
+                             ButtonIndex(event.button) >= 0 &&
+                             (keepInside((event.column - 1) * kCell, minX_, maxX_) != reportedX_ ||
+                              keepInside((event.row - 1) * kCell, minY_, maxY_) != reportedY_));
+  if (!holdBack) {
+    apply(event);
+    return;
+  }
+  deferred_.push_back(event);
+  if (deferred_.size() >= kDeferLimit) flushDeferred();
+}
+
+void MouseDriver::flushDeferred() {
+  std::vector<MouseEvent> events;
+  events.swap(deferred_);
+  for (const MouseEvent& event : events) apply(event);
+}
+
+void MouseDriver::beforeButtonRead() {
+  if (!pointerReadLast_) flushDeferred();
+  pointerReadLast_ = false;
+}
+
+void MouseDriver::apply(const MouseEvent& event) {
   moveTo((event.column - 1) * kCell, (event.row - 1) * kCell);
   int b = ButtonIndex(event.button);
   switch (event.kind) {

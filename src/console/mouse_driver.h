@@ -3,8 +3,10 @@
 // the console's input pump.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "host/host.h"
 
@@ -47,6 +49,11 @@ class MouseDriver {
   // The program has seen the press: a release that came meanwhile takes effect now.
   void noticeHeld(int button);
   void release(int button);
+  void apply(const MouseEvent& event);
+  // Applies the reports held back since a press at a cell the program had not yet read.
+  void flushDeferred();
+  // For GetButtons and GetPressCounts.
+  void beforeButtonRead();
 
   Console& console_;
   int x_ = 320;
@@ -57,6 +64,16 @@ class MouseDriver {
   bool seenHeld_[2] = {false, false};  // GetButtons reported the press or GetPressCounts counted it
   bool releasePending_[2] = {false, false};  // released before any GetButtons saw it held
   uint16_t presses_[2] = {0, 0};
+
+  // A press that arrives at another cell than the one GetPointer last reported, between that
+  // GetPointer and the button read that follows it, is held back with every report after it
+  // until the next GetPointer; otherwise the click would act on the cell where the pointer was
+  // before (a terminal may send the motion and the press together, or no motion before a press).
+  // A caller that reads the buttons without asking for the position first gets them at once.
+  static constexpr std::size_t kDeferLimit = 256;
+  std::vector<MouseEvent> deferred_;
+  bool pointerReadLast_ = false;  // GetPointer came after the last button read
+  int reportedX_ = -1, reportedY_ = -1;
 };
 
 }  // namespace celbox

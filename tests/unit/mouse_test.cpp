@@ -153,6 +153,21 @@ TEST_F(MouseTest, AClickPickedUpByThePressCountsIsNotHeldAfterwards) {
   EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
 }
 
+TEST_F(MouseTest, APressAtACellNotYetReadWaitsForThePointerRead) {
+  host.move(2, 2);
+  EXPECT_EQ(mouse.GetPointer(), XY(8, 8));
+  host.after(0.1).click(10, 5);  // arrives between the pointer read and the button read
+  console.Delay(0.15);
+  EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
+  EXPECT_EQ(mouse.GetPointer(), XY(72, 32));
+  EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));  // acted on at the cell just read
+  EXPECT_EQ(mouse.GetPressCounts(), XY(1, 0));
+  // At the cell already read, a press needs no wait.
+  host.after(0.1).press(10, 5);
+  console.Delay(0.15);
+  EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
+}
+
 TEST_F(MouseTest, MotionWithNoButtonReleasesAButtonStillHeld) {
   host.press(5, 5).move(6, 5, 0);
   EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
