@@ -263,7 +263,8 @@ void ClearNonBlocking(int fd) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-// A file opened for reading. Only regular files get here.
+// A file opened for reading. Only regular files get here; the file stays non-blocking, so that
+// one of the few regular files that wait for data (/proc/kmsg) ends where its data ends.
 class InputFile : public FileStream {
  public:
   explicit InputFile(int fd) : fd_(fd) {}
@@ -275,6 +276,7 @@ class InputFile : public FileStream {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EAGAIN) return 0;
       if (errno != EINTR) throw Failure(TransferFailure(errno));
     }
   }
@@ -549,7 +551,6 @@ std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosNa
     ::close(fd);
     throw Failure(kAccessError);
   }
-  ClearNonBlocking(fd);
   return std::make_unique<InputFile>(fd);
 }
 
