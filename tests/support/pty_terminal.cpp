@@ -279,8 +279,8 @@ bool PtyTerminal::pump(int timeoutMs) {
 
 void PtyTerminal::feed(const char* bytes, std::size_t size) {
   output_.append(bytes, size);
+  answerQueries();  // before the emulator answers the device-attributes query that follows
   vterm_input_write(vterm_, bytes, size);
-  answerQueries();
 }
 
 void PtyTerminal::answerQueries() {
