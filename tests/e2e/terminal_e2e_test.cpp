@@ -85,6 +85,17 @@ TEST(TerminalE2e, ASmallWindowShowsANoticeUntilTheSizeIsBack) {
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
 }
 
+TEST(TerminalE2e, TrueColourWhereColortermSaysSo) {
+  PtyOptions options;
+  options.environment = {"COLORTERM=truecolor"};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
+  EXPECT_NE(t.output().find("38;2;"), std::string::npos);
+  EXPECT_EQ(t.foreground(24, 1), 9) << "the labels, light blue as the VGA value 5555FF";
+  EXPECT_EQ(t.foreground(22, 1), 14) << "the palette, yellow as FFFF55";
+  EXPECT_EQ(t.background(24, 1), 0);
+}
+
 TEST(TerminalE2e, LegacyEscNeedsTheTimeoutKittyEscDoesNot) {
   {
     PtyTerminal t;
