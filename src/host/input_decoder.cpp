@@ -559,8 +559,8 @@ void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
   if (code & (64 | 128)) return;  // the wheel and the extra buttons
   int button = code & 3;
   MouseEvent event;
-  event.column = subFieldOrZero(1);
-  event.row = subFieldOrZero(2);
+  event.column = field(1, 0);
+  event.row = field(2, 0);
   if (release) {
     event.kind = MouseEvent::Kind::Release;
   } else if (code & 32) {
@@ -574,10 +574,6 @@ void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
   if (release && button == 3) return;
   event.button = button;
   out.push_back(event);
-}
-
-int InputDecoder::subFieldOrZero(int index) const {
-  return index < fieldCount_ && fields_[index].count > 0 ? fields_[index].values[0] : 0;
 }
 
 void InputDecoder::oldMouse(std::vector<InputEvent>& out) {

@@ -54,7 +54,6 @@ class InputDecoder {
   void parameterByte(uint8_t byte);
   int field(int index, int fallback) const;
   int subField(int index, int sub, int fallback) const;
-  int subFieldOrZero(int index) const;
 
   void typed(uint8_t code, std::vector<InputEvent>& out);
   void typedCharacter(char32_t character, std::vector<InputEvent>& out);
