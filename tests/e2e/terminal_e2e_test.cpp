@@ -118,6 +118,21 @@ TEST(TerminalE2e, LegacyEscNeedsTheTimeoutKittyEscDoesNot) {
   EXPECT_LT(out.rfind("\x1b[<u"), out.rfind("\x1b[?1049l")) << "on the alternate screen";
 }
 
+TEST(TerminalE2e, TypedUtf8AndAPasteBecomeKeysInTextMode) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+  t.move(10, 5);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  10   5 "));
+  t.alt('t');
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible(); })) << t.screenText();
+  EXPECT_EQ(t.cursorRow(), 5);
+  EXPECT_EQ(t.cursorColumn(), 10);
+  t.text("\xC3\xA9\xE2\x82\xAC");  // e acute, then a euro sign that code page 437 lacks
+  t.send("\x1b[200~ab\x1b[201~");
+  EXPECT_TRUE(t.waitForText(5, 10, "\u00E9ab ")) << t.screenText();
+  EXPECT_NE(t.output().find("\x1b[4 q"), std::string::npos) << "a steady underline cursor";
+}
+
 TEST(TerminalE2e, TheShellGetsTheTerminalAndGivesItBack) {
   PtyOptions options;
   options.environment = {"COMSPEC=/bin/sh", "PS1=$ "};
