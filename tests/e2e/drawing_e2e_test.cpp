@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/pty_terminal.h"
@@ -21,6 +22,27 @@ bool SwitchedOff(const std::string& output, std::string_view on, std::string_vie
   std::size_t lastOn = output.rfind(on);
   std::size_t lastOff = output.rfind(off);
   return lastOff != std::string::npos && (lastOn == std::string::npos || lastOn < lastOff);
+}
+
+// The pointer's cell as the status line shows it once a character is picked: " ## " twice.
+std::string CellField(int column, int row) {
+  char text[16];
+  std::snprintf(text, sizeof text, " %2d  %2d ", column, row);
+  return text;
+}
+
+// Holds `button` from one cell of `row` to another, each step waited for on the status line, so
+// a slow machine skips no cell.
+void DragAlongRow(PtyTerminal& t, int row, int from, int to, int button) {
+  t.move(from, row);
+  ASSERT_TRUE(t.waitForText(24, 41, CellField(from, row))) << t.screenText();
+  t.press(from, row, button);
+  for (int column = from + 1; column <= to; ++column) {
+    t.move(column, row, button);
+    ASSERT_TRUE(t.waitForText(24, 41, CellField(column, row))) << t.screenText();
+  }
+  t.pump(30);
+  t.release(to, row, button);
 }
 
 TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
@@ -44,7 +66,7 @@ TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
       << t.screenText();
 
   // Painting by dragging through the drawing, in white.
-  t.drag(10, 5, 20, 5, 0);
+  DragAlongRow(t, 5, 10, 20, 0);
   t.move(40, 10);
   ASSERT_TRUE(t.waitForText(24, 23, "ascii 32")) << t.screenText();
   for (int column = 10; column <= 20; ++column) {
@@ -54,7 +76,7 @@ TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
   }
 
   // Erasing with the right button.
-  t.drag(12, 5, 15, 5, 2);
+  DragAlongRow(t, 5, 12, 15, 2);
   t.move(40, 10);
   ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, 15) == U' '; })) << t.screenText();
   for (int column = 12; column <= 15; ++column) EXPECT_EQ(t.codepoint(5, column), U' ');
