@@ -244,14 +244,17 @@ bool Terminal::wait(int timeoutMs) {
   pollfd fds[2] = {{input_, POLLIN, 0}, {g_signals.wakeRead, POLLIN, 0}};
   int ready = ::poll(fds, 2, timeoutMs);
   if (ready <= 0) return true;
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(g_signals.wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
   bool hungUp = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN);
   return !hungUp;
 }
 
+// The flag alone tells: no system call on the busy path. The wake-up byte is drained by wait().
 bool Terminal::takeResize() {
-  char drain[64];
-  while (::read(g_signals.wakeRead, drain, sizeof drain) > 0) {
-  }
   if (!g_signals.resized) return false;
   g_signals.resized = 0;
   readSize();

@@ -105,6 +105,7 @@ class TerminalHost final : public Host {
         timeout = std::min(timeout, std::max(expiry, 1));
       }
       if (!terminal_->wait(timeout)) raise(SIGHUP);  // the terminal is gone: end as for a hangup
+      lastEmptyReadMs_ = -1;
       takeInput(out);
       if (out.size() > before) return;
     }
@@ -175,15 +176,22 @@ class TerminalHost final : public Host {
     TerminalHost& host_;
   };
 
+  // The program polls without pause while busy: the terminal is asked at most once a
+  // millisecond when it had nothing, which keeps a busy loop from being mostly system calls.
   void takeInput(std::vector<InputEvent>& out) {
-    char buffer[4096];
-    for (std::size_t total = 0; total < kMaxReadPerPoll;) {
-      std::size_t n = terminal_->read(buffer, sizeof buffer);
-      if (n == 0) break;
-      decoder_.feed(std::string_view(buffer, n), MonotonicNowMs(), out);
-      total += n;
+    int64_t now = MonotonicNowMs();
+    if (now != lastEmptyReadMs_) {
+      char buffer[4096];
+      std::size_t total = 0;
+      while (total < kMaxReadPerPoll) {
+        std::size_t n = terminal_->read(buffer, sizeof buffer);
+        if (n == 0) break;
+        decoder_.feed(std::string_view(buffer, n), MonotonicNowMs(), out);
+        total += n;
+      }
+      lastEmptyReadMs_ = total == 0 ? now : -1;
     }
-    decoder_.expire(MonotonicNowMs(), out);
+    decoder_.expire(now, out);
     if (terminal_->takeResize()) {
       renderer_.invalidate();
       noticeShown_ = false;
@@ -214,6 +222,7 @@ class TerminalHost final : public Host {
   std::optional<Frame> lastFrame_;
   std::string output_;  // reused from frame to frame
   bool noticeShown_ = false;
+  int64_t lastEmptyReadMs_ = -1;
 };
 
 }  // namespace
