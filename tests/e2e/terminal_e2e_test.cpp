@@ -59,6 +59,18 @@ TEST(TerminalE2e, NoTerminalIsAClearError) {
   EXPECT_EQ(std::string(buffer, n).find("\x1b["), std::string::npos) << "nothing sent to a pipe";
 }
 
+TEST(TerminalE2e, FloodsOfBadInputAreSurvived) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+  std::string flood = "\x1b[" + std::string(1 << 20, '7');  // a sequence without its end
+  for (int i = 0; i < 20000; ++i) flood += "\xFF\xC3\x1b[99~\x1b[<64;5;5M\x1b[<0;999999;5";
+  flood += "\x1b[200~" + std::string(200000, 'x') + "\x1b[201~";  // keys nobody reads
+  t.send(flood);
+  t.move(33, 9);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  33   9 ", 20)) << t.screenText();
+  EXPECT_FALSE(t.exited());
+}
+
 TEST(TerminalE2e, ASmallWindowShowsANoticeUntilTheSizeIsBack) {
   PtyTerminal t;
   ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));

@@ -81,18 +81,19 @@ std::u32string DecodeUtf8(std::string_view s) {
   return out;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+// Writes what the pty takes now; returns the rest.
+std::string_view WriteSome(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 50);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
     } else {
-      return;
+      break;  // full (EAGAIN) or gone
     }
   }
+  return bytes;
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ struct VTermHooks {
   // from a real terminal.
   static void output(const char* bytes, std::size_t size, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
-    if (self->master_ >= 0) WriteAll(self->master_, std::string_view(bytes, size));
+    if (self->master_ >= 0) WriteSome(self->master_, std::string_view(bytes, size));
   }
 };
 
@@ -183,8 +184,13 @@ PtyTerminal::~PtyTerminal() {
   vterm_free(vterm_);
 }
 
+// While the program does not read, its output is still taken, so that neither side blocks the
+// other; after a few seconds the rest is given up.
 void PtyTerminal::send(std::string_view bytes) {
-  if (master_ >= 0) WriteAll(master_, bytes);
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (master_ >= 0 && !(bytes = WriteSome(master_, bytes)).empty()) {
+    if (Clock::now() >= deadline || !pump(10)) return;
+  }
 }
 
 void PtyTerminal::alt(char letter) {
