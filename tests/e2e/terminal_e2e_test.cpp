@@ -28,7 +28,7 @@ void ExpectRestored(const PtyTerminal& t) {
 }
 
 TEST(TerminalE2e, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     SCOPED_TRACE(strsignal(sig));
     PtyTerminal t;
     ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
