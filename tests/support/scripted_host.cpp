@@ -13,6 +13,7 @@
 #include "control/startup.h"
 #include "host/failure.h"
 #include "host/us_layout.h"
+#include "screen/bottom_bar.h"
 
 namespace celbox::testing {
 
@@ -48,7 +49,9 @@ ScriptedHost& ScriptedHost::event(const InputEvent& e) {
   return *this;
 }
 
-KeyEvent ScriptedHost::keyFor(uint8_t character) { return KeyForCharacter(character); }
+KeyEvent ScriptedHost::keyFor(uint8_t character) {
+  return KeyForCharacter(character);
+}
 
 ScriptedHost& ScriptedHost::text(std::string_view chars) {
   for (char c : chars) event(keyFor(static_cast<uint8_t>(c)));
@@ -57,8 +60,8 @@ ScriptedHost& ScriptedHost::text(std::string_view chars) {
 
 ScriptedHost& ScriptedHost::fkey(int n, uint8_t modifiers) {
   KeyEvent k;
-  k.scan = n <= 10 ? static_cast<uint8_t>(scan::kF1 + n - 1)
-                   : static_cast<uint8_t>(scan::kF11 + n - 11);
+  k.scan =
+      n <= 10 ? static_cast<uint8_t>(scan::kF1 + n - 1) : static_cast<uint8_t>(scan::kF11 + n - 11);
   k.modifiers = modifiers;
   return event(k);
 }
@@ -76,7 +79,9 @@ ScriptedHost& ScriptedHost::esc(uint8_t modifiers) {
   return event(k);
 }
 
-ScriptedHost& ScriptedHost::enter() { return event(keyFor(13)); }
+ScriptedHost& ScriptedHost::enter() {
+  return event(keyFor(13));
+}
 
 ScriptedHost& ScriptedHost::extended(uint8_t scanCode, uint8_t modifiers) {
   KeyEvent k;
@@ -129,9 +134,13 @@ void ScriptedHost::pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor w
   deliver();
 }
 
-double ScriptedHost::timeOfDay() { return std::fmod(startTimeOfDay_ + now_, 86400.0); }
+double ScriptedHost::timeOfDay() {
+  return std::fmod(startTimeOfDay_ + now_, 86400.0);
+}
 
-int64_t ScriptedHost::monotonicMs() { return static_cast<int64_t>(now_ * 1000.0); }
+int64_t ScriptedHost::monotonicMs() {
+  return static_cast<int64_t>(now_ * 1000.0);
+}
 
 void ScriptedHost::present(const Frame& frame) {
   lastFrame_ = frame;
@@ -171,6 +180,16 @@ void ScriptedHost::writeFile(const std::string& relativePath, std::string_view b
 
 bool ScriptedHost::fileExists(const std::string& relativePath) const {
   return std::filesystem::exists(directory_ + "/" + relativePath);
+}
+
+void SetUpAsDrawing(Program& program) {
+  program.mouse.MouseReset();
+  program.console.SelectPages(kDrawingPage, kDrawingPage);
+  program.mouse.SetPointerLimits(0, 0, 632, 176);
+  program.mouseChecked = true;
+  SetUpHotKeys(program);
+  program.BannerShown = 1;
+  DrawBottomBar(program);
 }
 
 RunResult RunScript(Program& program, const std::string& commandLine) {

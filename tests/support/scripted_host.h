@@ -27,7 +27,7 @@ class ScriptedHost : public Host {
   ScriptedHost& after(double seconds);
   ScriptedHost& event(const InputEvent& e);
   ScriptedHost& key(const KeyEvent& k) { return event(k); }
-  ScriptedHost& text(std::string_view chars);  // ordinary keys, one per character (US layout)
+  ScriptedHost& text(std::string_view chars);        // ordinary keys, one per character (US layout)
   ScriptedHost& fkey(int n, uint8_t modifiers = 0);  // F1..F12
   ScriptedHost& alt(char letter);                    // Alt + a lower-case letter
   ScriptedHost& esc(uint8_t modifiers = 0);
@@ -113,6 +113,10 @@ class ScriptedHost : public Host {
   std::string directory_;
   std::optional<DosFileSystem> files_;
 };
+
+// Sets a program up as the drawing loop leaves it, for driving one handler or tool directly:
+// drawing page shown, pointer limited to rows 1..23, hot keys on, bottom bar drawn (no banner).
+void SetUpAsDrawing(Program& program);
 
 // Runs a whole program on the host until it ends or the script is used up.
 struct RunResult {

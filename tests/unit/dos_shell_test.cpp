@@ -31,14 +31,7 @@ std::string FrameRow(const Frame& frame, int row) {
 
 class DosShellTest : public ::testing::Test {
  protected:
-  DosShellTest() {
-    p.mouse.MouseReset();
-    p.console.SelectPages(kDrawingPage, kDrawingPage);
-    p.mouseChecked = true;
-    SetUpHotKeys(p);
-    p.BannerShown = -1;
-    DrawBottomBar(p);
-  }
+  DosShellTest() { testing::SetUpAsDrawing(p); }
 
   testing::ScriptedHost host;
   Program p{host};

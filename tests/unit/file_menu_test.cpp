@@ -15,15 +15,7 @@ namespace {
 // A program as the drawing loop leaves it, for calling the menu and the prompt directly.
 class FileMenuTest : public ::testing::Test {
  protected:
-  FileMenuTest() {
-    p.mouse.MouseReset();
-    p.console.SelectPages(kDrawingPage, kDrawingPage);
-    p.mouse.SetPointerLimits(0, 0, 632, 176);
-    p.mouseChecked = true;
-    SetUpHotKeys(p);
-    p.BannerShown = -1;
-    DrawBottomBar(p);
-  }
+  FileMenuTest() { testing::SetUpAsDrawing(p); }
 
   // Runs the prompt as SaveDrawing does; false when the script ran out first.
   bool Prompt() {

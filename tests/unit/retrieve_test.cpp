@@ -17,15 +17,7 @@ namespace {
 
 class RetrieveTest : public ::testing::Test {
  protected:
-  RetrieveTest() {
-    p.mouse.MouseReset();
-    p.console.SelectPages(kDrawingPage, kDrawingPage);
-    p.mouse.SetPointerLimits(0, 0, 632, 176);
-    p.mouseChecked = true;
-    SetUpHotKeys(p);
-    p.BannerShown = -1;
-    DrawBottomBar(p);
-  }
+  RetrieveTest() { testing::SetUpAsDrawing(p); }
 
   // Retrieve as the File menu's R runs it, with the name typed at the prompt.
   void Retrieve(const std::string& typed) {

@@ -23,15 +23,7 @@ const std::string kBlankDrawing = [] {
 
 class SaveTest : public ::testing::Test {
  protected:
-  SaveTest() {
-    p.mouse.MouseReset();
-    p.console.SelectPages(kDrawingPage, kDrawingPage);
-    p.mouse.SetPointerLimits(0, 0, 632, 176);
-    p.mouseChecked = true;
-    SetUpHotKeys(p);
-    p.BannerShown = -1;
-    DrawBottomBar(p);
-  }
+  SaveTest() { testing::SetUpAsDrawing(p); }
 
   void Put(int row, int column, const std::string& text, int color = 12) {
     p.console.SetColors(color, 0);

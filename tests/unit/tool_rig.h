@@ -15,14 +15,8 @@ namespace celbox::testing {
 
 struct ToolRig {
   explicit ToolRig(int color = 13) {
-    p.mouse.MouseReset();
-    p.console.SelectPages(kDrawingPage, kDrawingPage);
-    p.mouse.SetPointerLimits(0, 0, 632, 176);
-    p.mouseChecked = true;
-    SetUpHotKeys(p);
-    p.BannerShown = 1;
     p.CurrentColor = color;
-    DrawBottomBar(p);
+    SetUpAsDrawing(p);
     p.mouse.ShowPointer();  // as every pass of the drawing loop does
   }
 
