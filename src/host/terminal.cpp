@@ -39,7 +39,10 @@ struct SignalState {
   volatile sig_atomic_t resized = 0;
   char restore[256] = {};
   std::size_t restoreSize = 0;
+  char takeOver[128] = {};
+  std::size_t takeOverSize = 0;
   termios saved{};
+  termios raw{};
   int input = 0;
   int output = 1;
   int wakeRead = -1;
@@ -77,6 +80,40 @@ extern "C" void OnFatalSignal(int sig) {
   raise(sig);
 }
 
+void InstallStopHandler();
+
+// A stop from outside (SIGTSTP; Ctrl-Z is a key): the terminal is given back while the program
+// sleeps and taken again, and redrawn, when it continues.
+extern "C" void OnStop(int) {
+  int savedErrno = errno;
+  bool taken = g_signals.armed != 0;
+  if (taken) {
+    g_signals.armed = 0;
+    WriteAll(g_signals.output, g_signals.restore, g_signals.restoreSize);
+    tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
+  }
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  InstallStopHandler();
+  if (taken) {
+    tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
+    WriteAll(g_signals.output, g_signals.takeOver, g_signals.takeOverSize);
+    g_signals.armed = 1;
+    g_signals.resized = 1;  // what the screen showed meanwhile is unknown
+    char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void InstallStopHandler() {
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART | SA_NODEFER;
+  sigaction(SIGTSTP, &stop, nullptr);
+}
+
 extern "C" void OnResize(int) {
   int savedErrno = errno;
   g_signals.resized = 1;
@@ -98,6 +135,7 @@ void InstallSignalHandlers() {
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &resize, nullptr);
+  InstallStopHandler();
 }
 
 }  // namespace
@@ -160,26 +198,29 @@ void Terminal::enterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;  // reads return at once with what is there
   raw.c_cc[VTIME] = 0;
+  g_signals.raw = raw;
   tcsetattr(input_, TCSANOW, &raw);
 }
 
 void Terminal::sendTakeOver() {
-  publishRestoreSequence();
+  publishSequences();
   g_signals.armed = 1;
-  std::string bytes(kTakeOver);
-  if (kitty_) bytes += kPushKittyFlags;  // after entering the alternate screen: one stack each
-  write(bytes);
+  write(std::string_view(g_signals.takeOver, g_signals.takeOverSize));
 }
 
-// The bytes that undo everything, written by restore() and by the signal handlers.
-void Terminal::publishRestoreSequence() {
-  std::string bytes(kModesOff);
-  if (kitty_) bytes.insert(0, kPopKittyFlags);
-  bytes += kDefaultCursor;
-  bytes += kLeaveAlternateScreen;
+// The bytes that take the terminal over and undo it all, also written by the signal handlers.
+void Terminal::publishSequences() {
+  std::string takeOver(kTakeOver);
+  if (kitty_) takeOver += kPushKittyFlags;  // after entering the alternate screen: one stack each
+  std::string restore(kModesOff);
+  if (kitty_) restore.insert(0, kPopKittyFlags);
+  restore += kDefaultCursor;
+  restore += kLeaveAlternateScreen;
   g_signals.armed = 0;  // never half-written under a handler's eyes
-  std::memcpy(g_signals.restore, bytes.data(), bytes.size());
-  g_signals.restoreSize = bytes.size();
+  std::memcpy(g_signals.takeOver, takeOver.data(), takeOver.size());
+  g_signals.takeOverSize = takeOver.size();
+  std::memcpy(g_signals.restore, restore.data(), restore.size());
+  g_signals.restoreSize = restore.size();
 }
 
 void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEvent>& early) {
@@ -197,7 +238,7 @@ void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEve
   }
   if (decoder.kittyReplied()) {
     kitty_ = true;
-    publishRestoreSequence();
+    publishSequences();
     g_signals.armed = 1;
     write(kPushKittyFlags);
   }

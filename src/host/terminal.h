@@ -1,8 +1,9 @@
 // The terminal on standard input and output: raw mode, the alternate screen, mouse reporting,
 // bracketed paste and the kitty keyboard flags, and their undoing on every way out — a normal
 // end, a signal that ends the process (SIGTERM, SIGHUP, SIGINT) and a crash (restored with
-// async-signal-safe writes, then the signal goes on). A window resize is reported through a
-// descriptor that becomes readable, so it wakes the input wait.
+// async-signal-safe writes, then the signal goes on); a stop from outside gives it back until
+// the program continues. A window resize is reported through a descriptor that becomes
+// readable, so it wakes the input wait.
 #pragma once
 
 #include <termios.h>
@@ -58,7 +59,7 @@ class Terminal {
   void enterRawMode();
   void sendTakeOver();
   void queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEvent>& early);
-  void publishRestoreSequence();
+  void publishSequences();
   void readSize();
 
   int input_;

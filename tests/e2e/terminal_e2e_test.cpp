@@ -39,6 +39,26 @@ TEST(TerminalE2e, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
   }
 }
 
+// The pty's session has no job control, so the kernel does not stop the program here: the
+// terminal is given back and at once taken again, and the program goes on as before.
+TEST(TerminalE2e, AStopThatCannotStopLeavesTheProgramWorking) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
+  std::size_t before = t.output().size();
+  t.signal(SIGTSTP);
+  ASSERT_TRUE(t.waitFor([&] {
+    return t.output().find("\x1b[?1049h", before) != std::string::npos;
+  })) << "taken over again";
+  EXPECT_NE(t.output().find("\x1b[?1049l", before), std::string::npos) << "given back first";
+  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << "redrawn in full" << t.screenText();
+  EXPECT_FALSE(t.cookedMode());
+  t.move(20, 3);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  ExpectRestored(t);
+}
+
 TEST(TerminalE2e, CtrlCIsAKeyNotASignal) {
   PtyTerminal t;
   ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
