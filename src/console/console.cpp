@@ -228,7 +228,11 @@ int Console::CursorRow() {
 
 std::string Console::PollKey() {
   beginOperation();
-  if (keyCount_ == 0) idleIfUnchanged(InputRead::Key);
+  if (keyCount_ == 0) {
+    idleIfUnchanged(InputRead::Key);
+  } else {
+    presentIfDue();
+  }
   if (keyCount_ == 0) return "";
   TranslatedKey code = keys_[firstKey_];
   firstKey_ = (firstKey_ + 1) % kKeyBufferLimit;
@@ -270,10 +274,6 @@ void Console::Delay(double seconds) {
 
 void Console::beginOperation() {
   pump();
-  View view = currentView();
-  if (!presentedOnce_ || view != presented_) {
-    if (host_.monotonicMs() - lastPresentMs_ >= kBusyFrameMs) present();
-  }
   if (serviceHook_) serviceHook_();
 }
 
@@ -301,11 +301,20 @@ void Console::idleIfUnchanged(InputRead read) {
   bool unchanged = last.done && inputCount_ == last.inputCount && view == last.view;
   // Marked before waiting, so that what arrives during the wait counts as news for the next read.
   last = {true, inputCount_, view};
-  if (!unchanged) return;
+  if (!unchanged) {
+    presentIfDue();
+    return;
+  }
   present();
   events_.clear();
   host_.pollInput(events_, kIdleWaitMs, WaitFor::Input);
   dispatch();
+}
+
+// Busy frames are sent only from the reads of input, where a polling loop's picture is complete
+// (a frame caught between HidePointer and ShowPointer would make the pointer flicker).
+void Console::presentIfDue() {
+  if (host_.monotonicMs() - lastPresentMs_ >= kBusyFrameMs) present();
 }
 
 void Console::present() {

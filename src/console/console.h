@@ -1,7 +1,8 @@
 // The PC colour text screen, keyboard and clock as the program sees them: eight pages of 25 x 80
 // cells, a cursor per page, current colours, a key buffer fed by the keyboard hook, the time of
 // day and Delay. Writes and reads are array stores and loads; the terminal is only updated when a
-// frame is presented (before the program waits, and at most every 16 ms while it is busy).
+// frame is presented: before the program waits, and at most every 16 ms from the reads of input
+// while it is busy.
 #pragma once
 
 #include <array>
@@ -93,6 +94,8 @@ class Console {
   void touchVisible() { ++pages_[visible_].generation; }
   // Sends the current frame to the host if it changed since the last one sent.
   void present();
+  // Presents when the picture changed and the last frame is at least 16 ms old.
+  void presentIfDue();
   Frame composeFrame() const;
 
   // Direct access for the program's own machinery and for tests.

@@ -35,6 +35,9 @@ void DosShell(Program& p) {
   if (ReadEnvironment(p.environment, "PATH").size() > 24) {
     SetEnvironment(p.environment, kShellPrompt);
   }
+  // The shell page is on view from here on: presented now, so that the console knows the drawing
+  // page must be sent again afterwards.
+  c.present();
   p.host.runShell(Interpreter(p.environment), p.environment, c.composeFrame());
   c.SelectPages(kDrawingPage, kDrawingPage);
   c.SetColor(15);

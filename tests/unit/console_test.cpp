@@ -631,6 +631,37 @@ TEST_F(ConsoleTest, ThePointerIsDrawnInvertedWithoutTouchingTheCell) {
   EXPECT_EQ(frame.cells[0][0], (Cell{' ', 0x70}));
 }
 
+// A loop that hides the pointer to write under it and shows it again before it reads the buttons,
+// on a clock on which every step takes 5 ms: no frame may show the pointer missing.
+TEST(ConsoleFrames, BusyFramesNeverCatchThePointerHidden) {
+  struct SlowClockHost : ScriptedHost {
+    int64_t ms = 0;
+    int64_t monotonicMs() override { return ms += 5; }
+    int framesWithoutPointer = 0;
+    void present(const Frame& frame) override {
+      ScriptedHost::present(frame);
+      if (frame.cells[12][40].attr == 7) ++framesWithoutPointer;
+    }
+  } host;
+  Console console(host);
+  MouseDriver mouse(console);
+  console.attachMouse(&mouse);
+  console.SelectPages(1, 1);
+  mouse.MouseReset();
+  mouse.ShowPointer();
+  host.press(41, 13);
+  for (char c = 'a'; c <= 'z'; ++c) {
+    mouse.GetPointer();
+    mouse.GetButtons();
+    mouse.HidePointer();
+    console.SetCursor(13, 41);
+    console.WriteText(std::string(1, c));
+    mouse.ShowPointer();
+  }
+  EXPECT_GT(host.presents(), 1);
+  EXPECT_EQ(host.framesWithoutPointer, 0);
+}
+
 // The program's wiring: the hot-key table takes its keys from the pump, and its handlers run
 // between two steps of a Delay.
 TEST(ConsoleInProgram, BoundKeysAreTakenAndTheirHandlersRunWhileDelayWaits) {
