@@ -314,7 +314,16 @@ void Console::idleIfUnchanged(InputRead read) {
 // Busy frames are sent only from the reads of input, where a polling loop's picture is complete
 // (a frame caught between HidePointer and ShowPointer would make the pointer flicker).
 void Console::presentIfDue() {
-  if (host_.monotonicMs() - lastPresentMs_ >= kBusyFrameMs) present();
+  if (presentedOnce_ && currentView() == presented_) return;
+  // Counted from the first read that found something new, not from the last frame: the pass
+  // that follows a mouse report then completes (pointer moved and cell painted) and goes out as
+  // one frame when the program next waits.
+  int64_t now = host_.monotonicMs();
+  if (changedSinceMs_ < 0) {
+    changedSinceMs_ = now;
+  } else if (now - changedSinceMs_ >= kBusyFrameMs) {
+    present();
+  }
 }
 
 void Console::present() {
@@ -323,7 +332,7 @@ void Console::present() {
   host_.present(composeFrame());
   presented_ = view;
   presentedOnce_ = true;
-  lastPresentMs_ = host_.monotonicMs();
+  changedSinceMs_ = -1;
 }
 
 Console::View Console::currentView() const {

@@ -94,7 +94,7 @@ class Console {
   void touchVisible() { ++pages_[visible_].generation; }
   // Sends the current frame to the host if it changed since the last one sent.
   void present();
-  // Presents when the picture changed and the last frame is at least 16 ms old.
+  // Presents when the picture has stayed changed, unpresented, for at least 16 ms of busy reads.
   void presentIfDue();
   Frame composeFrame() const;
 
@@ -182,7 +182,7 @@ class Console {
     View view;
   };
   std::array<LastRead, 4> lastReads_{};  // by InputRead
-  int64_t lastPresentMs_ = 0;
+  int64_t changedSinceMs_ = -1;  // when a read first found the picture changed since the last frame
 };
 
 }  // namespace celbox
