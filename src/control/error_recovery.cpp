@@ -49,9 +49,11 @@ std::string NoticeOf(int number) {
   return std::string("  ") + FailureMessage(number) + "  ";
 }
 
-// Shows the notice over the drawing for a second and then puts back what it covered.
+// Shows the notice over the drawing for a second and then puts back what it covered, and the
+// colours in force: the bar and the resumed drawing must not take those of a covered cell.
 void FlashNotice(Program& p, const std::string& notice) {
   Console& console = p.console;
+  const int foreground = console.foreground(), background = console.background();
   std::vector<Cell> covered;
   for (int i = 0; i < static_cast<int>(notice.size()); ++i) {
     covered.push_back(console.cellAt(console.activePage(), kMessageRow, kMessageColumn + i));
@@ -67,6 +69,7 @@ void FlashNotice(Program& p, const std::string& notice) {
     console.SetCursor(kMessageRow, kMessageColumn + i);
     console.WriteText(std::string(1, static_cast<char>(cell.ch)));
   }
+  console.SetColors(foreground, background);
 }
 
 [[noreturn]] void ResumeDrawing(Program& p, const Failure& failure) {
@@ -80,9 +83,12 @@ void FlashNotice(Program& p, const std::string& notice) {
   p.hotKeys.KeyOn(binding::kF5);
   p.hotKeys.resumeSuspended();
   // An abandoned text mode leaves Caps Lock to the system, the cursor shown and, inside the help
-  // screen, the pointer held to the chooser's rows.
-  p.hotKeys.KeyOn(binding::kCapsLock);
-  p.console.ClearShiftStateBits(shift::kCapsLock);
+  // screen, the pointer held to the chooser's rows. A Caps Lock switched on outside text mode is
+  // the user's own and stays.
+  if (p.hotKeys.state(binding::kCapsLock) == HotKeyTable::State::Off) {
+    p.hotKeys.KeyOn(binding::kCapsLock);
+    p.console.ClearShiftStateBits(shift::kCapsLock);
+  }
   p.console.HideCursor();
   p.mouse.SetPointerLimits(0, 0, 632, 176);
 
@@ -103,8 +109,7 @@ void FlashNotice(Program& p, const std::string& notice) {
                       kModuleName + " at address " + address);
   p.console.WriteLine("");
 
-  // Every key now ends the wait, a bound one too.
-  p.keyHookRemoved = true;
+  // The keyboard hook stays until the program ends: a bound key is taken, not an answer.
   p.console.WriteLine("");
   p.console.WriteText("Hit any key to return to system");
   p.console.Delay(0.5);
@@ -138,7 +143,6 @@ void ErrorRecovery(Program& p, const Failure& failure) {
   if (CausedOutside(failure)) ResumeDrawing(p, failure);
 
   ShowActivePage(p);
-  p.console.SetColors(7, 0);
   p.console.ClearScreen();
   p.console.WriteText("Unrecoverable error--");
   p.console.WriteNumberLine(failure.number());

@@ -175,6 +175,26 @@ TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
   EXPECT_EQ(runs, 2);  // the tool's key works again
 }
 
+TEST_F(Recovery, TheNoticeLeavesTheColoursAndACapsLockOfTheUsersOwn) {
+  FailOnF4([this] {
+    p.console.SetColors(0, 7);  // a corner marker under the end of the notice
+    p.console.SetCursor(15, 51);
+    p.console.WriteText("\xDB");
+    p.console.SetColors(12, 0);
+    throw Failure(53);
+  });
+  KeyEvent capsLock;
+  capsLock.scan = scan::kCapsLock;
+  capsLock.modifiers = 0x02;  // with Shift: not taken, so it switches Caps Lock on
+  host.after(0.1).key(capsLock).after(0.1).fkey(4).after(2).move(6, 6);
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  ExpectDrawingResumed();
+  EXPECT_EQ(At(15, 51), (Cell{0xDB, 0x70}));
+  EXPECT_EQ(p.console.background(), 0);
+  EXPECT_EQ(At(22, 1).attr, 14);
+  EXPECT_NE(p.console.ShiftStateByte() & shift::kCapsLock, 0);
+}
+
 TEST_F(Recovery, AKeyPressedDuringTheNoticeRunsOnceDrawingResumes) {
   double ranAt = -1;
   bool ranWhileRecovering = true;
@@ -199,10 +219,12 @@ TEST_F(Recovery, AFaultInsideTheProgramEndsItWithTheReport) {
     throw fault;
   });
   Paint();
-  host.after(0.1).fkey(4).after(2).fkey(1);  // a bound key ends the wait like any other
+  host.after(0.1).fkey(4).after(2).fkey(1).esc();  // bound keys are still taken: no answer
+  host.after(1).text("q");
   testing::RunResult result = testing::RunScript(p);
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 1);
+  EXPECT_GE(host.now(), 4.0);  // ended by the "q"
   char address[16];
   std::snprintf(address, sizeof address, "%04X:%04X", segment, offset);
   EXPECT_EQ(TextAt(p, 1, 1, 25), "Unrecoverable error-- 6  ");
@@ -211,7 +233,8 @@ TEST_F(Recovery, AFaultInsideTheProgramEndsItWithTheReport) {
   EXPECT_EQ(TextAt(p, 3, 49, 80), std::string(32, ' '));
   EXPECT_EQ(TextAt(p, 4), std::string(80, ' '));
   EXPECT_EQ(TextAt(p, 5, 1, 32), "Hit any key to return to system ");
-  EXPECT_EQ(TextAt(p, 15), std::string(80, ' '));  // the screen was cleared
+  EXPECT_EQ(TextAt(p, 15), std::string(80, ' '));            // the screen was cleared
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 1, 1).attr, 15);  // in the colours in force
   EXPECT_TRUE(host.restored());
 }
 
