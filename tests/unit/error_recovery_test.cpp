@@ -149,12 +149,16 @@ TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
   });
   p.hotKeys.KeyOn(kF11);
   FailOnF4([] { throw Failure(53); });
-  host.after(0.1).fkey(11).after(0.1).fkey(4).after(2).move(6, 6).after(0.1).move(6, 6);
+  KeyEvent capsLock;
+  capsLock.scan = scan::kCapsLock;  // not taken while the tool runs: switches Caps Lock on
+  host.after(0.1).fkey(11).after(0.1).key(capsLock).after(0.1).fkey(4);
+  host.after(2).move(6, 6).after(0.1).move(6, 6);
   ASSERT_FALSE(testing::RunScript(p).exited);
   ExpectDrawingResumed();
   EXPECT_EQ(p.PointerRow, 6);
   EXPECT_FALSE(p.console.cursorShown());
   EXPECT_EQ(p.hotKeys.state(binding::kCapsLock), HotKeyTable::State::On);
+  EXPECT_EQ(p.console.ShiftStateByte() & shift::kCapsLock, 0);
   EXPECT_EQ(p.PrintRequested, 0);
   EXPECT_EQ(p.MoveRequested, 0);
   EXPECT_EQ(p.channel, nullptr);
