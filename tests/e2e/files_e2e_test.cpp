@@ -43,7 +43,6 @@ class FilesE2e : public ::testing::Test {
     t.move(10, 5);
     ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  10   5 ")) << t.screenText();
     t.move(50, 22);
-    t.pump(50);  // a hand moves before it clicks
     t.click(50, 22);
     // The quoted current character shows that the click, not just the hover, was seen.
     ASSERT_TRUE(t.waitForText(24, 23, "ascii177 = \u2592  \"\u2592\"  50  22 ")) << t.screenText();
