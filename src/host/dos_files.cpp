@@ -427,23 +427,6 @@ class PrinterFile : public FileStream {
   int fd_;
 };
 
-// While a pipe is written, a reader that has gone is an error to report, not a signal that
-// ends the program.
-class SigpipeIgnored {
- public:
-  SigpipeIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &saved_);
-  }
-  ~SigpipeIgnored() { sigaction(SIGPIPE, &saved_, nullptr); }
-  SigpipeIgnored(const SigpipeIgnored&) = delete;
-  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
- private:
-  struct sigaction saved_ {};
-};
-
 // The printer as a command that reads the stream on its standard input. It runs in a session of
 // its own, away from the terminal, with its output discarded so it cannot disturb the screen.
 class PrinterCommand : public FileStream {
@@ -457,7 +440,8 @@ class PrinterCommand : public FileStream {
   void write(std::string_view bytes) override {
     if (fd_ < 0) throw Failure(kBadFileMode);
     try {
-      SigpipeIgnored guard;
+      // A reader that has gone is an error to report, not a signal that ends the program.
+      SignalsIgnored brokenPipe({SIGPIPE});
       WriteToPrinter(fd_, bytes);
     } catch (const Failure&) {
       abandon();

@@ -22,27 +22,6 @@ Failure StartFailure(int err) {
   return Failure(memory ? 7 : 5, true);
 }
 
-// Ctrl-C and Ctrl-\ typed in the interpreter are meant for it, not for the program waiting.
-class InterruptsIgnored {
- public:
-  InterruptsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &savedInt_);
-    sigaction(SIGQUIT, &ignore, &savedQuit_);
-  }
-  ~InterruptsIgnored() {
-    sigaction(SIGINT, &savedInt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-  }
-  InterruptsIgnored(const InterruptsIgnored&) = delete;
-  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
-
- private:
-  struct sigaction savedInt_ {};
-  struct sigaction savedQuit_ {};
-};
-
 // Waits for the interpreter to end. One that stops (it cannot be a job of ours) is continued.
 void WaitForEnd(pid_t pid) {
   for (;;) {
@@ -83,6 +62,20 @@ void ResetSignalsForChild() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+SignalsIgnored::SignalsIgnored(std::initializer_list<int> signals) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (int sig : signals) {
+    struct sigaction before {};
+    sigaction(sig, &ignore, &before);
+    saved_.emplace_back(sig, before);
+  }
+}
+
+SignalsIgnored::~SignalsIgnored() {
+  for (auto& [sig, saved] : saved_) sigaction(sig, &saved, nullptr);
+}
+
 void RunInterpreter(const std::string& interpreter, const std::vector<std::string>& env) {
   // Built before the fork: the child may only make async-signal-safe calls.
   std::vector<char*> argv{const_cast<char*>(interpreter.c_str()), nullptr};
@@ -93,7 +86,8 @@ void RunInterpreter(const std::string& interpreter, const std::vector<std::strin
   // The child reports a failed exec through this pipe; a successful exec closes it.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw StartFailure(errno);
-  InterruptsIgnored ignored;
+  // Ctrl-C and Ctrl-\ typed in the interpreter are meant for it, not for the program waiting.
+  SignalsIgnored interrupts({SIGINT, SIGQUIT});
   pid_t pid = fork();
   if (pid < 0) {
     int err = errno;

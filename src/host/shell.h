@@ -1,7 +1,11 @@
 // Starting the command interpreter as a child process and waiting for it.
 #pragma once
 
+#include <signal.h>
+
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace celbox {
@@ -15,5 +19,17 @@ void RunInterpreter(const std::string& interpreter, const std::vector<std::strin
 // that what the program ignores or catches does not leak into the programs it starts.
 // Async-signal-safe.
 void ResetSignalsForChild();
+
+// Ignores the given signals for its lifetime, then puts back what was there before.
+class SignalsIgnored {
+ public:
+  explicit SignalsIgnored(std::initializer_list<int> signals);
+  ~SignalsIgnored();
+  SignalsIgnored(const SignalsIgnored&) = delete;
+  SignalsIgnored& operator=(const SignalsIgnored&) = delete;
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> saved_;
+};
 
 }  // namespace celbox
