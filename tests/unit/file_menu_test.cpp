@@ -167,6 +167,14 @@ TEST_F(FileMenuTest, FirstKeyBlanksOnlyTwelveColumnsOfTheDefault) {
   EXPECT_EQ(Text(23, 41, 52), p.CommandLineName.substr(12));
 }
 
+TEST_F(FileMenuTest, ADefaultTooLongForTheFieldRowStartsAtColumnOne) {
+  p.CommandLineName = "C:\\" + std::string(46, 'D') + "\\PIC.CBX";
+  ASSERT_EQ(p.CommandLineName.size(), 57u);
+  ASSERT_FALSE(Prompt());
+  // Written on row 24, whose line end then scrolls it up to row 23, left of the box.
+  EXPECT_EQ(Text(23, 1, 17), p.CommandLineName.substr(0, 17));
+}
+
 TEST_F(FileMenuTest, EscWhileTypingKeepsTheTypedTextForNextTime) {
   host.after(0.1).text("HALF").after(1).esc();
   ASSERT_TRUE(Prompt());
