@@ -88,10 +88,6 @@ class Console {
   // polling loop idles instead of burning a processor, while a read made once after a loop (the
   // buttons after a click was counted) answers at once.
   void idleIfUnchanged(InputRead read);
-  // Marks the visible picture as changed. The console also notices on its own when the cursor
-  // or the pointer as shown differs from what was presented, so this is only needed for changes
-  // it cannot see.
-  void touchVisible() { ++pages_[visible_].generation; }
   // Sends the current frame to the host if it changed since the last one sent.
   void present();
   // Presents when the picture has stayed changed, unpresented, for at least 16 ms of busy reads.
