@@ -1,6 +1,7 @@
 #include "tools/box.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "screen/bottom_bar.h"

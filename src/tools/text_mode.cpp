@@ -1,6 +1,7 @@
 #include "tools/text_mode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>

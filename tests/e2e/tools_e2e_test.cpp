@@ -43,6 +43,30 @@ bool BarIsBack(PtyTerminal& term) {
          term.waitForText(23, 1, "┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀");
 }
 
+// A click once the pointer has been seen on that cell.
+void ClickAt(PtyTerminal& term, int column, int row) {
+  term.move(column, row);
+  term.settle();
+  term.click(column, row);
+}
+
+// The two corners of the tool just started, each once its prompt stands on row 22.
+::testing::AssertionResult ChooseCorners(PtyTerminal& term, int column1, int row1, int column2,
+                                         int row2) {
+  const struct {
+    const char* prompt;
+    int column, row;
+  } corners[] = {{"choose FIRST cornor", column1, row1}, {"choose SECOND cornor", column2, row2}};
+  for (const auto& corner : corners) {
+    if (!term.waitForText(22, 23, corner.prompt)) {
+      return ::testing::AssertionFailure() << "no \"" << corner.prompt << "\"\n"
+                                           << term.screenText();
+    }
+    ClickAt(term, corner.column, corner.row);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ToolsEndToEnd, BoxFromTheHelpPageCopiedAndWrittenInto) {
   PtyTerminal term;
   ASSERT_TRUE(term.started());
@@ -52,35 +76,17 @@ TEST(ToolsEndToEnd, BoxFromTheHelpPageCopiedAndWrittenInto) {
 
   term.fkey(1);
   ASSERT_TRUE(term.waitForText(1, 9, "..........  H E L P  ..........")) << term.screenText();
-  term.move(20, 19);
-  term.settle();
-  term.click(20, 19);  // the double-line corner
+  ClickAt(term, 20, 19);  // the double-line corner
   ASSERT_TRUE(term.waitForText(24, 1, "MOUSE: L=draw R=erase")) << term.screenText();
 
   term.alt('b');
-  ASSERT_TRUE(term.waitForText(22, 23, "choose FIRST cornor")) << term.screenText();
-  term.move(5, 3);
-  term.settle();
-  term.click(5, 3);
-  ASSERT_TRUE(term.waitForText(22, 23, "choose SECOND cornor")) << term.screenText();
-  term.move(15, 7);
-  term.settle();
-  term.click(15, 7);
+  ASSERT_TRUE(ChooseCorners(term, 5, 3, 15, 7));
   ASSERT_TRUE(BarIsBack(term)) << term.screenText();
 
   term.alt('c');
-  ASSERT_TRUE(term.waitForText(22, 23, "choose FIRST cornor")) << term.screenText();
-  term.move(5, 3);
-  term.settle();
-  term.click(5, 3);
-  ASSERT_TRUE(term.waitForText(22, 23, "choose SECOND cornor")) << term.screenText();
-  term.move(15, 7);
-  term.settle();
-  term.click(15, 7);
+  ASSERT_TRUE(ChooseCorners(term, 5, 3, 15, 7));
   ASSERT_TRUE(term.waitForText(22, 20, "choose TOP LEFT corner to paste to")) << term.screenText();
-  term.move(30, 10);
-  term.settle();
-  term.click(30, 10);
+  ClickAt(term, 30, 10);
   ASSERT_TRUE(BarIsBack(term)) << term.screenText();
 
   term.move(32, 12);

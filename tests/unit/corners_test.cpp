@@ -148,11 +148,22 @@ TEST(PickCorners, PointerRightOfThePaletteIsPushedBackToRow21) {
 }
 
 TEST(PickCorners, CornersCanLieOnTheBarRows) {
-  ToolRig rig;
-  rig.click(64, 23).click(1, 22);
-  Rect r;
-  ASSERT_TRUE(Pick(rig, r));
-  EXPECT_EQ(r, (Rect{1, 22, 64, 23}));
+  struct Case {
+    int c1, r1, c2, r2;
+    Rect expected;
+  } cases[] = {
+      {64, 23, 1, 22, {1, 22, 64, 23}},
+      // Pushed back to row 21, but the press of that pass takes the cell it read.
+      {70, 22, 10, 5, {10, 5, 70, 22}},
+      {10, 5, 80, 23, {10, 5, 80, 23}},
+  };
+  for (const Case& c : cases) {
+    ToolRig rig;
+    rig.click(c.c1, c.r1).click(c.c2, c.r2);
+    Rect r;
+    ASSERT_TRUE(Pick(rig, r)) << c.c1 << "," << c.r1;
+    EXPECT_EQ(r, c.expected) << c.c1 << "," << c.r1;
+  }
 }
 
 TEST(PickCorners, FirstCornerOfNoColourNumberIsRestoredInAValidColour) {
