@@ -35,6 +35,18 @@ KeyEvent FunctionKey(int n, uint8_t modifiers) {
   return {scanCode, false, modifiers, 0};
 }
 
+// The number pad's cursor and editing keys, which the kitty protocol reports by codes of their
+// own (KP_LEFT 57417 .. KP_DELETE 57426) rather than as the grey keys.
+constexpr int kKeypadLeft = 57417, kKeypadDelete = 57426;
+constexpr uint8_t kKeypadScan[] = {scan::kLeft, scan::kRight, scan::kUp,  scan::kDown, scan::kPgUp,
+                                   scan::kPgDn, scan::kHome,  scan::kEnd, scan::kIns,  scan::kDel};
+
+// The old mouse form carries each cell number + 32 in one byte. Beyond 223 the byte wraps round
+// (xterm sends 0 for every such cell): either way the cell lies past the right or bottom edge.
+int OldMouseCoordinate(uint8_t byte) {
+  return byte > 32 ? byte - 32 : byte + 224;
+}
+
 // The key of a typed byte: ASCII by its US position, control codes as Ctrl and their key.
 KeyEvent KeyForByte(uint8_t code) {
   switch (code) {
@@ -464,7 +476,9 @@ void InputDecoder::kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>
       key = {scan::kNumLock, false, 0, 0};
       break;
     default:
-      if (code >= 32 && code < 127) {
+      if (code >= kKeypadLeft && code <= kKeypadDelete) {
+        key = {kKeypadScan[code - kKeypadLeft], false, 0, 0};
+      } else if (code >= 32 && code < 127) {
         key = CharacterKey(static_cast<uint8_t>(code), modifiers);
       } else if (int cp437 = UnicodeToCp437(static_cast<char32_t>(code));
                  code >= 128 && cp437 >= 128 && (modifiers & (kAlt | kCtrl)) == 0) {
@@ -578,11 +592,11 @@ void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
 
 void InputDecoder::oldMouse(std::vector<InputEvent>& out) {
   int code = mouseBytes_[0] - 32;
-  if (code < 0 || (code & 64)) return;
+  if (code < 0 || (code & (64 | 128))) return;  // the wheel and the extra buttons
   int button = code & 3;
   MouseEvent event;
-  event.column = mouseBytes_[1] - 32;
-  event.row = mouseBytes_[2] - 32;
+  event.column = OldMouseCoordinate(mouseBytes_[1]);
+  event.row = OldMouseCoordinate(mouseBytes_[2]);
   if (code & 32) {
     event.kind = MouseEvent::Kind::Motion;
     event.button = button == 3 ? -1 : button;

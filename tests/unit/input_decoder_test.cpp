@@ -145,10 +145,13 @@ TEST(InputDecoder, KittyForms) {
       {"\x1b[57358u\x1b[57359u\x1b[57360u", {Key(0x3A), Key(0x46), Key(0x45)}},
       {"\x1b[1;5P\x1b[1;2Q\x1b[13;3~\x1b[1;5S",
        {Key(0x3B, kCtrl), Key(0x3C, kShift), Key(0x3D, kAlt), Key(0x3E, kCtrl)}},
-      {"\x1b[98:66;3u", {Key(0x30, kAlt, 0)}},    // alternate-key sub-fields ignored
-      {"\x1b[98;3:3u", {}},                       // a release
-      {"\x1b[98;3:1u", {Key(0x30, kAlt, 0)}},     // an explicit press
-      {"\x1b[57441;2u", {}},                      // a modifier key of its own: no PC key
+      {"\x1b[98:66;3u", {Key(0x30, kAlt, 0)}},  // alternate-key sub-fields ignored
+      {"\x1b[98;3:3u", {}},                     // a release
+      {"\x1b[98;3:1u", {Key(0x30, kAlt, 0)}},   // an explicit press
+      {"\x1b[57441;2u", {}},                    // a modifier key of its own: no PC key
+      // The number pad's cursor keys (Num Lock off) have codes of their own.
+      {"\x1b[57419u\x1b[57417;5u\x1b[57423u\x1b[57426u",
+       {Key(0x48), Key(0x4B, kCtrl), Key(0x47), Key(0x53)}},
       {"\x1b[27;5;98~", {Key(0x30, kCtrl, 2)}},   // xterm's modifyOtherKeys
       {"\x1b[?1u\x1b[?62;22c\x1b[>1;10;0c", {}},  // query replies are swallowed
   });
@@ -176,6 +179,9 @@ TEST(InputDecoder, MouseReports) {
       {"\x1b[<20;4;4M", {Mouse(K::Press, 0, 4, 4)}},  // Ctrl+Shift held: ignored
       {"\x1b[M !!\x1b[M#!!", {Mouse(K::Press, 0, 1, 1), Mouse(K::Release, 0, 1, 1)}},
       {"\x1b[MC%&", {Mouse(K::Motion, -1, 5, 6)}},
+      // The old form cannot name a cell beyond 223: the terminal sends 0 for it.
+      {std::string("\x1b[M \0!", 6), {Mouse(K::Press, 0, 224, 1)}},
+      {"\x1b[M\xff\xff\xff\x1b[M\xa0!!", {}},  // beyond the wheel: extra buttons
   });
 }
 

@@ -37,9 +37,9 @@ TEST(Terminfo, TheMouseIsReportedWhereTheEntryHasKmous) {
     const char* term;
     bool reports;
   };
-  for (const Case& c : {Case{"xterm-256color", true}, Case{"xterm", true}, Case{"dumb", false},
-                        Case{"vt100", false}, Case{"no-such-terminal", false}, Case{"", false},
-                        Case{nullptr, false}}) {
+  for (const Case& c : {Case{"xterm-256color", true}, Case{"xterm", true}, Case{"screen", true},
+                        Case{"tmux-256color", true}, Case{"dumb", false}, Case{"vt100", false},
+                        Case{"no-such-terminal", false}, Case{"", false}, Case{nullptr, false}}) {
     TermSetting setting(c.term);
     EXPECT_EQ(TerminalReportsMouse(), c.reports) << (c.term ? c.term : "(unset)");
   }
