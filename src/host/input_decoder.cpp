@@ -35,6 +35,23 @@ KeyEvent FunctionKey(int n, uint8_t modifiers) {
   return {scanCode, false, modifiers, 0};
 }
 
+// The keys whose final byte is the same after CSI and after SS3: the cursor keys, Home and End,
+// F1..F4. False for any other final byte.
+bool CursorOrFunctionKey(uint8_t final, uint8_t modifiers, std::vector<InputEvent>& out) {
+  static constexpr std::string_view kGreyFinals = "ABCDHF";
+  static constexpr uint8_t kGreyScans[] = {scan::kUp,   scan::kDown, scan::kRight,
+                                           scan::kLeft, scan::kHome, scan::kEnd};
+  if (std::size_t i = kGreyFinals.find(static_cast<char>(final)); i != std::string_view::npos) {
+    out.push_back(GreyKey(kGreyScans[i], modifiers));
+    return true;
+  }
+  if (final >= 'P' && final <= 'S') {
+    out.push_back(FunctionKey(final - 'P' + 1, modifiers));
+    return true;
+  }
+  return false;
+}
+
 // The number pad's cursor and editing keys, which the kitty protocol reports by codes of their
 // own (KP_LEFT 57417 .. KP_DELETE 57426) rather than as the grey keys.
 constexpr int kKeypadLeft = 57417, kKeypadDelete = 57426;
@@ -278,7 +295,8 @@ void InputDecoder::csiByte(uint8_t byte, std::vector<InputEvent>& out) {
     intermediate_ = byte;
   } else if (byte >= 0x40 && byte <= 0x7E) {
     state_ = State::Ground;
-    if (!overflow_) dispatchCsi(byte, out);
+    // A reply counts whatever its length: xterm lists a dozen features in its attributes.
+    if (!overflow_ || marker_ == '?') dispatchCsi(byte, out);
   } else {
     brokenSequence(byte, out);
   }
@@ -363,37 +381,8 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
   if (marker_ != 0 || intermediate_ != 0) return;
   if (subField(1, 1, 1) == 3) return;  // a key going up
   uint8_t modifiers = ModifiersOf(field(1, 1));
+  if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {
-    case 'A':
-      out.push_back(GreyKey(scan::kUp, modifiers));
-      break;
-    case 'B':
-      out.push_back(GreyKey(scan::kDown, modifiers));
-      break;
-    case 'C':
-      out.push_back(GreyKey(scan::kRight, modifiers));
-      break;
-    case 'D':
-      out.push_back(GreyKey(scan::kLeft, modifiers));
-      break;
-    case 'H':
-      out.push_back(GreyKey(scan::kHome, modifiers));
-      break;
-    case 'F':
-      out.push_back(GreyKey(scan::kEnd, modifiers));
-      break;
-    case 'P':
-      out.push_back(FunctionKey(1, modifiers));
-      break;
-    case 'Q':
-      out.push_back(FunctionKey(2, modifiers));
-      break;
-    case 'R':
-      out.push_back(FunctionKey(3, modifiers));
-      break;
-    case 'S':
-      out.push_back(FunctionKey(4, modifiers));
-      break;
     case 'Z':
       out.push_back(KeyEvent{scan::kTab, false, uint8_t(modifiers | kShift), 0});
       break;
@@ -496,31 +485,8 @@ void InputDecoder::kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>
 void InputDecoder::dispatchSs3(uint8_t final, std::vector<InputEvent>& out) {
   uint8_t modifiers = ModifiersOf(fieldCount_ > 0 ? field(fieldCount_ - 1, 1) : 1);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // SS3 j .. SS3 y
+  if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {
-    case 'A':
-      out.push_back(GreyKey(scan::kUp, modifiers));
-      return;
-    case 'B':
-      out.push_back(GreyKey(scan::kDown, modifiers));
-      return;
-    case 'C':
-      out.push_back(GreyKey(scan::kRight, modifiers));
-      return;
-    case 'D':
-      out.push_back(GreyKey(scan::kLeft, modifiers));
-      return;
-    case 'H':
-      out.push_back(GreyKey(scan::kHome, modifiers));
-      return;
-    case 'F':
-      out.push_back(GreyKey(scan::kEnd, modifiers));
-      return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      out.push_back(FunctionKey(final - 'P' + 1, modifiers));
-      return;
     case 'M':
       typed(13, out);
       return;

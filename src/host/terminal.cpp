@@ -68,14 +68,26 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
   }
 }
 
+// Async-signal-safe: undoes the take-over if it is in force, and says whether it was.
+bool GiveBackFromHandler() {
+  if (!g_signals.armed) return false;
+  g_signals.armed = 0;
+  WriteAll(g_signals.output, g_signals.restore, g_signals.restoreSize);
+  tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
+  return true;
+}
+
+// Async-signal-safe: the screen must be drawn afresh, and a waiting poll() wakes to do it.
+void RequestRedraw() {
+  g_signals.resized = 1;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+}
+
 // Restores the terminal, then lets the signal take its default course (ending the process, with
 // a core for a crash).
 extern "C" void OnFatalSignal(int sig) {
-  if (g_signals.armed) {
-    g_signals.armed = 0;
-    WriteAll(g_signals.output, g_signals.restore, g_signals.restoreSize);
-    tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
-  }
+  GiveBackFromHandler();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -86,12 +98,7 @@ void InstallStopHandler();
 // sleeps and taken again, and redrawn, when it continues.
 extern "C" void OnStop(int) {
   int savedErrno = errno;
-  bool taken = g_signals.armed != 0;
-  if (taken) {
-    g_signals.armed = 0;
-    WriteAll(g_signals.output, g_signals.restore, g_signals.restoreSize);
-    tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
-  }
+  bool taken = GiveBackFromHandler();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // stopped here until SIGCONT
   InstallStopHandler();
@@ -99,9 +106,7 @@ extern "C" void OnStop(int) {
     tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
     WriteAll(g_signals.output, g_signals.takeOver, g_signals.takeOverSize);
     g_signals.armed = 1;
-    g_signals.resized = 1;  // what the screen showed meanwhile is unknown
-    char byte = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+    RequestRedraw();  // what the screen showed meanwhile is unknown
   }
   errno = savedErrno;
 }
@@ -116,9 +121,7 @@ void InstallStopHandler() {
 
 extern "C" void OnResize(int) {
   int savedErrno = errno;
-  g_signals.resized = 1;
-  char byte = 1;
-  [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+  RequestRedraw();
   errno = savedErrno;
 }
 

@@ -163,6 +163,11 @@ TEST(InputDecoder, KittyForms) {
   decoder.feed("\x1b[?62c", 0, out);
   EXPECT_TRUE(decoder.deviceAttributesReplied());
   EXPECT_TRUE(out.empty());
+
+  InputDecoder xterm;  // its reply has more fields than any key sequence
+  xterm.feed("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 0, out);
+  EXPECT_TRUE(xterm.deviceAttributesReplied());
+  EXPECT_TRUE(out.empty());
 }
 
 TEST(InputDecoder, MouseReports) {
