@@ -136,6 +136,15 @@ TEST(TerminalE2e, LegacyEscNeedsTheTimeoutKittyEscDoesNot) {
     t.esc();  // a lone ESC: the Esc key once nothing follows
     EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
   }
+  {
+    PtyOptions silent;  // no reply to any query: the start is not held up, and Esc still works
+    silent.answersAtAll = false;
+    PtyTerminal t(silent);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    EXPECT_EQ(t.output().find("\x1b[>1u"), std::string::npos);
+    t.esc();
+    EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+  }
   PtyOptions options;
   options.answerKittyQuery = true;
   PtyTerminal t(options);

@@ -113,7 +113,9 @@ struct VTermHooks {
   // from a real terminal.
   static void output(const char* bytes, std::size_t size, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
-    if (self->master_ >= 0) WriteSome(self->master_, std::string_view(bytes, size));
+    if (self->master_ >= 0 && self->options_.answersAtAll) {
+      WriteSome(self->master_, std::string_view(bytes, size));
+    }
   }
 };
 

@@ -30,6 +30,7 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   bool answerKittyQuery = false;  // reply to CSI ? u as a kitty-protocol terminal would
+  bool answersAtAll = true;       // false: a terminal that replies to no query, not even CSI c
 };
 
 class PtyTerminal {
