@@ -130,8 +130,10 @@ void InputDecoder::feed(std::string_view bytes, int64_t nowMs, std::vector<Input
       case State::LinuxFunctionKey:
         state_ = State::Ground;
         if (byte >= 'A' && byte <= 'E') {
-          out.push_back(FunctionKey(byte - 'A' + 1, 0));
+          out.push_back(FunctionKey(byte - 'A' + 1, altPrefix_ ? kAlt : 0));
+          altPrefix_ = false;
         } else {
+          abandonSequence();
           groundByte(byte, out);
         }
         break;
@@ -167,12 +169,15 @@ void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
   bool introducerOnly = sequenceBytes_ == 0 && marker_ == 0;
   switch (state_) {
     case State::Escape:
+      escapeWasTheKey(out);
       out.push_back(KeyForCharacter(27));
       break;
     case State::Csi:
+      escapeWasTheKey(out);
       if (introducerOnly) out.push_back(KeyEvent{0x1A, false, kAlt, 0});  // Alt-[
       break;
     case State::Ss3:
+      escapeWasTheKey(out);
       if (introducerOnly) out.push_back(KeyEvent{0x18, false, kAlt | kShift, 0});  // Alt-O
       break;
     case State::Ground:
@@ -256,13 +261,16 @@ void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
     case 'O':
       resetParameters(State::Ss3);
       return;
-    case 0x1B:  // the first was the Esc key; the second may begin a sequence
-      out.push_back(KeyForCharacter(27));
+    case 0x1B:
+      // ESC ESC: Alt with a key whose own bytes begin with ESC, or the Esc key and another ESC.
+      escapeWasTheKey(out);
+      altPrefix_ = true;
       sequenceStart_ = now_;
       return;
     default:
       break;
   }
+  escapeWasTheKey(out);
   state_ = State::Ground;
   altPrefix_ = true;  // Alt + key arrives as ESC and the key
   if (byte >= 0x80) {
@@ -287,6 +295,7 @@ void InputDecoder::csiByte(uint8_t byte, std::vector<InputEvent>& out) {
   if (sequenceBytes_ == 1 && byte == '[') {
     state_ = State::LinuxFunctionKey;
   } else if (sequenceBytes_ == 1 && byte == 'M') {
+    escapeWasTheKey(out);
     state_ = State::OldMouse;
     mouseByteCount_ = 0;
   } else if (byte >= 0x30 && byte <= 0x3F) {
@@ -297,6 +306,7 @@ void InputDecoder::csiByte(uint8_t byte, std::vector<InputEvent>& out) {
     state_ = State::Ground;
     // A reply counts whatever its length: xterm lists a dozen features in its attributes.
     if (!overflow_ || marker_ == '?') dispatchCsi(byte, out);
+    altPrefix_ = false;
   } else {
     brokenSequence(byte, out);
   }
@@ -309,6 +319,7 @@ void InputDecoder::ss3Byte(uint8_t byte, std::vector<InputEvent>& out) {
   } else if (byte >= 0x40 && byte <= 0x7E) {
     state_ = State::Ground;
     if (!overflow_) dispatchSs3(byte, out);
+    altPrefix_ = false;
   } else {
     brokenSequence(byte, out);
   }
@@ -368,7 +379,7 @@ int InputDecoder::subField(int index, int sub, int fallback) const {
 }
 
 void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
-  altPrefix_ = false;
+  if (marker_ == '<' || marker_ == '?') escapeWasTheKey(out);  // no Alt to add to these
   if (marker_ == '<') {
     if (final == 'M' || final == 'm') sgrMouse(final == 'm', out);
     return;
@@ -380,7 +391,7 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
   }
   if (marker_ != 0 || intermediate_ != 0) return;
   if (subField(1, 1, 1) == 3) return;  // a key going up
-  uint8_t modifiers = ModifiersOf(field(1, 1));
+  uint8_t modifiers = ModifiersOf(field(1, 1)) | (altPrefix_ ? kAlt : 0);
   if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {
     case 'Z':
@@ -483,7 +494,8 @@ void InputDecoder::kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>
 }
 
 void InputDecoder::dispatchSs3(uint8_t final, std::vector<InputEvent>& out) {
-  uint8_t modifiers = ModifiersOf(fieldCount_ > 0 ? field(fieldCount_ - 1, 1) : 1);
+  uint8_t modifiers =
+      ModifiersOf(fieldCount_ > 0 ? field(fieldCount_ - 1, 1) : 1) | (altPrefix_ ? kAlt : 0);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // SS3 j .. SS3 y
   if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {
@@ -574,6 +586,13 @@ void InputDecoder::oldMouse(std::vector<InputEvent>& out) {
     event.button = oldMouseButton_ = button;
   }
   out.push_back(event);
+}
+
+// The ESC that stood before this one (or before a sequence that takes no Alt) was the Esc key.
+void InputDecoder::escapeWasTheKey(std::vector<InputEvent>& out) {
+  if (!altPrefix_) return;
+  altPrefix_ = false;
+  out.push_back(KeyForCharacter(27));
 }
 
 void InputDecoder::abandonSequence() {

@@ -63,11 +63,12 @@ class InputDecoder {
   void kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>& out);
   void sgrMouse(bool release, std::vector<InputEvent>& out);
   void oldMouse(std::vector<InputEvent>& out);
+  void escapeWasTheKey(std::vector<InputEvent>& out);
   void abandonSequence();
 
   State state_ = State::Ground;
   bool pasting_ = false;
-  bool altPrefix_ = false;          // the sequence or character began with a lone ESC: Alt
+  bool altPrefix_ = false;          // an ESC came before the sequence or character: Alt
   bool sawCarriageReturn_ = false;  // inside a paste, CR LF is one Enter
   int64_t now_ = 0;
   int64_t sequenceStart_ = 0;

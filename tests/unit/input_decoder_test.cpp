@@ -92,7 +92,17 @@ TEST(InputDecoder, EscapeAltAndTheTimeout) {
        "B",
        {Key(0x30, kAlt | kShift, 0)}},
       {"\x1b[", {Key(0x1A, kAlt, 0)}},
-      {"\x1b\x1b[A", {Key(0x01, 0, 27), Grey(0x48)}},
+      // Alt with a key whose own bytes begin with ESC.
+      {"\x1b\x1b[A", {Grey(0x48, kAlt)}},
+      {"\x1b\x1bOP\x1b\x1b[15~\x1b\x1b[[B", {Key(0x3B, kAlt), Key(0x3F, kAlt), Key(0x3C, kAlt)}},
+      {"\x1b\x1b\x1b[A", {Key(0x01, 0, 27), Grey(0x48, kAlt)}},
+      {"\x1b\x1b"
+       "b",
+       {Key(0x01, 0, 27), Key(0x30, kAlt, 0)}},
+      // An ESC before a mouse report was the Esc key.
+      {"\x1b\x1b[<35;5;5M\x1b\x1b[M#!!",
+       {Key(0x01, 0, 27), MouseEvent{MouseEvent::Kind::Motion, -1, 5, 5}, Key(0x01, 0, 27),
+        MouseEvent{MouseEvent::Kind::Release, 0, 1, 1}}},
   });
 
   InputDecoder decoder;
