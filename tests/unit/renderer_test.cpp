@@ -94,6 +94,26 @@ TEST(Renderer, FullFrameShowsEveryGlyphColourAndBlink) {
   EXPECT_EQ(out.find("\x1b[38;2"), std::string::npos) << "16 colours only";
 }
 
+// Written out, not derived from a table the renderer shares: PC blue is ANSI blue (34), PC red
+// is 31, bright foregrounds are 90..97, and bit 7 is blink (SGR 5), never a bright background.
+TEST(Renderer, PcColoursGoOutInAnsiOrder) {
+  struct Case {
+    uint8_t attribute;
+    std::string_view sgr;
+  };
+  for (const Case& c :
+       {Case{0x41, "\x1b[34;41m"}, Case{0x36, "\x1b[33;46m"}, Case{0x1C, "\x1b[91;44m"},
+        Case{0x6E, "\x1b[93;43m"}, Case{0xF0, "\x1b[5;30;47m"}, Case{0x87, "\x1b[5;37;40m"}}) {
+    Renderer renderer(false);
+    Frame frame;
+    frame.cells[0][0] = Cell{'A', c.attribute};
+    std::string out;
+    renderer.render(frame, 25, out);
+    EXPECT_NE(out.find(std::string(c.sgr) + "A"), std::string::npos)
+        << "attribute " << int(c.attribute);
+  }
+}
+
 TEST(Renderer, TrueColourSendsTheVgaValues) {
   Screen screen;
   Renderer renderer(true);
