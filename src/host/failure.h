@@ -35,7 +35,8 @@ class Failure : public std::runtime_error {
     for (const char* p = file; *p != '\0'; ++p) {
       if (*p == '/') base = p + 1;
     }
-    for (const char* p = base; *p != '\0'; ++p) hash = (hash ^ static_cast<uint8_t>(*p)) * 16777619u;
+    for (const char* p = base; *p != '\0'; ++p)
+      hash = (hash ^ static_cast<uint8_t>(*p)) * 16777619u;
     return static_cast<uint16_t>(hash ^ (hash >> 16));
   }
 

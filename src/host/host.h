@@ -29,8 +29,8 @@ inline constexpr int kColumns = 80;
 // (as the inverted cell), and the text cursor.
 struct Frame {
   std::array<std::array<Cell, kColumns>, kRows> cells{};  // [row - 1][column - 1]
-  int cursorRow = 1;                                       // 1..25
-  int cursorColumn = 1;                                    // 1..80 (column 81 is shown at 80)
+  int cursorRow = 1;                                      // 1..25
+  int cursorColumn = 1;                                   // 1..80 (column 81 is shown at 80)
   bool cursorShown = false;
   int cursorStart = 6;  // scan lines of the cell, 0..31
   int cursorStop = 7;

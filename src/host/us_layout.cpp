@@ -27,12 +27,22 @@ KeyEvent KeyForCharacter(uint8_t character) {
   KeyEvent key;
   key.character = character;
   switch (character) {
-    case 13: key.scan = scan::kEnter; return key;
-    case 9: key.scan = scan::kTab; return key;
+    case 13:
+      key.scan = scan::kEnter;
+      return key;
+    case 9:
+      key.scan = scan::kTab;
+      return key;
     case 8:
-    case 127: key.scan = scan::kBackspace; key.character = 8; return key;
-    case 27: key.scan = scan::kEsc; return key;
-    default: break;
+    case 127:
+      key.scan = scan::kBackspace;
+      key.character = 8;
+      return key;
+    case 27:
+      key.scan = scan::kEsc;
+      return key;
+    default:
+      break;
   }
   if (character >= 1 && character <= 26) {
     key = KeyForCharacter(static_cast<uint8_t>('a' + character - 1));
