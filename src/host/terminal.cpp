@@ -94,6 +94,15 @@ extern "C" void OnFatalSignal(int sig) {
 
 void InstallStopHandler();
 
+// Async-signal-safe: used from inside the stop handler too.
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
 // A stop from outside (SIGTSTP; Ctrl-Z is a key): the terminal is given back while the program
 // sleeps and taken again, and redrawn, when it continues.
 extern "C" void OnStop(int) {
@@ -112,11 +121,7 @@ extern "C" void OnStop(int) {
 }
 
 void InstallStopHandler() {
-  struct sigaction stop {};
-  stop.sa_handler = OnStop;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = SA_RESTART | SA_NODEFER;
-  sigaction(SIGTSTP, &stop, nullptr);
+  Install(SIGTSTP, OnStop, SA_RESTART | SA_NODEFER);
 }
 
 extern "C" void OnResize(int) {
@@ -126,18 +131,9 @@ extern "C" void OnResize(int) {
 }
 
 void InstallSignalHandlers() {
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int sig : kEndingSignals) sigaction(sig, &fatal, nullptr);
-  for (int sig : kCrashSignals) sigaction(sig, &fatal, nullptr);
-
-  struct sigaction resize {};
-  resize.sa_handler = OnResize;
-  sigemptyset(&resize.sa_mask);
-  resize.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &resize, nullptr);
+  for (int sig : kEndingSignals) Install(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kCrashSignals) Install(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  Install(SIGWINCH, OnResize, SA_RESTART);
   InstallStopHandler();
 }
 
