@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -331,7 +330,7 @@ class ReplacingFile : public FileStream {
   }
 
  private:
-  [[noreturn]] void fail(int number, std::source_location where = std::source_location::current()) {
+  [[noreturn]] void fail(int number, SourcePlace where = SourcePlace::here()) {
     discard();
     throw Failure(number, where);
   }

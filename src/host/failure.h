@@ -3,24 +3,34 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
 namespace celbox {
 
+// Where a failure arose, taken at the call site. The compiler builtins stand in for
+// std::source_location, which not every compiler the program is built with has.
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+  static constexpr SourcePlace here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(int number, std::source_location where = std::source_location::current())
+  explicit Failure(int number, SourcePlace where = SourcePlace::here())
       : Failure(number, false, where) {}
   // `external`: caused by the world outside the program (the command shell could not start, a
   // device refused), not by a fault inside it. Failures 5 and 7 are survivable only when external.
-  Failure(int number, bool external, std::source_location where = std::source_location::current())
+  Failure(int number, bool external, SourcePlace where = SourcePlace::here())
       : std::runtime_error("failure " + std::to_string(number)),
         number_(number),
         external_(external),
-        segment_(segmentOf(where.file_name())),
-        offset_(static_cast<uint16_t>(where.line())) {}
+        segment_(segmentOf(where.file)),
+        offset_(static_cast<uint16_t>(where.line)) {}
 
   int number() const { return number_; }
   bool external() const { return external_; }
