@@ -1,0 +1,67 @@
+// When the terminal is updated: a frame is presented before the program waits, and at most
+// every 16 ms from the reads of input while it is busy; a read that finds nothing changed since
+// the previous read of its kind presents and waits for input. The frame is the visible page with
+// the mouse pointer drawn into it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/text_screen.h"
+#include "host/host.h"
+
+namespace celbox {
+
+class KeyboardSide;
+class MouseDriver;
+
+class FramePacer {
+ public:
+  // The operations that read input.
+  enum class InputRead { Key, Pointer, Buttons, PressCounts };
+
+  FramePacer(Host& host, const TextScreen& screen, KeyboardSide& keyboard)
+      : host_(host), screen_(screen), keyboard_(keyboard) {}
+  void attachMouse(const MouseDriver* mouse) { mouse_ = mouse; }
+
+  // Called by the operations that read input: when neither input nor the visible screen has
+  // changed since the previous read of the same kind, presents the frame and waits briefly for
+  // input, so that a polling loop idles instead of burning a processor, while a read made once
+  // after a loop (the buttons after a click was counted) answers at once.
+  void idleIfUnchanged(InputRead read);
+  // Sends the current frame to the host if it changed since the last one sent.
+  void present();
+  // Presents when the picture has stayed changed, unpresented, for at least 16 ms of busy reads.
+  void presentIfDue();
+  Frame composeFrame() const;
+
+ private:
+  // Everything that decides what the user sees, compared cheaply instead of composing frames.
+  struct View {
+    int page = 0;
+    uint64_t generation = 0;
+    bool cursorShown = false;
+    int cursorRow = 0, cursorColumn = 0, cursorStart = 0, cursorStop = 0;
+    bool pointerShown = false;
+    int pointerX = 0, pointerY = 0;
+    friend bool operator==(const View&, const View&) = default;
+  };
+  View currentView() const;
+
+  Host& host_;
+  const TextScreen& screen_;
+  KeyboardSide& keyboard_;
+  const MouseDriver* mouse_ = nullptr;
+
+  bool presentedOnce_ = false;
+  View presented_;
+  struct LastRead {
+    bool done = false;
+    uint64_t inputCount = 0;
+    View view;
+  };
+  std::array<LastRead, 4> lastReads_{};  // by InputRead
+  int64_t changedSinceMs_ = -1;  // when a read first found the picture changed since the last frame
+};
+
+}  // namespace celbox

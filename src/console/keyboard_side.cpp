@@ -1,0 +1,97 @@
+#include "console/keyboard_side.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "console/console.h"
+#include "console/mouse_driver.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr int kIdleWaitMs = 10;  // the longest wait of a Delay step
+constexpr double kDaySeconds = 86400.0;
+
+}  // namespace
+
+KeyboardSide::KeyboardSide(Host& host, Console& console) : host_(host), console_(console) {
+  events_.reserve(64);
+}
+
+void KeyboardSide::takeInput(int waitMs, WaitFor why) {
+  events_.clear();
+  host_.pollInput(events_, waitMs, why);
+  for (const InputEvent& event : events_) {
+    ++inputCount_;
+    if (const KeyEvent* key = std::get_if<KeyEvent>(&event)) {
+      handleKey(*key);
+    } else if (mouse_ != nullptr) {
+      mouse_->handleEvent(std::get<MouseEvent>(event));
+    }
+  }
+  events_.clear();
+}
+
+TranslatedKey KeyboardSide::takeKey() {
+  TranslatedKey code = keys_[firstKey_];
+  firstKey_ = (firstKey_ + 1) % kKeyBufferLimit;
+  --keyCount_;
+  return code;
+}
+
+float KeyboardSide::ClockSeconds() {
+  // Single precision rounds the last instants of the day up to 86,400; the value must stay
+  // below it.
+  constexpr float kLastOfDay = 86399.992f;
+  return std::clamp(static_cast<float>(readClock()), 0.0f, kLastOfDay);
+}
+
+double KeyboardSide::readClock() {
+  console_.beginOperation();
+  return host_.timeOfDay();
+}
+
+void KeyboardSide::Delay(double seconds) {
+  // The readings are taken in double precision: single precision steps by up to 8 ms late in
+  // the day, which would let a wait end that much early.
+  double start = readClock();
+  for (;;) {
+    double elapsed = readClock() - start;
+    if (elapsed < 0) elapsed += kDaySeconds;  // the clock passed midnight
+    // A NaN never compares true; treat it as no wait rather than an endless one.
+    if (elapsed >= seconds || std::isnan(seconds)) return;
+    double remainingMs = std::ceil((seconds - elapsed) * 1000.0);
+    int waitMs = static_cast<int>(std::clamp(remainingMs, 1.0, double{kIdleWaitMs}));
+    console_.present();
+    takeInput(waitMs, WaitFor::Timer);
+  }
+}
+
+// --- The keyboard.
+
+void KeyboardSide::handleKey(const KeyEvent& key) {
+  // The hot keys see the shift state as it was before this key acts.
+  shiftState_ = static_cast<uint8_t>((shiftState_ & 0xF0) | (key.modifiers & 0x0F));
+  if (keyTaker_ && keyTaker_(key, shiftState_)) return;
+  if (IsLockKey(key)) {
+    uint8_t bit = key.scan == scan::kCapsLock  ? shift::kCapsLock
+                  : key.scan == scan::kNumLock ? shift::kNumLock
+                                               : shift::kScrollLock;
+    shiftState_ ^= bit;
+    return;
+  }
+  TranslatedKey code = TranslateKey(key);
+  if (code.empty()) return;  // a key of the enhanced keyboard only: dropped
+  if (code == TranslatedKey::Extended(scan::kIns)) shiftState_ ^= shift::kInsert;
+  pushKey(code);
+}
+
+void KeyboardSide::pushKey(TranslatedKey code) {
+  if (keyCount_ == kKeyBufferLimit) return;  // full: the key is lost, as on the PC
+  keys_[(firstKey_ + keyCount_) % kKeyBufferLimit] = code;
+  ++keyCount_;
+}
+
+}  // namespace celbox

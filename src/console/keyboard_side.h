@@ -1,0 +1,75 @@
+// The keyboard side of the console: the one reader of the host's input events, which it hands to
+// the key taker and the key buffer or to the mouse driver; the key buffer and the emulated
+// ShiftStateByte; the time of day and Delay.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "host/host.h"
+
+namespace celbox {
+
+class Console;
+class MouseDriver;
+
+// ShiftStateByte bits.
+namespace shift {
+inline constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
+inline constexpr uint8_t kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
+}  // namespace shift
+
+class KeyboardSide {
+ public:
+  static constexpr std::size_t kKeyBufferLimit = 4096;
+
+  // `console` starts the operations that Delay is made of and presents before it waits.
+  KeyboardSide(Host& host, Console& console);
+
+  void attachMouse(MouseDriver* mouse) { mouse_ = mouse; }
+  void setKeyTaker(std::function<bool(const KeyEvent&, uint8_t shiftState)> taker) {
+    keyTaker_ = std::move(taker);
+  }
+
+  // Takes every event that has arrived, first waiting up to waitMs for one when none has, and
+  // hands each on at once.
+  void takeInput(int waitMs, WaitFor why);
+  // Events taken so far: unchanged means no input arrived.
+  uint64_t inputCount() const { return inputCount_; }
+
+  bool hasKey() const { return keyCount_ != 0; }
+  TranslatedKey takeKey();  // the oldest key of the buffer, which must not be empty
+  void discardKeys() { keyCount_ = 0; }
+  std::size_t pendingKeys() const { return keyCount_; }
+
+  uint8_t shiftState() const { return shiftState_; }
+  void clearShiftStateBits(uint8_t bits) { shiftState_ &= static_cast<uint8_t>(~bits); }
+
+  float ClockSeconds();
+  void Delay(double seconds);
+
+ private:
+  double readClock();  // an operation: the time of day in the host's own precision
+  void handleKey(const KeyEvent& key);
+  void pushKey(TranslatedKey code);
+
+  Host& host_;
+  Console& console_;
+  MouseDriver* mouse_ = nullptr;
+  std::function<bool(const KeyEvent&, uint8_t)> keyTaker_;
+
+  uint8_t shiftState_ = 0;
+  // The key buffer: a ring of fixed size, so a flood of keys drops keys instead of growing.
+  std::array<TranslatedKey, kKeyBufferLimit> keys_{};
+  std::size_t firstKey_ = 0;
+  std::size_t keyCount_ = 0;
+
+  std::vector<InputEvent> events_;  // filled and emptied within one takeInput only
+  uint64_t inputCount_ = 0;
+};
+
+}  // namespace celbox
