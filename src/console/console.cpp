@@ -17,7 +17,7 @@ void Console::attachMouse(MouseDriver* mouse) {
 
 void Console::beginOperation() {
   pump();
-  if (serviceHook_) serviceHook_();
+  serviceDue_ = serviceHook_ && serviceHook_();
 }
 
 // --- Pages, cursor and colours.

@@ -29,12 +29,13 @@ class Console {
   // Wiring, done once by the program. The key taker sees every key-down event with the
   // ShiftStateByte as it was before the key acts and returns true when it takes the key (the
   // hot-key table); the service hook runs at the start of every console and mouse operation
-  // (ServiceHotKeys).
+  // (ServiceHotKeys) and returns true while a handler is still due, so that no wait for input
+  // begins before the next operation has run it.
   void attachMouse(MouseDriver* mouse);
   void setKeyTaker(std::function<bool(const KeyEvent&, uint8_t shiftState)> taker) {
     keyboard_.setKeyTaker(std::move(taker));
   }
-  void setServiceHook(std::function<void()> hook) { serviceHook_ = std::move(hook); }
+  void setServiceHook(std::function<bool()> hook) { serviceHook_ = std::move(hook); }
 
   // Pages, cursor and colours. Out-of-range arguments throw Failure(5), changing nothing.
   void SelectPages(int active, int visible);
@@ -77,12 +78,15 @@ class Console {
   using InputRead = FramePacer::InputRead;
   // See FramePacer: called by the operations that read input (PollKey here, GetPointer,
   // GetButtons and GetPressCounts of the mouse).
-  void idleIfUnchanged(InputRead read) { pacer_.idleIfUnchanged(read); }
+  void idleIfUnchanged(InputRead read) { pacer_.idleIfUnchanged(read, serviceDue_); }
   // Sends the current frame to the host if it changed since the last one sent.
   void present() { pacer_.present(); }
   // Presents when the picture has stayed changed, unpresented, for at least 16 ms of busy reads.
   void presentIfDue() { pacer_.presentIfDue(); }
   Frame composeFrame() const { return pacer_.composeFrame(); }
+
+  // The service hook said a handler is still due: a wait now would hold it up.
+  bool serviceDue() const { return serviceDue_; }
 
   // Direct access for the program's own machinery and for tests.
   Host& host() { return host_; }
@@ -107,7 +111,8 @@ class Console {
   TextScreen screen_;
   KeyboardSide keyboard_;
   FramePacer pacer_;
-  std::function<void()> serviceHook_;
+  std::function<bool()> serviceHook_;
+  bool serviceDue_ = false;  // what the service hook said last
 };
 
 }  // namespace celbox

@@ -10,11 +10,11 @@ namespace celbox {
 namespace {
 
 constexpr int kBusyFrameMs = 16;  // while busy, at most one frame per this many ms
-constexpr int kIdleWaitMs = 10;   // the longest wait of an idle poll
+constexpr int kUntilInput = -1;   // a wait without a time limit
 
 }  // namespace
 
-void FramePacer::idleIfUnchanged(InputRead read) {
+void FramePacer::idleIfUnchanged(InputRead read, bool serviceDue) {
   LastRead& last = lastReads_[static_cast<std::size_t>(read)];
   View view = currentView();
   bool unchanged = last.done && keyboard_.inputCount() == last.inputCount && view == last.view;
@@ -25,7 +25,7 @@ void FramePacer::idleIfUnchanged(InputRead read) {
     return;
   }
   present();
-  keyboard_.takeInput(kIdleWaitMs, WaitFor::Input);
+  keyboard_.takeInput(serviceDue ? 0 : kUntilInput, WaitFor::Input);
 }
 
 // Busy frames are sent only from the reads of input, where a polling loop's picture is complete

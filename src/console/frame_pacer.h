@@ -25,10 +25,11 @@ class FramePacer {
   void attachMouse(const MouseDriver* mouse) { mouse_ = mouse; }
 
   // Called by the operations that read input: when neither input nor the visible screen has
-  // changed since the previous read of the same kind, presents the frame and waits briefly for
-  // input, so that a polling loop idles instead of burning a processor, while a read made once
-  // after a loop (the buttons after a click was counted) answers at once.
-  void idleIfUnchanged(InputRead read);
+  // changed since the previous read of the same kind, presents the frame and waits for input
+  // (nothing else changes what a polling loop sees), so that the loop sleeps instead of burning a
+  // processor, while a read made once after a loop (the buttons after a click was counted)
+  // answers at once. With `serviceDue` (a hot-key handler waits to run) it does not wait.
+  void idleIfUnchanged(InputRead read, bool serviceDue);
   // Sends the current frame to the host if it changed since the last one sent.
   void present();
   // Presents when the picture has stayed changed, unpresented, for at least 16 ms of busy reads.

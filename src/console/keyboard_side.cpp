@@ -11,7 +11,6 @@ namespace celbox {
 
 namespace {
 
-constexpr int kIdleWaitMs = 10;  // the longest wait of a Delay step
 constexpr double kDaySeconds = 86400.0;
 
 }  // namespace
@@ -62,10 +61,12 @@ void KeyboardSide::Delay(double seconds) {
     if (elapsed < 0) elapsed += kDaySeconds;  // the clock passed midnight
     // A NaN never compares true; treat it as no wait rather than an endless one.
     if (elapsed >= seconds || std::isnan(seconds)) return;
+    // The rest in one wait, which input cuts short so that it is handed on (and a hot-key
+    // handler run) as it comes; a handler that is due already runs first.
     double remainingMs = std::ceil((seconds - elapsed) * 1000.0);
-    int waitMs = static_cast<int>(std::clamp(remainingMs, 1.0, double{kIdleWaitMs}));
+    int waitMs = static_cast<int>(std::clamp(remainingMs, 1.0, double{kDaySeconds * 1000}));
     console_.present();
-    takeInput(waitMs, WaitFor::Timer);
+    takeInput(console_.serviceDue() ? 0 : waitMs, WaitFor::Timer);
   }
 }
 

@@ -28,6 +28,8 @@ class HotKeyTable {
 
   // Runs at most one due handler.
   void ServiceHotKeys();
+  // A handler is due that ServiceHotKeys would run now.
+  bool serviceDue() const { return !held_ && !dueQueue_.empty(); }
 
   // While held (the error recovery runs) presses are still taken but no handler runs.
   void setHeld(bool held) { held_ = held; }

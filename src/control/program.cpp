@@ -10,7 +10,9 @@ Program::Program(Host& h) : host(h), console(h), mouse(console), environment(h.e
     return mouseChecked && !keyHookRemoved && hotKeys.take(key, shiftState);
   });
   console.setServiceHook([this] {
-    if (mouseChecked) hotKeys.ServiceHotKeys();
+    if (!mouseChecked) return false;
+    hotKeys.ServiceHotKeys();
+    return hotKeys.serviceDue();
   });
 }
 

@@ -90,7 +90,8 @@ class Host {
   virtual ~Host() = default;
 
   // Input. Appends every event that has arrived to `out`. When none is pending and waitMs > 0,
-  // first waits up to waitMs milliseconds for one.
+  // first waits up to waitMs milliseconds for one; with waitMs < 0, as long as it takes. The
+  // host's own deadlines (an Esc key told from the start of a sequence) end a wait on time.
   virtual void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) = 0;
 
   // Time. Seconds since local midnight (at least millisecond steps); a monotonic millisecond count.

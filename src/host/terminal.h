@@ -46,8 +46,8 @@ class Terminal {
   void write(std::string_view bytes);
   // Reads what has arrived without waiting; 0 when nothing has.
   std::size_t read(char* buffer, std::size_t size);
-  // Waits up to `timeoutMs` until input arrives or the window is resized. Returns false when the
-  // terminal has hung up.
+  // Waits up to `timeoutMs` (-1: without limit) until input arrives, the window is resized or the
+  // program is continued after a stop. Returns false when the terminal has hung up.
   bool wait(int timeoutMs);
   // True once after each resize.
   bool takeResize();

@@ -94,15 +94,16 @@ class TerminalHost final : public Host {
     out.insert(out.end(), early_.begin(), early_.end());
     early_.clear();
     takeInput(out);
-    if (out.size() > before || waitMs <= 0) return;
+    if (out.size() > before || waitMs == 0) return;
     int64_t deadline = MonotonicNowMs() + waitMs;
     while (true) {
       int64_t now = MonotonicNowMs();
-      if (now >= deadline) return;
-      int timeout = static_cast<int>(deadline - now);
+      if (waitMs > 0 && now >= deadline) return;
+      int timeout = waitMs > 0 ? static_cast<int>(deadline - now) : -1;  // -1: no time limit
       // A lone ESC must turn into the Esc key on time, also during a long wait.
       if (int expiry = decoder_.msUntilExpiry(now); expiry >= 0) {
-        timeout = std::min(timeout, std::max(expiry, 1));
+        expiry = std::max(expiry, 1);
+        timeout = timeout < 0 ? expiry : std::min(timeout, expiry);
       }
       if (!terminal_->wait(timeout)) raise(SIGHUP);  // the terminal is gone: end as for a hangup
       lastEmptyReadMs_ = -1;

@@ -120,17 +120,18 @@ void ScriptedHost::pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor w
     idlePolls_ = 0;
     return;
   }
-  if (waitMs <= 0) {
+  if (waitMs == 0) {
     now_ += kPollTick;
     if (next_ >= script_.size() && ++idlePolls_ > kSpinLimit) throw ScriptEnded{};
     return;
   }
   if (next_ >= script_.size()) {
-    if (why == WaitFor::Input) throw ScriptEnded{};
+    if (why == WaitFor::Input || waitMs < 0) throw ScriptEnded{};
     now_ += waitMs / 1000.0;
     return;
   }
-  now_ = std::min(now_ + waitMs / 1000.0, std::max(now_, script_[next_].time));
+  double until = std::max(now_, script_[next_].time);  // a wait without limit: the next event
+  now_ = waitMs < 0 ? until : std::min(now_ + waitMs / 1000.0, until);
   deliver();
 }
 

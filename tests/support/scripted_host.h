@@ -1,6 +1,8 @@
 // The tests' host: a script of timed input events on a virtual clock, files in a temporary
-// directory, a printer that writes to a file there, and a recording command shell. When the
-// script is used up and the program waits for input, the run ends with ScriptEnded.
+// directory, a printer that writes to a file there, and a recording command shell. A wait for
+// input runs the clock on to the next scripted event (or to the end of a wait with a limit, when
+// that comes first); when the script is used up and the program waits for input, the run ends
+// with ScriptEnded.
 #pragma once
 
 #include <cstdint>

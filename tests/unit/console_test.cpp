@@ -16,16 +16,20 @@ namespace {
 
 using testing::ScriptedHost;
 
-// Records the waits the console asks of the host.
+// Records the waits the console asks of the host. A wait for input once the script is used up
+// returns with nothing, as after a wake-up that brought no input (a resize), so a test goes on.
 class WaitRecordingHost : public ScriptedHost {
  public:
   struct Wait {
-    int ms;
+    int ms;  // -1: no time limit
     WaitFor why;
   };
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
-    if (waitMs > 0) waits.push_back({waitMs, why});
-    ScriptedHost::pollInput(out, waitMs, why);
+    if (waitMs != 0) waits.push_back({waitMs, why});
+    try {
+      ScriptedHost::pollInput(out, waitMs, why);
+    } catch (const testing::ScriptEnded&) {
+    }
   }
   std::vector<Wait> waits;
 };
@@ -524,13 +528,10 @@ TEST_F(ConsoleTest, DelayEndsWithTheFirstReadingFarEnoughOn) {
   double end = console.ClockSeconds();
   EXPECT_GE(end - start, 0.25);
   EXPECT_LT(end - start, 0.27);
-  // It waits in the host for the deadline, in steps short enough for the hot keys.
-  ASSERT_FALSE(host.waits.empty());
-  for (const auto& wait : host.waits) {
-    EXPECT_EQ(wait.why, WaitFor::Timer);
-    EXPECT_LE(wait.ms, 10);
-  }
-  EXPECT_LT(host.waits.size(), 40u);
+  // Without input it waits in the host once, for all of the time.
+  ASSERT_EQ(host.waits.size(), 1u);
+  EXPECT_EQ(host.waits[0].why, WaitFor::Timer);
+  EXPECT_EQ(host.waits[0].ms, 250);
   // However late in the day, the wait is never cut short by the clock's rounding.
   for (double seconds : {0.5, 1.0, 4.0}) {
     double before = host.now();
@@ -559,18 +560,56 @@ TEST(ConsoleClock, ClockStaysBelowOneDay) {
   EXPECT_LT(console.ClockSeconds(), 86400.0f);
 }
 
-TEST_F(ConsoleTest, HotKeysAreServicedWhileDelayWaits) {
-  int services = 0;
-  console.setServiceHook([&] { ++services; });
+// Input cuts a Delay's wait short: the hot keys are serviced as each key arrives, and the wait
+// goes on for the rest of the time.
+TEST_F(ConsoleTest, HotKeysAreServicedAsInputArrivesDuringDelay) {
+  std::vector<double> arrivals;  // when the service hook first saw each key
+  std::size_t seen = 0;
+  console.setServiceHook([&] {
+    if (console.pendingKeys() != seen) arrivals.push_back(host.now());
+    seen = console.pendingKeys();
+    return false;
+  });
+  host.after(0.1).text("a").after(0.2).text("b");
   console.Delay(0.5);
-  EXPECT_GE(services, 50);  // at least once per 10 ms
+  ASSERT_EQ(arrivals.size(), 2u);
+  EXPECT_NEAR(arrivals[0], 0.1, 1e-4);
+  EXPECT_NEAR(arrivals[1], 0.3, 1e-4);
+  EXPECT_EQ(host.waits.size(), 3u);  // to each key, then to the end
+  EXPECT_NEAR(host.now(), 0.5, 2e-3);
+}
+
+// While the service hook says a handler is still due, neither Delay nor an idle read waits: the
+// handler runs at the next operation, not after the wait.
+TEST_F(ConsoleTest, NoWaitBeginsWhileAHandlerIsDue) {
+  int due = 0;
+  std::vector<std::size_t> waitsWhenRun;
+  console.setServiceHook([&] {
+    if (due == 0) return false;
+    waitsWhenRun.push_back(host.waits.size());
+    return --due > 0;
+  });
+  due = 3;
+  console.Delay(0.1);
+  EXPECT_EQ(waitsWhenRun, (std::vector<std::size_t>{0, 0, 0}));
+  EXPECT_EQ(host.waits.size(), 1u);  // the Delay's time, once the handlers have run
+
+  console.PollKey();
+  console.PollKey();  // unchanged: would wait for input
+  std::size_t before = host.waits.size();
+  EXPECT_EQ(before, 2u);
+  due = 2;
+  console.PollKey();
+  EXPECT_EQ(host.waits.size(), before) << "a handler was still due: no wait";
+  console.PollKey();  // runs the last one, then waits
+  EXPECT_EQ(waitsWhenRun, (std::vector<std::size_t>{0, 0, 0, before, before}));
+  EXPECT_EQ(host.waits.size(), before + 1);
 }
 
 // The status line of the drawing loop is rewritten on every pass; unchanged, it must let the
 // loop idle, and a real change must reach the screen.
 TEST_F(ConsoleTest, AnUnchangedRewriteIdlesAndARealChangePresents) {
-  host.after(100).text("x");  // keeps the script going while the console waits
-  console.HideCursor();       // as the drawing loop has it
+  console.HideCursor();  // as the drawing loop has it
   auto writeStatus = [&](const char* text) {
     console.SetCursor(24, 23);
     console.WriteText(text);
@@ -580,6 +619,7 @@ TEST_F(ConsoleTest, AnUnchangedRewriteIdlesAndARealChangePresents) {
   console.PollKey();  // nothing changed since the previous read: presents, then waits
   ASSERT_EQ(host.waits.size(), 1u);
   EXPECT_EQ(host.waits[0].why, WaitFor::Input);
+  EXPECT_EQ(host.waits[0].ms, -1) << "nothing but input can change what the loop sees";
   EXPECT_EQ(host.lastFrame().cells[23][22].ch, 'C');
   int presents = host.presents();
 

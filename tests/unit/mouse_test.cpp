@@ -18,7 +18,7 @@ class EndlessHost : public ScriptedHost {
  public:
   int waits = 0;
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
-    if (waitMs > 0) ++waits;
+    if (waitMs != 0) ++waits;
     try {
       ScriptedHost::pollInput(out, waitMs, why);
     } catch (const testing::ScriptEnded&) {
@@ -133,6 +133,7 @@ TEST_F(MouseTest, APressIsSeenHeldOnceEvenWhenItsReleaseCameWithIt) {
   host.after(0.1).release(5, 5, 2);
   console.Delay(0.15);
   EXPECT_EQ(mouse.GetButtons(), XY(0, -1));
+  console.WriteText("x");                    // news: the read answers without waiting
   EXPECT_EQ(mouse.GetButtons(), XY(0, -1));  // still held: its release has not come
   console.Delay(0.1);
   EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
