@@ -718,5 +718,23 @@ TEST(ConsoleInProgram, BoundKeysAreTakenAndTheirHandlersRunWhileDelayWaits) {
   EXPECT_EQ(p.console.PollKey(), "");
 }
 
+// Two bound keys that arrive together both have their handlers run when they arrive, though the
+// table runs one handler per operation and the Delay has long to wait.
+TEST(ConsoleInProgram, HandlersDueTogetherAllRunBeforeTheDelayWaitsOn) {
+  ScriptedHost host;
+  Program p(host);
+  p.mouseChecked = true;
+  std::vector<double> ranAt;
+  for (int binding : {1, 2}) {
+    p.hotKeys.BindKey(binding, [&] { ranAt.push_back(host.now()); });
+    p.hotKeys.KeyOn(binding);
+  }
+  host.after(0.1).fkey(1).fkey(2);
+  p.console.Delay(10);
+  ASSERT_EQ(ranAt.size(), 2u);
+  EXPECT_NEAR(ranAt[0], 0.1, 1e-3);
+  EXPECT_NEAR(ranAt[1], 0.1, 1e-3);
+}
+
 }  // namespace
 }  // namespace celbox
