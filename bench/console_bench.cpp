@@ -25,6 +25,7 @@ class QuietHost : public Host {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
+  CalendarDate today() override { return {}; }
   void present(const Frame& frame) override { benchmark::DoNotOptimize(&frame); }
   void bell() override {}
   int mouseButtons() override { return 2; }

@@ -2,7 +2,7 @@
 # Installs what building and testing CelBox needs, when it is missing: with apt-get when run as
 # root, otherwise by naming the packages to install.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev)
+packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

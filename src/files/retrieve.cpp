@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "files/ansi.h"
 #include "files/file_menu.h"
 #include "files/file_names.h"
 #include "files/save.h"
@@ -97,7 +98,47 @@ DrawingGrid ReadGrid(FileStream& in) {
   return grid;
 }
 
+// Every cell of rows 1 to 21 in its own colours; the colours in force stay as they were. Codes
+// that the screen would act on instead of showing (the bell, the cursor moves) paint blank.
+void PaintColourDrawing(Program& p, const ColourGrid& grid) {
+  int foreground = p.console.foreground();
+  int background = p.console.background();
+  p.console.ClearScreen();
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      Cell cell = grid[row - 1][column - 1];
+      bool acts =
+          cell.ch == 7 || (cell.ch >= 9 && cell.ch <= 13) || (cell.ch >= 28 && cell.ch <= 31);
+      p.console.SetColors((cell.attr & 15) + (cell.attr & 0x80 ? 16 : 0), (cell.attr >> 4) & 7);
+      p.console.SetCursor(row, column);
+      p.console.WriteLine(std::string(1, static_cast<char>(acts ? ' ' : cell.ch)));
+    }
+  }
+  p.console.SetColors(foreground, background);
+}
+
 }  // namespace
+
+LoadedDrawing ReadDrawingFile(const std::string& name, const FileOpener& open,
+                              std::unique_ptr<FileStream>& channel) {
+  channel = open();
+  // A first pass tells the file's kind; the file is then read again from its start.
+  AnsiLayout layout = ScanAnsi(*channel);
+  channel = open();
+  LoadedDrawing drawing;
+  drawing.ansi = IsAnsiName(name) || layout.sauce || layout.sgr;
+  if (drawing.ansi) {
+    drawing.cells = ReadAnsi(*channel, layout);
+    return drawing;
+  }
+  DrawingGrid grid = ReadGrid(*channel);
+  for (std::size_t row = 0; row < grid.size(); ++row) {
+    for (std::size_t column = 0; column < grid[row].size(); ++column) {
+      drawing.cells[row][column] = Cell{grid[row][column], 0x0F};
+    }
+  }
+  return drawing;
+}
 
 void RetrieveDrawing(Program& p) {
   if (p.channel) p.channel->close();
@@ -112,9 +153,13 @@ void RetrieveDrawing(Program& p) {
   }
   if (p.ModeActive != -1) return;
 
-  p.channel = p.host.openForInput(name);
-  DrawingGrid grid = ReadGrid(*p.channel);
-  RepaintDrawing(p, grid);
+  LoadedDrawing drawing = ReadDrawingFile(
+      name, [&] { return p.host.openForInput(name); }, p.channel);
+  if (drawing.ansi) {
+    PaintColourDrawing(p, drawing.cells);
+    return;
+  }
+  RepaintDrawing(p, CharactersOf(drawing.cells));
 }
 
 void LoadCommandLineFile(Program& p) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files/ansi.h"
 #include "files/file_menu.h"
 
 namespace celbox {
@@ -16,11 +17,13 @@ const std::string kLineEnd = "\r\n";
 const std::string kPrinterSetUp = "\x1bt1";  // ESC/P: the graphics character table
 const std::string kPageEnd = "\f\r\n";
 
-DrawingGrid ReadGrid(Program& p) {
-  DrawingGrid grid{};
+ColourGrid ReadGrid(Program& p) {
+  ColourGrid grid{};
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
-      grid[row - 1][column - 1] = static_cast<uint8_t>(p.console.ReadChar(row, column));
+      Cell& cell = grid[row - 1][column - 1];
+      cell.ch = static_cast<uint8_t>(p.console.ReadChar(row, column));
+      cell.attr = static_cast<uint8_t>(p.console.ReadAttribute(row, column));
     }
   }
   return grid;
@@ -28,9 +31,9 @@ DrawingGrid ReadGrid(Program& p) {
 
 // One row as a line: every character (a blank for the codes below 33 when printing), the
 // trailing blanks removed, and the line end.
-std::string LineOf(const DrawingGrid::value_type& cells, bool printing) {
+std::string LineOf(const ColourGrid::value_type& cells, bool printing) {
   std::string line;
-  for (uint8_t code : cells) line += static_cast<char>(printing && code < 33 ? ' ' : code);
+  for (Cell cell : cells) line += static_cast<char>(printing && cell.ch < 33 ? ' ' : cell.ch);
   line.erase(line.find_last_not_of(' ') + 1);
   return line + kLineEnd;
 }
@@ -41,6 +44,16 @@ void Write(FileStream& out, std::string bytes) {
 }
 
 }  // namespace
+
+DrawingGrid CharactersOf(const ColourGrid& cells) {
+  DrawingGrid grid{};
+  for (std::size_t row = 0; row < grid.size(); ++row) {
+    for (std::size_t column = 0; column < grid[row].size(); ++column) {
+      grid[row][column] = cells[row][column].ch;
+    }
+  }
+  return grid;
+}
 
 void RepaintDrawing(Program& p, const DrawingGrid& grid) {
   p.console.ClearScreen();
@@ -53,7 +66,7 @@ void RepaintDrawing(Program& p, const DrawingGrid& grid) {
 }
 
 void SaveDrawing(Program& p) {
-  DrawingGrid grid = ReadGrid(p);
+  ColourGrid grid = ReadGrid(p);
   bool printing = p.PrintRequested == -1;
   std::string target = "LPT1";
   if (!printing) PromptFileName(p, target);
@@ -62,13 +75,19 @@ void SaveDrawing(Program& p) {
   if (p.channel) p.channel->close();
   p.channel.reset();
   p.channel = p.host.openForOutput(target);
-  if (printing) Write(*p.channel, kPrinterSetUp);
-  for (const auto& row : grid) Write(*p.channel, LineOf(row, printing));
-  if (printing) Write(*p.channel, kPageEnd);
+  bool ansi = !printing && IsAnsiName(target) && !p.channel->isDevice();
+  if (ansi) {
+    p.channel->write(EncodeAnsiFile(grid, p.host.today()));
+  } else {
+    if (printing) Write(*p.channel, kPrinterSetUp);
+    for (const auto& row : grid) Write(*p.channel, LineOf(row, printing));
+    if (printing) Write(*p.channel, kPageEnd);
+  }
   p.channel->close();
   p.channel.reset();
 
-  RepaintDrawing(p, grid);
+  // An ANSI file keeps the colours, so the drawing keeps them too.
+  if (!ansi) RepaintDrawing(p, CharactersOf(grid));
 }
 
 }  // namespace celbox

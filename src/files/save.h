@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "control/program.h"
+#include "files/ansi.h"
 
 namespace celbox {
 
@@ -12,6 +13,7 @@ void SaveDrawing(Program& p);
 
 // Rows 1 to 21 of the drawing as character codes: read back from the screen, or from a file.
 using DrawingGrid = std::array<std::array<uint8_t, 80>, 21>;
+DrawingGrid CharactersOf(const ColourGrid& cells);
 // ClearScreen, then every cell of rows 1 to 21 written with WriteLine in the colours in force
 // (the repaint after a save, a print and a retrieve).
 void RepaintDrawing(Program& p, const DrawingGrid& grid);

@@ -67,6 +67,14 @@ struct MouseEvent {
 
 using InputEvent = std::variant<KeyEvent, MouseEvent>;
 
+// A day of the calendar, by the local clock.
+struct CalendarDate {
+  int year = 1980;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
+};
+
 // Why the program is about to wait: for input (an idle poll) or for a deadline (Delay).
 enum class WaitFor { Input, Timer };
 
@@ -97,6 +105,8 @@ class Host {
   // Time. Seconds since local midnight (at least millisecond steps); a monotonic millisecond count.
   virtual double timeOfDay() = 0;
   virtual int64_t monotonicMs() = 0;
+  // Today's date, by the same local clock.
+  virtual CalendarDate today() = 0;
 
   // Display. Shows the frame (a diff against the last one sent); rings the bell.
   virtual void present(const Frame& frame) = 0;

@@ -123,6 +123,13 @@ class TerminalHost final : public Host {
 
   int64_t monotonicMs() override { return MonotonicNowMs(); }
 
+  CalendarDate today() override {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+
   void present(const Frame& frame) override {
     lastFrame_ = frame;
     show();

@@ -47,6 +47,7 @@ class ScriptedHost : public Host {
   // --- Settings.
   void setMouseButtons(int buttons) { mouseButtons_ = buttons; }
   void setTimeOfDay(double seconds) { startTimeOfDay_ = seconds; }
+  void setToday(CalendarDate date) { today_ = date; }
   void setEnvironment(std::vector<std::string> env) { environment_ = std::move(env); }
   // Called instead of a real interpreter; may throw Failure.
   void onShell(std::function<void(const std::string&, const std::vector<std::string>&)> f) {
@@ -81,6 +82,7 @@ class ScriptedHost : public Host {
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;
   double timeOfDay() override;
   int64_t monotonicMs() override;
+  CalendarDate today() override { return today_; }
   void present(const Frame& frame) override;
   void bell() override { ++bells_; }
   int mouseButtons() override { return mouseButtons_; }
@@ -102,6 +104,7 @@ class ScriptedHost : public Host {
   double scriptTime_ = 0;
   double now_ = 0;
   double startTimeOfDay_ = 12 * 3600.0;
+  CalendarDate today_{2026, 3, 14};
   int mouseButtons_ = 2;
   std::vector<std::string> environment_;
   std::function<void(const std::string&, const std::vector<std::string>&)> shell_;

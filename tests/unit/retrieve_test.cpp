@@ -117,6 +117,64 @@ TEST_F(RetrieveTest, SaveThenRetrieveGivesTheSameCells) {
   for (int row = 1; row <= 21; ++row) EXPECT_EQ(Row(row), rows[row - 1]) << "row " << row;
 }
 
+TEST_F(RetrieveTest, AnsiFilesLoadInTheirColours) {
+  const std::string sauce = "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0') +
+                            std::string("\x01\x01\x50\x00\x02\x00", 6) + std::string(28, '\0');
+  struct Case {
+    std::string what;
+    std::string name;
+    std::string bytes;
+    int attrA, attrB;
+  };
+  // The name, an SGR sequence or a SAUCE record makes a file ANSI, where LF alone ends a line.
+  const Case cases[] = {
+      {"by its name", "PIC.ANS", "ab\nc\x07", 0x07, 0x07},
+      {"by its SGR sequences", "PIC.TXT", "\x1b[1;31ma\x1b[5;44mb\nc\x07", 0x0C, 0x9C},
+      {"by its SAUCE record", "PIC.CBX", "ab\nc\x07\x1a" + sauce, 0x07, 0x07},
+  };
+  for (const Case& c : cases) {
+    host.writeFile(c.name, c.bytes);
+    p.console.SetColors(15, 0);
+    p.console.SetCursor(5, 5);
+    p.console.WriteText("old");
+    Retrieve(c.name);
+    EXPECT_EQ(Line(1), "ab") << c.what;
+    EXPECT_EQ(Line(2), "c") << c.what;  // the bell paints blank and rings nothing
+    EXPECT_EQ(Line(5), "") << c.what;
+    EXPECT_EQ(At(1, 1).attr, c.attrA) << c.what;
+    EXPECT_EQ(At(1, 2).attr, c.attrB) << c.what;
+    EXPECT_EQ(host.bells(), 0);
+    EXPECT_EQ(p.console.foreground(), 15);  // the colours in force are as they were
+    EXPECT_EQ(p.console.background(), 0);
+  }
+}
+
+TEST_F(RetrieveTest, AnsiSaveThenRetrieveGivesTheSameCellsAndColours) {
+  std::vector<Cell> cells;
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      int code = 33 + (row * 80 + column) % 223;
+      int colour = (row * 5 + column) % 32;  // every colour number, blinking or not
+      int background = (row + column) % 8;
+      p.console.SetColors(colour, background);
+      p.console.SetCursor(row, column);
+      p.console.WriteText(std::string(1, static_cast<char>(code)));
+      cells.push_back(At(row, column));
+    }
+  }
+  host.after(0.1).text("S").after(0.1).text("ROUND.ANS").enter();
+  FileMenu(p);
+  p.console.SetColors(15, 0);
+  p.console.ClearScreen();
+  Retrieve("ROUND.ANS");
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_TRUE(At(row, column) == cells[(row - 1) * 80 + column - 1])
+          << "row " << row << " column " << column;
+    }
+  }
+}
+
 TEST_F(RetrieveTest, PaintsInBrightWhiteAndLeavesTheFileOnTheChannel) {
   host.writeFile("PIC.CBX", "hello\r\n");
   p.console.SetColors(12, 0);

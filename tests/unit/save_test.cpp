@@ -25,8 +25,8 @@ class SaveTest : public ::testing::Test {
  protected:
   SaveTest() { testing::SetUpAsDrawing(p); }
 
-  void Put(int row, int column, const std::string& text, int color = 12) {
-    p.console.SetColors(color, 0);
+  void Put(int row, int column, const std::string& text, int color = 12, int background = 0) {
+    p.console.SetColors(color, background);
     p.console.SetCursor(row, column);
     p.console.WriteText(text);
   }
@@ -80,6 +80,27 @@ TEST_F(SaveTest, SaveReplacesAndRepaintsInBrightWhite) {
   }
   EXPECT_EQ(At(22, 1).ch, 128);   // the menu drew the bar again
   EXPECT_EQ(p.channel, nullptr);  // closed, complete on disk
+}
+
+TEST_F(SaveTest, AnAnsiNameSavesTheColoursAndKeepsThemOnScreen) {
+  host.setToday({2027, 11, 5});
+  Put(1, 1, "hi", 12);
+  Put(2, 80, "\xdb", 30, 1);  // blinking yellow on blue
+  for (const char* name : {"ART.ANS", "art2.ans"}) {
+    Choose("S", name);
+    std::string file = host.readFile(name);
+    std::string rows =
+        "\x1b[0;1;31;40mhi\r\n\x1b[0;37;40m" + std::string(79, ' ') + "\x1b[0;1;5;33;44m\xdb";
+    ASSERT_EQ(file.substr(0, rows.size()), rows) << name;
+    EXPECT_EQ(file.substr(file.size() - 128, 7), "SAUCE00") << name;
+    EXPECT_EQ(file.substr(file.size() - 128 + 82, 8), "20271105") << name;
+    EXPECT_EQ(At(1, 1).attr, 12) << name;  // no repaint in white
+    EXPECT_EQ(At(2, 80).attr, 0x9E) << name;
+    EXPECT_EQ(At(22, 1).ch, 128) << name;  // the menu drew the bar again
+    EXPECT_EQ(p.channel, nullptr);
+  }
+  Choose("S", "LPT1.ANS");  // the printer takes plain text, as from any name
+  EXPECT_EQ(host.readFile("printer.out").substr(0, 4), "hi\r\n");
 }
 
 TEST_F(SaveTest, EscAtThePromptWritesNothingAndKeepsTheColours) {

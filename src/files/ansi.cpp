@@ -1,0 +1,428 @@
+// ANSI art: writing the drawing as CP437 text with SGR colours and a SAUCE record, and painting a
+// picture from such a file the way an ANSI screen driver would.
+#include "files/ansi.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/cp437.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr int kGridRows = 21;
+constexpr int kGridColumns = 80;
+constexpr uint8_t kEndOfFile = 26;
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kBlank = 32;
+constexpr uint8_t kDefaultAttribute = 0x07;  // what SGR 0 gives: grey on black
+
+// PC colour order is black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps blue and
+// red, cyan and brown. The table is its own inverse.
+constexpr std::array<int, 8> kPcAnsiSwap = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The SAUCE record: 128 bytes at the very end of the file, after byte 26 and an optional comment
+// block of 64-byte lines introduced by "COMNT".
+constexpr std::size_t kSauceSize = 128;
+constexpr std::size_t kCommentLine = 64;
+constexpr std::size_t kCommentIdSize = 5;
+constexpr std::size_t kLargestTail = kSauceSize + kCommentIdSize + 255 * kCommentLine;
+constexpr uint8_t kCharacterData = 1;
+constexpr uint8_t kAsciiFile = 0, kAnsiFile = 1, kAnsimationFile = 2;
+// Blink (not iCE colours), the 9-pixel letter spacing and the stretched pixels of the PC's VGA
+// text mode.
+constexpr uint8_t kSauceFlags = 0b10 << 1 | 0b01 << 3;
+
+// A control sequence with more parameters than these is read and ignored whole; a parameter's
+// value stops growing at the cap, which is far outside any picture yet cannot overflow a position.
+constexpr std::size_t kMostParameters = 32;
+constexpr int kParameterCap = 65535;
+
+bool BlankOnBlack(const Cell& cell) {
+  return (cell.ch == kBlank || cell.ch == 0) && (cell.attr & 0x70) == 0;
+}
+
+// The colours of an attribute byte in full, after a reset, so that no reader has to know what
+// came before.
+std::string SelectGraphics(uint8_t attr) {
+  std::string sgr = "\x1b[0";
+  if (attr & 0x08) sgr += ";1";
+  if (attr & 0x80) sgr += ";5";
+  sgr += ";3" + std::to_string(kPcAnsiSwap[attr & 7]);
+  sgr += ";4" + std::to_string(kPcAnsiSwap[(attr >> 4) & 7]);
+  return sgr + "m";
+}
+
+enum class Form { File, Text };
+
+// The arrows of codes 26 and 27 cannot stand in an ANSI file: every reader takes them as the end
+// of the picture and the start of a sequence. The triangles of codes 16 and 17 point the same way.
+uint8_t FileByte(uint8_t code) {
+  if (code == kEndOfFile) return 16;
+  if (code == kEsc) return 17;
+  return code;
+}
+
+std::string EncodeRows(const ColourGrid& grid, Form form) {
+  std::string out;
+  int colours = -1;  // none known yet: the first cell sets them
+  bool afterFullRow = false;
+  for (const auto& cells : grid) {
+    std::size_t end = cells.size();
+    while (end > 0 && BlankOnBlack(cells[end - 1])) --end;
+    // A full row wraps at once in a viewer and only at the next character in a terminal; that
+    // next character puts both on the new row, where a bare line end would not.
+    if (form == Form::File && afterFullRow && end == 0) end = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+      if (cells[i].attr != colours) {
+        colours = cells[i].attr;
+        out += SelectGraphics(cells[i].attr);
+      }
+      if (form == Form::File) {
+        out += static_cast<char>(FileByte(cells[i].ch));
+      } else {
+        out += Cp437Utf8(cells[i].ch);
+      }
+    }
+    afterFullRow = end == cells.size();
+    if (form == Form::Text) {
+      out += '\n';
+    } else if (!afterFullRow) {
+      out += "\r\n";
+    }
+  }
+  return out + "\x1b[0m";
+}
+
+void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string SauceRecord(uint32_t pictureSize, CalendarDate today) {
+  std::string sauce = "SAUCE00";
+  sauce += std::string(35 + 20 + 20, ' ');  // title, author, group
+  char date[9];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", std::clamp(today.year, 0, 9999),
+                std::clamp(today.month, 1, 12), std::clamp(today.day, 1, 31));
+  sauce += date;
+  AppendLittleEndian(sauce, pictureSize, 4);
+  sauce += static_cast<char>(kCharacterData);
+  sauce += static_cast<char>(kAnsiFile);
+  AppendLittleEndian(sauce, kGridColumns, 2);
+  AppendLittleEndian(sauce, kGridRows, 2);
+  AppendLittleEndian(sauce, 0, 4);  // TInfo3 and TInfo4: unused for ANSI
+  sauce += '\0';                    // no comment lines
+  sauce += static_cast<char>(kSauceFlags);
+  std::string font = "IBM VGA";
+  font.resize(22, '\0');
+  return sauce + font;
+}
+
+uint32_t LittleEndian(std::string_view bytes) {
+  uint32_t value = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes[i]);
+  return value;
+}
+
+}  // namespace
+
+bool IsAnsiName(std::string_view name) {
+  std::size_t last = name.find_last_not_of(' ');
+  if (last == std::string_view::npos || last < 3) return false;
+  std::string_view tail = name.substr(last - 3, 4);
+  return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'n' &&
+         (tail[3] | 0x20) == 's';
+}
+
+bool HasColours(const ColourGrid& grid) {
+  for (const auto& cells : grid) {
+    for (const Cell& cell : cells) {
+      if (cell.attr != 0x0F && !BlankOnBlack(cell)) return true;
+    }
+  }
+  return false;
+}
+
+std::string EncodeAnsiFile(const ColourGrid& grid, CalendarDate today) {
+  std::string picture = EncodeRows(grid, Form::File);
+  return picture + static_cast<char>(kEndOfFile) +
+         SauceRecord(static_cast<uint32_t>(picture.size()), today);
+}
+
+std::string EncodeAnsiText(const ColourGrid& grid) {
+  return EncodeRows(grid, Form::Text);
+}
+
+// --- Scanning.
+
+void AnsiScanner::feed(std::string_view bytes) {
+  size_ += bytes.size();
+  tail_.append(bytes.substr(bytes.size() - std::min(bytes.size(), kLargestTail)));
+  if (tail_.size() > 2 * kLargestTail) tail_.erase(0, tail_.size() - kLargestTail);
+  for (char c : bytes) {
+    auto byte = static_cast<uint8_t>(c);
+    if (sgrState_ == 2 && byte == 'm') sgr_ = true;
+    if (byte == kEsc) {
+      sgrState_ = 1;
+    } else if (sgrState_ == 1 && byte == '[') {
+      sgrState_ = 2;
+    } else if (sgrState_ != 2 || !((byte >= '0' && byte <= '9') || byte == ';')) {
+      sgrState_ = 0;
+    }
+  }
+}
+
+AnsiLayout AnsiScanner::layout() const {
+  AnsiLayout layout;
+  layout.sgr = sgr_;
+  layout.pictureSize = size_;
+  std::string_view tail = tail_;
+  if (tail.size() < kSauceSize) return layout;
+  std::string_view sauce = tail.substr(tail.size() - kSauceSize);
+  if (!sauce.starts_with("SAUCE")) return layout;
+  layout.sauce = true;
+  layout.pictureSize = size_ - kSauceSize;
+  uint8_t dataType = static_cast<uint8_t>(sauce[94]);
+  uint8_t fileType = static_cast<uint8_t>(sauce[95]);
+  uint32_t width = LittleEndian(sauce.substr(96, 2));
+  if (dataType == kCharacterData && width > 0 &&
+      (fileType == kAsciiFile || fileType == kAnsiFile || fileType == kAnsimationFile)) {
+    layout.width = static_cast<int>(width);
+  }
+  std::size_t comments = static_cast<uint8_t>(sauce[104]) * kCommentLine + kCommentIdSize;
+  if (sauce[104] != 0 && tail.size() >= kSauceSize + comments &&
+      tail.substr(tail.size() - kSauceSize - comments).starts_with("COMNT")) {
+    layout.pictureSize -= comments;
+  }
+  return layout;
+}
+
+// --- Decoding.
+
+AnsiDecoder::AnsiDecoder(int width) : width_(std::max(width, 1)) {
+  for (auto& cells : grid_) cells.fill(Cell{kBlank, kDefaultAttribute});
+}
+
+bool AnsiDecoder::feed(std::string_view bytes) {
+  for (char c : bytes) {
+    if (ended_) break;
+    auto byte = static_cast<uint8_t>(c);
+    if (byte == kEndOfFile) {
+      ended_ = true;
+      break;
+    }
+    switch (state_) {
+      case State::Text:
+        text(byte);
+        break;
+      case State::Escape:
+      case State::EscapeIntermediate:
+        escape(byte);
+        break;
+      case State::Control:
+        control(byte);
+        break;
+      case State::ControlString:
+        if (byte == 7) state_ = State::Text;
+        if (byte == kEsc) state_ = State::StringEscape;
+        break;
+      case State::StringEscape:
+        state_ = byte == '\\' ? State::Text : State::ControlString;
+        break;
+    }
+  }
+  return !ended_;
+}
+
+void AnsiDecoder::text(uint8_t byte) {
+  switch (byte) {
+    case kEsc:
+      state_ = State::Escape;
+      return;
+    case '\r':
+      column_ = 1;
+      return;
+    case '\n':
+      ++row_;
+      column_ = 1;
+      return;
+    case '\t':
+      column_ = std::min(width_, (column_ - 1) / 8 * 8 + 9);
+      return;
+    default:
+      put(byte);
+  }
+}
+
+void AnsiDecoder::escape(uint8_t byte) {
+  if (byte < 0x20 || byte > 0x7E) {
+    // Not a sequence after all: the escape is dropped and the byte read as text.
+    state_ = State::Text;
+    text(byte);
+  } else if (byte <= 0x2F) {
+    state_ = State::EscapeIntermediate;
+  } else if (state_ == State::Escape && byte == '[') {
+    state_ = State::Control;
+    parameters_.assign(1, 0);
+    unusual_ = false;
+  } else if (state_ == State::Escape &&
+             (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_')) {
+    state_ = State::ControlString;  // up to BEL or ESC backslash
+  } else {
+    state_ = State::Text;
+  }
+}
+
+void AnsiDecoder::control(uint8_t byte) {
+  if (byte >= '0' && byte <= '9') {
+    int& value = parameters_.back();
+    value = std::min(value * 10 + (byte - '0'), kParameterCap);
+  } else if (byte == ';' || byte == ':') {
+    if (parameters_.size() < kMostParameters) {
+      parameters_.push_back(0);
+    } else {
+      unusual_ = true;
+    }
+  } else if ((byte >= 0x3C && byte <= 0x3F) || (byte >= 0x20 && byte <= 0x2F)) {
+    unusual_ = true;
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Text;
+    if (!unusual_) perform(byte);
+  } else {
+    // A byte no sequence may hold: the sequence is dropped unfinished and the byte read as text.
+    state_ = State::Text;
+    text(byte);
+  }
+}
+
+int AnsiDecoder::parameter(std::size_t index, int otherwise) const {
+  if (index >= parameters_.size() || parameters_[index] == 0) return otherwise;
+  return parameters_[index];
+}
+
+void AnsiDecoder::perform(uint8_t final) {
+  switch (final) {
+    case 'm':
+      selectGraphics();
+      break;
+    case 'H':
+    case 'f':
+      row_ = parameter(0, 1);
+      column_ = std::min<int64_t>(parameter(1, 1), width_);
+      break;
+    case 'A':
+      row_ = std::max<int64_t>(1, row_ - parameter(0, 1));
+      break;
+    case 'B':
+      row_ += parameter(0, 1);
+      break;
+    case 'C':
+      column_ = std::min(width_, column_ + parameter(0, 1));
+      break;
+    case 'D':
+      column_ = std::max<int64_t>(1, column_ - parameter(0, 1));
+      break;
+    case 'G':
+      column_ = std::min<int64_t>(parameter(0, 1), width_);
+      break;
+    case 's':
+      savedRow_ = row_;
+      savedColumn_ = column_;
+      break;
+    case 'u':
+      row_ = savedRow_;
+      column_ = savedColumn_;
+      break;
+    default:
+      break;
+  }
+}
+
+void AnsiDecoder::selectGraphics() {
+  for (std::size_t i = 0; i < parameters_.size(); ++i) {
+    int n = parameters_[i];
+    if (n == 0) {
+      foreground_ = 7;
+      background_ = 0;
+      bright_ = bold_ = blink_ = reverse_ = false;
+    } else if (n == 1 || n == 22) {
+      bold_ = n == 1;
+    } else if (n == 5 || n == 25) {
+      blink_ = n == 5;
+    } else if (n == 7 || n == 27) {
+      reverse_ = n == 7;
+    } else if (n >= 30 && n <= 37) {
+      foreground_ = kPcAnsiSwap[n - 30];
+      bright_ = false;
+    } else if (n == 39) {
+      foreground_ = 7;
+      bright_ = false;
+    } else if (n >= 40 && n <= 47) {
+      background_ = kPcAnsiSwap[n - 40];
+    } else if (n == 49) {
+      background_ = 0;
+    } else if (n >= 90 && n <= 97) {
+      foreground_ = kPcAnsiSwap[n - 90];
+      bright_ = true;
+    } else if (n >= 100 && n <= 107) {
+      background_ = kPcAnsiSwap[n - 100];  // bright backgrounds would need the blink bit
+    } else if (n == 38 || n == 48) {
+      // An extended colour: its own parameters say nothing this palette can show.
+      if (i + 1 < parameters_.size()) i += parameters_[i + 1] == 5 ? 2 : 4;
+    }
+  }
+}
+
+uint8_t AnsiDecoder::attribute() const {
+  int foreground = reverse_ ? background_ : foreground_;
+  int background = reverse_ ? foreground_ : background_;
+  if (bold_ || bright_) foreground += 8;
+  return static_cast<uint8_t>((blink_ ? 0x80 : 0) | background << 4 | foreground);
+}
+
+void AnsiDecoder::put(uint8_t code) {
+  if (row_ <= kGridRows && column_ <= kGridColumns) {
+    grid_[row_ - 1][column_ - 1] = Cell{code, attribute()};
+  }
+  // A character in the last column wraps at once, as the PC's ANSI driver does.
+  if (column_ == width_) {
+    ++row_;
+    column_ = 1;
+  } else {
+    ++column_;
+  }
+}
+
+// --- Whole files.
+
+ColourGrid DecodeAnsi(std::string_view file) {
+  AnsiScanner scanner;
+  scanner.feed(file);
+  AnsiLayout layout = scanner.layout();
+  AnsiDecoder decoder(layout.width);
+  decoder.feed(file.substr(0, layout.pictureSize));
+  return decoder.grid();
+}
+
+AnsiLayout ScanAnsi(FileStream& in) {
+  AnsiScanner scanner;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = in.read(buffer.data(), buffer.size())) scanner.feed({buffer.data(), n});
+  return scanner.layout();
+}
+
+ColourGrid ReadAnsi(FileStream& in, const AnsiLayout& layout) {
+  AnsiDecoder decoder(layout.width);
+  std::array<char, 4096> buffer;
+  uint64_t left = layout.pictureSize;
+  while (left > 0) {
+    std::size_t n =
+        in.read(buffer.data(), static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), left)));
+    if (n == 0 || !decoder.feed({buffer.data(), n})) break;
+    left -= n;
+  }
+  return decoder.grid();
+}
+
+}  // namespace celbox

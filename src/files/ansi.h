@@ -1,0 +1,104 @@
+// ANSI art files: code page 437 text with SGR colour sequences and a SAUCE record, the form in
+// which the art world's editors and viewers keep their pictures. Pure functions over bytes and
+// cells, so that they are tested and fuzzed apart from the screen and the files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace celbox {
+
+// Rows 1 to 21 of the drawing with their colours: [row - 1][column - 1].
+using ColourGrid = std::array<std::array<Cell, 80>, 21>;
+
+// A name ending in ".ANS" (any case; surrounding blanks aside) names an ANSI file.
+bool IsAnsiName(std::string_view name);
+
+// Some cell shows a colour other than 15 on 0. A blank on black shows no colour at all.
+bool HasColours(const ColourGrid& grid);
+
+// The file a save writes: the rows with SGR sequences where the colours change, a reset, byte 26
+// and the SAUCE record dated `today`.
+std::string EncodeAnsiFile(const ColourGrid& grid, CalendarDate today);
+
+// The picture for a terminal: UTF-8 glyphs, the same SGR sequences, LF after every row, a reset
+// at the end.
+std::string EncodeAnsiText(const ColourGrid& grid);
+
+// What one pass over a whole file tells: whether it has a SAUCE record or SGR sequences, the
+// width its lines wrap at, and how many bytes at its start may hold the picture.
+struct AnsiLayout {
+  bool sauce = false;
+  bool sgr = false;
+  int width = 80;
+  uint64_t pictureSize = 0;
+};
+
+// Learns the layout from the bytes fed to it; it keeps only the tail that the SAUCE record and
+// its comment block can take, so a file of any size costs the same memory.
+class AnsiScanner {
+ public:
+  void feed(std::string_view bytes);
+  AnsiLayout layout() const;
+
+ private:
+  std::string tail_;
+  uint64_t size_ = 0;
+  bool sgr_ = false;
+  int sgrState_ = 0;  // how far a possible SGR sequence has got: 0 none, 1 ESC, 2 ESC [ params
+};
+
+// Paints the picture from its bytes, the way a PC screen with an ANSI driver would, into the
+// 21 rows that are kept; what lands elsewhere is lost. Byte 26 ends the picture.
+class AnsiDecoder {
+ public:
+  explicit AnsiDecoder(int width);
+  // Returns false once the picture has ended; later bytes are ignored.
+  bool feed(std::string_view bytes);
+  const ColourGrid& grid() const { return grid_; }
+
+ private:
+  enum class State { Text, Escape, EscapeIntermediate, Control, ControlString, StringEscape };
+
+  void text(uint8_t byte);
+  void escape(uint8_t byte);
+  void control(uint8_t byte);
+  void perform(uint8_t final);
+  void selectGraphics();
+  int parameter(std::size_t index, int otherwise) const;
+  void put(uint8_t code);
+  uint8_t attribute() const;
+
+  ColourGrid grid_;
+  int64_t width_;
+  int64_t row_ = 1;
+  int64_t column_ = 1;
+  int64_t savedRow_ = 1;
+  int64_t savedColumn_ = 1;
+  // SGR state: PC colour numbers 0..7 and the flags that modify them.
+  int foreground_ = 7;
+  int background_ = 0;
+  bool bright_ = false;  // 90-97
+  bool bold_ = false;
+  bool blink_ = false;
+  bool reverse_ = false;
+
+  State state_ = State::Text;
+  std::vector<int> parameters_;
+  bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
+  bool ended_ = false;
+};
+
+// The picture of a file held in memory: the scan, then the decode.
+ColourGrid DecodeAnsi(std::string_view file);
+
+// The same from an open file, read from the start once the scan has given its layout.
+ColourGrid ReadAnsi(FileStream& in, const AnsiLayout& layout);
+AnsiLayout ScanAnsi(FileStream& in);
+
+}  // namespace celbox

@@ -1,0 +1,437 @@
+#include "files/ansi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace celbox {
+namespace {
+
+ColourGrid BlankGrid() {
+  ColourGrid grid;
+  for (auto& row : grid) row.fill(Cell{32, 0x0F});
+  return grid;
+}
+
+// A SAUCE record as a hand would write one: width, lines and comment lines given.
+std::string Sauce(int width, int lines, int comments = 0, uint8_t dataType = 1,
+                  uint8_t fileType = 1) {
+  std::string sauce = "SAUCE00" + std::string(75, ' ') + "20240101";
+  sauce += std::string(4, '\0');
+  sauce += static_cast<char>(dataType);
+  sauce += static_cast<char>(fileType);
+  sauce += static_cast<char>(width & 0xFF);
+  sauce += static_cast<char>(width >> 8);
+  sauce += static_cast<char>(lines & 0xFF);
+  sauce += static_cast<char>(lines >> 8);
+  sauce += std::string(4, '\0');
+  sauce += static_cast<char>(comments);
+  sauce += '\0';
+  sauce += std::string(22, '\0');
+  return sauce;
+}
+
+struct Expected {
+  int row, column;
+  char ch;
+  int attr;
+};
+
+// Every cell that the picture paints, checked, and every other cell still the untouched blank.
+void ExpectPicture(const ColourGrid& grid, const std::vector<Expected>& cells,
+                   const std::string& what) {
+  ColourGrid expected;
+  for (auto& row : expected) row.fill(Cell{32, 0x07});
+  for (const Expected& e : cells) {
+    expected[e.row - 1][e.column - 1] =
+        Cell{static_cast<uint8_t>(e.ch), static_cast<uint8_t>(e.attr)};
+  }
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& got = grid[row - 1][column - 1];
+      const Cell& want = expected[row - 1][column - 1];
+      EXPECT_TRUE(got == want) << what << ": row " << row << " column " << column << " has "
+                               << int(got.ch) << "/" << int(got.attr) << ", not " << int(want.ch)
+                               << "/" << int(want.attr);
+    }
+  }
+}
+
+TEST(AnsiFileTest, ByteForByte) {
+  ColourGrid grid = BlankGrid();
+  grid[0][0] = Cell{'A', 0x14};    // red on blue
+  grid[0][1] = Cell{'B', 0x14};    // same colours: no sequence
+  grid[0][2] = Cell{'C', 0x0E};    // bright yellow: bold and 33
+  grid[0][3] = Cell{'D', 0xE1};    // blink, blue on brown
+  grid[0][4] = Cell{' ', 0x60};    // a blank on a colour is kept
+  grid[0][5] = Cell{' ', 0x07};    // trailing blanks on black are left out
+  grid[0][6] = Cell{' ', 0x8C};    // even blinking ones
+  grid[2][79] = Cell{0xDB, 0x0F};  // a full row has no line end: it wraps
+  grid[4][9] = Cell{26, 0x0F};     // the arrows become triangles
+  grid[4][10] = Cell{27, 0x0F};
+  for (auto& cell : grid[20]) cell = Cell{'x', 0x4A};  // a full last row
+
+  std::string rows = "\x1b[0;31;44mAB\x1b[0;1;33;40mC\x1b[0;5;34;43mD\x1b[0;30;43m \r\n";
+  rows += "\r\n";
+  rows += "\x1b[0;1;37;40m" + std::string(79, ' ') + "\xdb";
+  // After a full row the next one starts with a character even when it is blank, so that a
+  // terminal (which wraps late) and a viewer (which wraps at once) agree on its row.
+  rows += " \r\n";
+  rows += std::string(9, ' ') + "\x10\x11\r\n";
+  for (int row = 6; row <= 20; ++row) rows += "\r\n";
+  rows += "\x1b[0;1;32;41m" + std::string(80, 'x');
+  rows += "\x1b[0m";
+
+  std::string sauce = "SAUCE00" + std::string(75, ' ') + "20260314";
+  uint32_t size = static_cast<uint32_t>(rows.size());
+  for (int i = 0; i < 4; ++i) sauce += static_cast<char>((size >> (8 * i)) & 0xFF);
+  sauce += std::string("\x01\x01\x50\x00\x15\x00\x00\x00\x00\x00\x00\x0c", 12);
+  sauce += std::string("IBM VGA") + std::string(15, '\0');
+  ASSERT_EQ(sauce.size(), 128u);
+
+  EXPECT_EQ(EncodeAnsiFile(grid, {2026, 3, 14}), rows + "\x1a" + sauce);
+
+  std::string blank;
+  for (int row = 1; row <= 21; ++row) blank += "\r\n";
+  std::string file = EncodeAnsiFile(BlankGrid(), {987, 12, 1});
+  EXPECT_EQ(file.substr(0, 46), blank + "\x1b[0m");
+  EXPECT_EQ(file.substr(47 + 82, 12), std::string("09871201\x2e\0\0\0", 12));
+  EXPECT_EQ(file.size(), 46u + 1 + 128);
+}
+
+TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
+  // 256 attributes, a different one in each row of each column, over 13 drawings.
+  for (int drawing = 0; drawing < 13; ++drawing) {
+    ColourGrid grid;
+    for (int row = 0; row < 21; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        int attr = (drawing * 21 + row + column * 7) % 256;
+        int code = 33 + (row * 80 + column) % 223;  // every code that is neither blank nor control
+        grid[row][column] = Cell{static_cast<uint8_t>(code), static_cast<uint8_t>(attr)};
+      }
+    }
+    ASSERT_TRUE(DecodeAnsi(EncodeAnsiFile(grid, {2026, 1, 1})) == grid) << "drawing " << drawing;
+  }
+
+  // The low codes that show as symbols, and blanks: inner blanks keep their colours, trailing
+  // blanks on black come back blank on black.
+  ColourGrid grid = BlankGrid();
+  const uint8_t symbols[] = {1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+  for (std::size_t i = 0; i < std::size(symbols); ++i) grid[0][i] = Cell{symbols[i], 0x1E};
+  grid[1][0] = Cell{'a', 0x0F};
+  grid[1][1] = Cell{' ', 0x9C};
+  grid[1][2] = Cell{' ', 0x30};
+  grid[1][3] = Cell{'b', 0x0F};
+  ColourGrid back = DecodeAnsi(EncodeAnsiFile(grid, {2026, 1, 1}));
+  for (std::size_t i = 0; i < std::size(symbols); ++i) EXPECT_TRUE(back[0][i] == grid[0][i]) << i;
+  for (int column = 0; column < 4; ++column) EXPECT_TRUE(back[1][column] == grid[1][column]);
+  EXPECT_EQ(back[1][4].ch, ' ');
+  EXPECT_EQ(back[1][4].attr & 0x70, 0);
+}
+
+TEST(AnsiFileTest, HandWrittenFiles) {
+  const std::string e = "\x1b";
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::vector<Expected> cells;
+  };
+  const std::vector<Case> cases = {
+      {"plain text", "ab\r\ncd", {{1, 1, 'a', 7}, {1, 2, 'b', 7}, {2, 1, 'c', 7}, {2, 2, 'd', 7}}},
+      {"LF alone and CR alone", "a\nb\rc", {{1, 1, 'a', 7}, {2, 1, 'c', 7}}},
+      {"bold, blink, reverse and their ends",
+       e + "[1;31ma" + e + "[5mb" + e + "[22mc" + e + "[25;7md" + e + "[27me" + e + "[0mf",
+       {{1, 1, 'a', 0x0C},
+        {1, 2, 'b', 0x8C},
+        {1, 3, 'c', 0x84},
+        {1, 4, 'd', 0x40},
+        {1, 5, 'e', 0x04},
+        {1, 6, 'f', 0x07}}},
+      {"every foreground and background in ANSI order",
+       e + "[30;47mk" + e + "[31;46mr" + e + "[32;45mg" + e + "[33;44my" + e + "[34;43mb" + e +
+           "[35;42mm" + e + "[36;41mc" + e + "[37;40mw",
+       {{1, 1, 'k', 0x70},
+        {1, 2, 'r', 0x34},
+        {1, 3, 'g', 0x52},
+        {1, 4, 'y', 0x16},
+        {1, 5, 'b', 0x61},
+        {1, 6, 'm', 0x25},
+        {1, 7, 'c', 0x43},
+        {1, 8, 'w', 0x07}}},
+      {"bright forms and the defaults",
+       e + "[94;103ma" + e + "[39mb" + e + "[49mc" + e + "[1;94m" + e + "[22md" + e + "[mz",
+       {{1, 1, 'a', 0x69},
+        {1, 2, 'b', 0x67},
+        {1, 3, 'c', 0x07},
+        {1, 4, 'd', 0x09},
+        {1, 5, 'z', 0x07}}},
+      {"extended colours are passed over whole",
+       e + "[38;5;196ma" + e + "[48;2;1;2;3;31mb",
+       {{1, 1, 'a', 0x07}, {1, 2, 'b', 0x04}}},
+      {"cursor position, up, down, forward, back, column",
+       e + "[5;10Ha" + e + "[2Ab" + e + "[3Bc" + e + "[4Cd" + e + "[20De" + e + "[Af" + e +
+           "[30Gg" + e + "[Hh" + e + "[;3fi",
+       {{5, 10, 'a', 7},
+        {3, 11, 'b', 7},
+        {6, 12, 'c', 7},
+        {6, 17, 'd', 7},
+        {6, 1, 'e', 7},
+        {5, 2, 'f', 7},
+        {5, 30, 'g', 7},
+        {1, 1, 'h', 7},
+        {1, 3, 'i', 7}}},
+      {"moves stop at the edges",
+       e + "[99A" + e + "[99Da" + e + "[999Cb" + e + "[0;999Hc" + e + "[999Gd",
+       {{1, 1, 'a', 7}, {1, 80, 'c', 7}, {2, 80, 'd', 7}}},
+      {"save and restore the position",
+       "ab" + e + "[s" + e + "[10;10Hx" + e + "[uc",
+       {{1, 1, 'a', 7}, {1, 2, 'b', 7}, {10, 10, 'x', 7}, {1, 3, 'c', 7}}},
+      {"a line wraps after column 80", std::string(80, '-') + "w",
+       [] {
+         std::vector<Expected> cells;
+         for (int column = 1; column <= 80; ++column) cells.push_back({1, column, '-', 7});
+         cells.push_back({2, 1, 'w', 7});
+         return cells;
+       }()},
+      {"a tab moves to the next stop", "a\tb", {{1, 1, 'a', 7}, {1, 9, 'b', 7}}},
+      {"other sequences are skipped whole",
+       e + "[2J" + e + "[?7h" + e + "[=5ha" + e + "]0;title" + "\x07" + "b" + e + "]2;t" + e +
+           "\\c" + e + "(Bd" + e + "7e" + e + "[1 qf" + e + "[K" + e + "[12;1;1tg",
+       {{1, 1, 'a', 7},
+        {1, 2, 'b', 7},
+        {1, 3, 'c', 7},
+        {1, 4, 'd', 7},
+        {1, 5, 'e', 7},
+        {1, 6, 'f', 7},
+        {1, 7, 'g', 7}}},
+      {"byte 26 ends the picture",
+       "ab\x1a"
+       "cd\r\nef",
+       {{1, 1, 'a', 7}, {1, 2, 'b', 7}}},
+      {"rows below 21 are not shown, but the cursor comes back",
+       std::string(25, '\n') + "x" + e + "[30Ay" + e + "[22;5Hz" + e + "[21;5Hq",
+       {{1, 2, 'y', 7}, {21, 5, 'q', 7}}},
+      {"the SAUCE record is no part of the picture",
+       "ab" + Sauce(80, 1),
+       {{1, 1, 'a', 7}, {1, 2, 'b', 7}}},
+      {"nor is its comment block",
+       "ab" + std::string("COMNT") + std::string(64, 'c') + Sauce(80, 1, 1),
+       {{1, 1, 'a', 7}, {1, 2, 'b', 7}}},
+      {"the SAUCE width wraps the lines", std::string(12, 'w') + Sauce(10, 2),
+       [] {
+         std::vector<Expected> cells;
+         for (int column = 1; column <= 10; ++column) cells.push_back({1, column, 'w', 7});
+         cells.push_back({2, 1, 'w', 7});
+         cells.push_back({2, 2, 'w', 7});
+         return cells;
+       }()},
+      {"a wider SAUCE width shows the first 80 columns",
+       std::string(100, 'v') + "x" + Sauce(120, 1),
+       [] {
+         std::vector<Expected> cells;
+         for (int column = 1; column <= 80; ++column) cells.push_back({1, column, 'v', 7});
+         return cells;
+       }()},
+      {"the width of a record that is no character file is not taken",
+       std::string(81, 'b') + Sauce(10, 1, 0, 5, 1),
+       [] {
+         std::vector<Expected> cells;
+         for (int column = 1; column <= 80; ++column) cells.push_back({1, column, 'b', 7});
+         cells.push_back({2, 1, 'b', 7});
+         return cells;
+       }()},
+  };
+  for (const Case& c : cases) ExpectPicture(DecodeAnsi(c.bytes), c.cells, c.what);
+}
+
+TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
+  const std::string e = "\x1b";
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::vector<Expected> cells;
+  };
+  std::string manyParameters = e + "[";
+  for (int i = 0; i < 100000; ++i) manyParameters += "1;";
+  std::string deep(3'000'000, '\n');
+  for (int i = 0; i < 46; ++i) deep += e + "[65535A";
+  const std::vector<Case> cases = {
+      {"huge parameters",
+       e + "[99999999999999999999999999A" + e + "[4294967297;4294967297Hx" + e +
+           "[99999999999999999999Ay",
+       {{1, 1, 'y', 7}}},
+      {"a hundred thousand parameters", manyParameters + "31mr", {{1, 1, 'r', 7}}},
+      {"a sequence broken by a line end", e + "[12\r\nx", {{2, 1, 'x', 7}}},
+      {"a sequence broken by a high byte", e + "[3\xdbx", {{1, 1, '\xdb', 7}, {1, 2, 'x', 7}}},
+      {"an escape before a line end", "a" + e + "\nb", {{1, 1, 'a', 7}, {2, 1, 'b', 7}}},
+      {"an unfinished sequence at the end", "a" + e + "[1;3", {{1, 1, 'a', 7}}},
+      {"a string that never ends", "a" + e + "]0;" + std::string(10000, 't'), {{1, 1, 'a', 7}}},
+      {"byte 26 inside a sequence still ends the picture",
+       e + "[3\x1a"
+           "1mx",
+       {}},
+      {"a SAUCE record cut short", "ab" + Sauce(80, 1).substr(0, 90),
+       [] {
+         std::vector<Expected> cells = {{1, 1, 'a', 7}, {1, 2, 'b', 7}};
+         std::string tail = "SAUCE00" + std::string(75, ' ') + "20240101";
+         for (std::size_t i = 0; i < 78; ++i) cells.push_back({1, 3 + int(i), tail[i], 7});
+         for (std::size_t i = 78; i < tail.size(); ++i) {
+           cells.push_back({2, 1 + int(i - 78), tail[i], 7});
+         }
+         return cells;
+       }()},
+      {"a SAUCE width of 0 means 80", std::string(81, 'z') + Sauce(0, 1),
+       [] {
+         std::vector<Expected> cells;
+         for (int column = 1; column <= 80; ++column) cells.push_back({1, column, 'z', 7});
+         cells.push_back({2, 1, 'z', 7});
+         return cells;
+       }()},
+      {"more comment lines than the file holds",
+       "ab" + Sauce(80, 1, 255),
+       {{1, 1, 'a', 7}, {1, 2, 'b', 7}}},
+      {"three million lines down and back up", deep + "u", {{1, 1, 'u', 7}}},
+  };
+  for (const Case& c : cases) ExpectPicture(DecodeAnsi(c.bytes), c.cells, c.what);
+}
+
+TEST(AnsiFileTest, LayoutFromAScan) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    AnsiLayout layout;
+  };
+  std::string comment = "COMNT" + std::string(128, 'c');
+  const Case cases[] = {
+      {"plain text", "abc\r\n", {false, false, 80, 5}},
+      {"an SGR sequence", "a\x1b[1;31mb", {false, true, 80, 9}},
+      {"ESC [ m alone", "\x1b[m", {false, true, 80, 3}},
+      {"other sequences are no sign", "\x1b[2J\x1b[1;1H\x1b[12", {false, false, 80, 14}},
+      {"a SAUCE record", "ab\x1a" + Sauce(132, 50), {true, false, 132, 3}},
+      {"with two comment lines", "ab\x1a" + comment + Sauce(40, 5, 2), {true, false, 40, 3}},
+      {"a comment count without its block", "ab" + Sauce(80, 5, 2), {true, false, 80, 2}},
+  };
+  for (const Case& c : cases) {
+    AnsiScanner scanner;
+    for (char byte : c.bytes) scanner.feed(std::string_view(&byte, 1));  // any chunking
+    AnsiLayout got = scanner.layout();
+    EXPECT_EQ(got.sauce, c.layout.sauce) << c.what;
+    EXPECT_EQ(got.sgr, c.layout.sgr) << c.what;
+    EXPECT_EQ(got.width, c.layout.width) << c.what;
+    EXPECT_EQ(got.pictureSize, c.layout.pictureSize) << c.what;
+  }
+}
+
+TEST(AnsiFileTest, NamesAndColours) {
+  for (const char* name : {"PIC.ANS", "pic.ans", "C:\\ART\\X.AnS", " PIC.ANS  "}) {
+    EXPECT_TRUE(IsAnsiName(name)) << name;
+  }
+  for (const char* name : {"PIC.CBX", "PICANS", "PIC.ANSI", ".AN", "ANS", ""}) {
+    EXPECT_FALSE(IsAnsiName(name)) << name;
+  }
+
+  ColourGrid grid = BlankGrid();
+  EXPECT_FALSE(HasColours(grid));
+  grid[3][3] = Cell{' ', 0x8C};  // a blank on black shows no colour, blinking or not
+  grid[4][4] = Cell{' ', 0x07};
+  grid[5][5] = Cell{'x', 0x0F};
+  EXPECT_FALSE(HasColours(grid));
+  grid[6][6] = Cell{' ', 0x10};
+  EXPECT_TRUE(HasColours(grid));
+  grid[6][6] = Cell{'x', 0x07};
+  EXPECT_TRUE(HasColours(grid));
+}
+
+TEST(AnsiTextTest, Utf8GlyphsWithColoursAndLfLineEnds) {
+  ColourGrid grid = BlankGrid();
+  grid[0][0] = Cell{1, 0x0C};
+  grid[0][1] = Cell{26, 0x0C};
+  grid[0][2] = Cell{0xC9, 0x1F};
+  for (auto& cell : grid[1]) cell = Cell{0xB1, 0x0F};
+  std::string expected = "\x1b[0;1;31;40m\u263a\u2192\x1b[0;1;37;44m\u2554\n";
+  expected += "\x1b[0;1;37;40m";
+  for (int i = 0; i < 80; ++i) expected += "\u2592";
+  expected += "\n";
+  for (int row = 3; row <= 21; ++row) expected += "\n";
+  EXPECT_EQ(EncodeAnsiText(grid), expected + "\x1b[0m");
+}
+
+// An independent reader: the viewer renders the saved file, and a few cells are checked against
+// the VGA palette. Its glyphs are 8 x 16 pixels.
+class AnsiViewerTest : public ::testing::Test {
+ protected:
+  static bool Installed(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
+  // The RGB bytes of the rendering, with its size.
+  std::string Render(const std::string& file, int& width, int& height) {
+    std::string dir = ::testing::TempDir();
+    std::string ans = dir + "celbox_viewer.ans", png = dir + "celbox_viewer.png";
+    std::ofstream(ans, std::ios::binary) << file;
+    std::string render = "ansilove -o '" + png + "' '" + ans + "' >/dev/null 2>&1";
+    if (std::system(render.c_str()) != 0) return "";
+    std::string size = Output("identify -format '%w %h' '" + png + "'");
+    if (std::sscanf(size.c_str(), "%d %d", &width, &height) != 2) return "";
+    return Output("convert '" + png + "' -depth 8 rgb:-");
+  }
+  static std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[65536];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  }
+};
+
+TEST_F(AnsiViewerTest, RendersTheSavedColours) {
+  if (!Installed("ansilove") || !Installed("convert"))
+    GTEST_SKIP() << "ansilove or convert missing";
+  const uint32_t vga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  ColourGrid grid = BlankGrid();
+  for (int colour = 0; colour < 16; ++colour) {
+    grid[0][colour] = Cell{0xDB, static_cast<uint8_t>(colour)};  // full blocks: foreground
+    grid[1][colour] = Cell{' ', static_cast<uint8_t>((colour & 7) << 4)};  // blanks: background
+  }
+  grid[2][79] = Cell{0xDB, 0x0E};  // the last column
+  grid[3][0] = Cell{0xDB, 0x8C};   // blinking: the same colours, no bright paper
+  grid[3][1] = Cell{' ', 0xE0};
+  for (auto& cell : grid[5]) cell = Cell{0xDB, 0x02};  // a full row, then a blank one
+  grid[7][3] = Cell{0xDB, 0x0D};
+  grid[20][40] = Cell{0xDB, 0x0B};
+
+  int width = 0, height = 0;
+  std::string rgb = Render(EncodeAnsiFile(grid, {2026, 1, 1}), width, height);
+  ASSERT_EQ(width, 640);
+  ASSERT_GE(height, 21 * 16);
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
+  auto pixel = [&](int row, int column) {  // the middle of a cell
+    std::size_t at =
+        ((static_cast<std::size_t>(row - 1) * 16 + 8) * width + (column - 1) * 8 + 4) * 3;
+    return static_cast<uint32_t>(static_cast<uint8_t>(rgb[at])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(rgb[at + 1])) << 8 |
+           static_cast<uint8_t>(rgb[at + 2]);
+  };
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(pixel(1, colour + 1), vga[colour]) << "foreground " << colour;
+    EXPECT_EQ(pixel(2, colour + 1), vga[colour & 7]) << "background " << colour;
+  }
+  EXPECT_EQ(pixel(3, 80), vga[14]);
+  EXPECT_EQ(pixel(4, 1), vga[12]);
+  EXPECT_EQ(pixel(4, 2), vga[6]);
+  EXPECT_EQ(pixel(6, 80), vga[2]);
+  EXPECT_EQ(pixel(7, 1), vga[0]);
+  EXPECT_EQ(pixel(8, 4), vga[13]);
+  EXPECT_EQ(pixel(21, 41), vga[11]);
+}
+
+}  // namespace
+}  // namespace celbox
