@@ -3,8 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "control/error_recovery.h"
 #include "control/program.h"
 #include "control/startup.h"
+#include "files/cat.h"
+#include "host/dos_files.h"
+#include "host/failure.h"
+#include "host/standard_output.h"
 #include "host/terminal_host.h"
 
 namespace {
@@ -14,16 +19,58 @@ constexpr const char* kUsage =
     "A mouse-driven editor for pictures made of characters on an 80 x 25 colour text screen.\n"
     "FILE is a drawing to load at start-up (.CBX is added to a name without extension).\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         end of options\n"
+    "  --cat FILE     write the drawing in FILE to standard output as text and exit\n"
+    "  --color=WHEN   with --cat, an ANSI file's colours: always, never or auto (when\n"
+    "                 standard output is a terminal; the default)\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "  --             end of options\n"
     "\n"
     "Needs a terminal of at least 80 x 24 cells that reports the mouse (xterm and most others).\n"
     "In the program: F1 help, F5 file menu, Esc exit.\n";
 
-// The program's arguments joined by single blanks; "/" becomes "\" so that a Linux path names
-// the same file as its DOS form.
-std::string CommandLineOf(int argc, char** argv, bool& showHelp, bool& showVersion, bool& bad) {
+struct CatRequest {
+  bool asked = false;
+  std::string file;
+  std::string colours = "auto";
+};
+
+// "/" becomes "\" so that a Linux path names the same file as its DOS form.
+std::string DosNameOf(std::string_view path) {
+  std::string name(path);
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+}
+
+// The drawing as text on standard output; errors on standard error.
+int Cat(const CatRequest& cat) {
+  bool colours =
+      cat.colours == "always" || (cat.colours == "auto" && celbox::StandardOutputIsTerminal());
+  std::string text;
+  try {
+    celbox::DosFileSystem files("/", ".", "");
+    std::string name = DosNameOf(cat.file);
+    std::unique_ptr<celbox::FileStream> stream;
+    celbox::LoadedDrawing drawing = celbox::ReadDrawingFile(
+        name, [&] { return files.openForInput(name); }, stream);
+    text = celbox::DrawingText(drawing, colours);
+  } catch (const celbox::Failure& failure) {
+    std::fprintf(stderr, "celbox: %s: %s\n", cat.file.c_str(),
+                 celbox::FailureMessage(failure.number()));
+    return 1;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::perror("celbox: standard output");
+    return 1;
+  }
+  return 0;
+}
+
+// The program's arguments joined by single blanks, as a DOS name.
+std::string CommandLineOf(int argc, char** argv, bool& showHelp, bool& showVersion, bool& bad,
+                          CatRequest& cat) {
   std::string line;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
@@ -37,6 +84,16 @@ std::string CommandLineOf(int argc, char** argv, bool& showHelp, bool& showVersi
         showHelp = true;
       } else if (arg == "--version") {
         showVersion = true;
+      } else if (arg == "--cat" && i + 1 < argc) {
+        cat.asked = true;
+        cat.file = argv[++i];
+      } else if (arg == "--color" || arg.starts_with("--color=")) {
+        cat.colours = arg == "--color" ? "always" : arg.substr(8);
+        if (cat.colours != "always" && cat.colours != "never" && cat.colours != "auto") {
+          std::fprintf(stderr, "celbox: invalid argument '%s' for '--color'\n",
+                       cat.colours.c_str());
+          bad = true;
+        }
       } else {
         std::fprintf(stderr, "celbox: unknown option %s\n", argv[i]);
         bad = true;
@@ -46,17 +103,15 @@ std::string CommandLineOf(int argc, char** argv, bool& showHelp, bool& showVersi
     if (!line.empty()) line += ' ';
     line += arg;
   }
-  for (char& c : line) {
-    if (c == '/') c = '\\';
-  }
-  return line;
+  return DosNameOf(line);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool showHelp = false, showVersion = false, bad = false;
-  std::string commandLine = CommandLineOf(argc, argv, showHelp, showVersion, bad);
+  CatRequest cat;
+  std::string commandLine = CommandLineOf(argc, argv, showHelp, showVersion, bad, cat);
   if (bad) {
     std::fputs(kUsage, stderr);
     return 2;
@@ -69,6 +124,7 @@ int main(int argc, char** argv) {
     std::printf("celbox %s\n", CELBOX_VERSION);
     return 0;
   }
+  if (cat.asked) return Cat(cat);
 
   std::string error;
   std::unique_ptr<celbox::Host> host = celbox::MakeTerminalHost(error);

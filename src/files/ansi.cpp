@@ -43,18 +43,20 @@ bool BlankOnBlack(const Cell& cell) {
   return (cell.ch == kBlank || cell.ch == 0) && (cell.attr & 0x70) == 0;
 }
 
+enum class Form { File, Text };
+
 // The colours of an attribute byte in full, after a reset, so that no reader has to know what
-// came before.
-std::string SelectGraphics(uint8_t attr) {
+// came before. A bright foreground is bold in a file, as the art world's readers take it, and
+// one of the bright colours 90-97 on a terminal, where bold may only thicken the letters.
+std::string SelectGraphics(uint8_t attr, Form form) {
+  bool bright = attr & 0x08;
   std::string sgr = "\x1b[0";
-  if (attr & 0x08) sgr += ";1";
+  if (bright && form == Form::File) sgr += ";1";
   if (attr & 0x80) sgr += ";5";
-  sgr += ";3" + std::to_string(kPcAnsiSwap[attr & 7]);
+  sgr += (bright && form == Form::Text ? ";9" : ";3") + std::to_string(kPcAnsiSwap[attr & 7]);
   sgr += ";4" + std::to_string(kPcAnsiSwap[(attr >> 4) & 7]);
   return sgr + "m";
 }
-
-enum class Form { File, Text };
 
 // The arrows of codes 26 and 27 cannot stand in an ANSI file: every reader takes them as the end
 // of the picture and the start of a sequence. The triangles of codes 16 and 17 point the same way.
@@ -77,7 +79,7 @@ std::string EncodeRows(const ColourGrid& grid, Form form) {
     for (std::size_t i = 0; i < end; ++i) {
       if (cells[i].attr != colours) {
         colours = cells[i].attr;
-        out += SelectGraphics(cells[i].attr);
+        out += SelectGraphics(cells[i].attr, form);
       }
       if (form == Form::File) {
         out += static_cast<char>(FileByte(cells[i].ch));

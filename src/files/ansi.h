@@ -26,8 +26,8 @@ bool HasColours(const ColourGrid& grid);
 // and the SAUCE record dated `today`.
 std::string EncodeAnsiFile(const ColourGrid& grid, CalendarDate today);
 
-// The picture for a terminal: UTF-8 glyphs, the same SGR sequences, LF after every row, a reset
-// at the end.
+// The picture for a terminal: UTF-8 glyphs, SGR sequences where the colours change (the bright
+// foregrounds as 90-97), LF after every row, a reset at the end.
 std::string EncodeAnsiText(const ColourGrid& grid);
 
 // What one pass over a whole file tells: whether it has a SAUCE record or SGR sequences, the

@@ -352,8 +352,8 @@ TEST(AnsiTextTest, Utf8GlyphsWithColoursAndLfLineEnds) {
   grid[0][1] = Cell{26, 0x0C};
   grid[0][2] = Cell{0xC9, 0x1F};
   for (auto& cell : grid[1]) cell = Cell{0xB1, 0x0F};
-  std::string expected = "\x1b[0;1;31;40m\u263a\u2192\x1b[0;1;37;44m\u2554\n";
-  expected += "\x1b[0;1;37;40m";
+  std::string expected = "\x1b[0;91;40m\u263a\u2192\x1b[0;97;44m\u2554\n";
+  expected += "\x1b[0;97;40m";
   for (int i = 0; i < 80; ++i) expected += "\u2592";
   expected += "\n";
   for (int row = 3; row <= 21; ++row) expected += "\n";

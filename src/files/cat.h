@@ -1,0 +1,16 @@
+// The drawing of a file as text on standard output (celbox --cat), for a README, a mail or a
+// terminal.
+#pragma once
+
+#include <string>
+
+#include "files/retrieve.h"
+
+namespace celbox {
+
+// Rows 1 to 21 as a retrieve loads them, each ended by LF: the UTF-8 glyph of every code (the
+// symbols of the low codes included), trailing blanks removed. With `colours`, an ANSI file keeps
+// its colours as SGR sequences; any other file has none to keep.
+std::string DrawingText(const LoadedDrawing& drawing, bool colours);
+
+}  // namespace celbox
