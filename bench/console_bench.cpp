@@ -10,13 +10,12 @@
 
 #include "console/console.h"
 #include "console/mouse_driver.h"
-#include "host/failure.h"
 
 namespace celbox {
 namespace {
 
-// A host with no input and a real monotonic clock, so the cost of the frame throttle is counted.
-class QuietHost : public Host {
+// A display with no input and a real monotonic clock, so the cost of the frame throttle is counted.
+class QuietHost : public Display {
  public:
   void pollInput(std::vector<InputEvent>&, int, WaitFor) override {}
   double timeOfDay() override { return 43200.0; }
@@ -29,10 +28,8 @@ class QuietHost : public Host {
   void present(const Frame& frame) override { benchmark::DoNotOptimize(&frame); }
   void bell() override {}
   int mouseButtons() override { return 2; }
-  std::unique_ptr<FileStream> openForOutput(const std::string&) override { throw Failure(53); }
-  std::unique_ptr<FileStream> openForInput(const std::string&) override { throw Failure(53); }
-  std::vector<std::string> environment() override { return {}; }
-  void runShell(const std::string&, const std::vector<std::string>&, const Frame&) override {}
+  void runShell(CommandShell&, const std::string&, const std::vector<std::string>&,
+                const Frame&) override {}
   void restore(bool) override {}
 };
 

@@ -1,16 +1,24 @@
-// argv -> command line, the terminal host, the run, the exit status.
+// argv -> command line; the ports (the terminal, the files and printer, the command shell, the
+// environment) composed; the run; the exit status.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "base/failure.h"
 #include "control/error_recovery.h"
 #include "control/program.h"
 #include "control/startup.h"
 #include "files/cat.h"
 #include "host/dos_files.h"
-#include "host/failure.h"
+#include "host/shell.h"
 #include "host/standard_output.h"
 #include "host/terminal_host.h"
+
+extern char** environ;
 
 namespace {
 
@@ -106,6 +114,18 @@ std::string CommandLineOf(int argc, char** argv, bool& showHelp, bool& showVersi
   return DosNameOf(line);
 }
 
+std::string CurrentDirectory() {
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::string(".") : current.string();
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  return env;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,11 +147,14 @@ int main(int argc, char** argv) {
   if (cat.asked) return Cat(cat);
 
   std::string error;
-  std::unique_ptr<celbox::Host> host = celbox::MakeTerminalHost(error);
-  if (!host) {
+  std::unique_ptr<celbox::Display> display = celbox::MakeTerminalHost(error);
+  if (!display) {
     std::fprintf(stderr, "celbox: %s\n", error.c_str());
     return 1;
   }
-  celbox::Program program(*host);
+  const char* printer = std::getenv("CELBOX_LPT1");
+  celbox::DosFileSystem files("/", CurrentDirectory(), printer ? printer : "");
+  celbox::ProcessShell shell;
+  celbox::Program program({*display, files, shell, Environment()});
   return celbox::RunProgram(program, commandLine);
 }

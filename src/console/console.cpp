@@ -4,7 +4,7 @@
 
 namespace celbox {
 
-Console::Console(Host& host)
+Console::Console(Display& host)
     : host_(host),
       screen_([this] { host_.bell(); }),
       keyboard_(host, *this),

@@ -13,7 +13,7 @@
 #include "console/frame_pacer.h"
 #include "console/keyboard_side.h"
 #include "console/text_screen.h"
-#include "host/host.h"
+#include "ports/display.h"
 
 namespace celbox {
 
@@ -24,7 +24,7 @@ class Console {
   static constexpr int kPages = TextScreen::kPages;
   static constexpr std::size_t kKeyBufferLimit = KeyboardSide::kKeyBufferLimit;
 
-  explicit Console(Host& host);
+  explicit Console(Display& host);
 
   // Wiring, done once by the program. The key taker sees every key-down event with the
   // ShiftStateByte as it was before the key acts and returns true when it takes the key (the
@@ -89,7 +89,7 @@ class Console {
   bool serviceDue() const { return serviceDue_; }
 
   // Direct access for the program's own machinery and for tests.
-  Host& host() { return host_; }
+  Display& display() { return host_; }
   const Cell& cellAt(int page, int row, int column) const {
     return screen_.cellAt(page, row, column);
   }
@@ -107,7 +107,7 @@ class Console {
   std::size_t pendingKeys() const { return keyboard_.pendingKeys(); }
 
  private:
-  Host& host_;
+  Display& host_;
   TextScreen screen_;
   KeyboardSide keyboard_;
   FramePacer pacer_;

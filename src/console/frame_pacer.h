@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "console/text_screen.h"
-#include "host/host.h"
+#include "ports/display.h"
 
 namespace celbox {
 
@@ -20,7 +20,7 @@ class FramePacer {
   // The operations that read input.
   enum class InputRead { Key, Pointer, Buttons, PressCounts };
 
-  FramePacer(Host& host, const TextScreen& screen, KeyboardSide& keyboard)
+  FramePacer(Display& host, const TextScreen& screen, KeyboardSide& keyboard)
       : host_(host), screen_(screen), keyboard_(keyboard) {}
   void attachMouse(const MouseDriver* mouse) { mouse_ = mouse; }
 
@@ -49,7 +49,7 @@ class FramePacer {
   };
   View currentView() const;
 
-  Host& host_;
+  Display& host_;
   const TextScreen& screen_;
   KeyboardSide& keyboard_;
   const MouseDriver* mouse_ = nullptr;

@@ -15,7 +15,7 @@ constexpr double kDaySeconds = 86400.0;
 
 }  // namespace
 
-KeyboardSide::KeyboardSide(Host& host, Console& console) : host_(host), console_(console) {
+KeyboardSide::KeyboardSide(Display& host, Console& console) : host_(host), console_(console) {
   events_.reserve(64);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "host/host.h"
+#include "ports/display.h"
 
 namespace celbox {
 
@@ -28,7 +28,7 @@ class KeyboardSide {
   static constexpr std::size_t kKeyBufferLimit = 4096;
 
   // `console` starts the operations that Delay is made of and presents before it waits.
-  KeyboardSide(Host& host, Console& console);
+  KeyboardSide(Display& host, Console& console);
 
   void attachMouse(MouseDriver* mouse) { mouse_ = mouse; }
   void setKeyTaker(std::function<bool(const KeyEvent&, uint8_t shiftState)> taker) {
@@ -57,7 +57,7 @@ class KeyboardSide {
   void handleKey(const KeyEvent& key);
   void pushKey(TranslatedKey code);
 
-  Host& host_;
+  Display& host_;
   Console& console_;
   MouseDriver* mouse_ = nullptr;
   std::function<bool(const KeyEvent&, uint8_t)> keyTaker_;

@@ -31,7 +31,7 @@ int MouseDriver::MouseReset() {
   x_ = 320;
   y_ = 96;
   presses_[0] = presses_[1] = 0;
-  return console_.host().mouseButtons();
+  return console_.display().mouseButtons();
 }
 
 void MouseDriver::ShowPointer() {

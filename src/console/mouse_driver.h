@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host.h"
+#include "ports/display.h"
 
 namespace celbox {
 

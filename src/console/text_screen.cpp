@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/failure.h"
+#include "base/failure.h"
 
 namespace celbox {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "host/host.h"
+#include "ports/display.h"
 
 namespace celbox {
 

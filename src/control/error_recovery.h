@@ -1,8 +1,8 @@
 // The one failure handler of the program.
 #pragma once
 
+#include "base/failure.h"
 #include "control/program.h"
-#include "host/failure.h"
 
 namespace celbox {
 

@@ -82,7 +82,7 @@ void ExitProgram(Program& p, int status) {
     file->close();
   }
   p.keyHookRemoved = true;
-  p.host.restore(!p.console.pagesSelected());
+  p.display.restore(!p.console.pagesSelected());
   throw ProgramExit{status};
 }
 

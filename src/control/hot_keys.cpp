@@ -1,6 +1,6 @@
 #include "control/hot_keys.h"
 
-#include "host/failure.h"
+#include "base/failure.h"
 
 namespace celbox {
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <functional>
 
-#include "host/host.h"
+#include "ports/display.h"
 
 namespace celbox {
 

@@ -1,8 +1,16 @@
 #include "control/program.h"
 
+#include <utility>
+
 namespace celbox {
 
-Program::Program(Host& h) : host(h), console(h), mouse(console), environment(h.environment()) {
+Program::Program(Ports ports)
+    : display(ports.display),
+      files(ports.files),
+      shell(ports.shell),
+      console(ports.display),
+      mouse(console),
+      environment(std::move(ports.environment)) {
   console.attachMouse(&mouse);
   // Until the mouse check has passed no key is taken, so that any key ends the wait of the
   // no-mouse message; once the program ends, none is taken either.

@@ -9,7 +9,9 @@
 #include "console/console.h"
 #include "console/mouse_driver.h"
 #include "control/hot_keys.h"
-#include "host/host.h"
+#include "ports/command_shell.h"
+#include "ports/display.h"
+#include "ports/files.h"
 
 namespace celbox {
 
@@ -30,12 +32,23 @@ struct ProgramExit {
   int status = 0;
 };
 
+// What the program runs on, composed by main (or a test): the display with input and clock, the
+// files with the printer, the command shell, and the environment the program was started with.
+struct Ports {
+  Display& display;
+  Files& files;
+  CommandShell& shell;
+  std::vector<std::string> environment;
+};
+
 struct Program {
-  explicit Program(Host& h);
+  explicit Program(Ports ports);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  Host& host;
+  Display& display;
+  Files& files;
+  CommandShell& shell;
   Console console;
   MouseDriver mouse;
   HotKeyTable hotKeys;

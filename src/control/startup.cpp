@@ -4,13 +4,13 @@
 #include <string>
 #include <tuple>
 
+#include "base/failure.h"
 #include "console/console.h"
 #include "control/error_recovery.h"
 #include "control/exit.h"
 #include "files/dos_shell.h"
 #include "files/file_menu.h"
 #include "files/retrieve.h"
-#include "host/failure.h"
 #include "screen/bottom_bar.h"
 #include "screen/help.h"
 #include "tools/box.h"

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "ports/display.h"
+#include "ports/files.h"
 
 namespace celbox {
 

@@ -2,7 +2,7 @@
 // the environment operations on the program's own copy of the environment.
 #include "files/dos_shell.h"
 
-#include "host/failure.h"
+#include "base/failure.h"
 
 namespace celbox {
 
@@ -38,7 +38,7 @@ void DosShell(Program& p) {
   // The shell page is on view from here on: presented now, so that the console knows the drawing
   // page must be sent again afterwards.
   c.present();
-  p.host.runShell(Interpreter(p.environment), p.environment, c.composeFrame());
+  p.display.runShell(p.shell, Interpreter(p.environment), p.environment, c.composeFrame());
   c.SelectPages(kDrawingPage, kDrawingPage);
   c.SetColor(15);
 }

@@ -154,7 +154,7 @@ void RetrieveDrawing(Program& p) {
   if (p.ModeActive != -1) return;
 
   LoadedDrawing drawing = ReadDrawingFile(
-      name, [&] { return p.host.openForInput(name); }, p.channel);
+      name, [&] { return p.files.openForInput(name); }, p.channel);
   if (drawing.ansi) {
     PaintColourDrawing(p, drawing.cells);
     return;

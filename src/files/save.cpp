@@ -74,10 +74,10 @@ void SaveDrawing(Program& p) {
 
   if (p.channel) p.channel->close();
   p.channel.reset();
-  p.channel = p.host.openForOutput(target);
+  p.channel = p.files.openForOutput(target);
   bool ansi = !printing && IsAnsiName(target) && !p.channel->isDevice();
   if (ansi) {
-    p.channel->write(EncodeAnsiFile(grid, p.host.today()));
+    p.channel->write(EncodeAnsiFile(grid, p.display.today()));
   } else {
     if (printing) Write(*p.channel, kPrinterSetUp);
     for (const auto& row : grid) Write(*p.channel, LineOf(row, printing));

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
 #include "host/cp437.h"
-#include "host/failure.h"
 #include "host/shell.h"
 
 namespace celbox {

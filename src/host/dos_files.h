@@ -7,18 +7,18 @@
 #include <memory>
 #include <string>
 
-#include "host/host.h"
+#include "ports/files.h"
 
 namespace celbox {
 
-class DosFileSystem {
+class DosFileSystem final : public Files {
  public:
   // rootDir: where "C:\" leads (normally "/"). currentDir: what relative names start from.
   // printerSetting: the value of CELBOX_LPT1, or empty when it is unset.
   DosFileSystem(std::string rootDir, std::string currentDir, std::string printerSetting);
 
-  std::unique_ptr<FileStream> openForOutput(const std::string& dosName);
-  std::unique_ptr<FileStream> openForInput(const std::string& dosName);
+  std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override;
+  std::unique_ptr<FileStream> openForInput(const std::string& dosName) override;
 
   // Tests only: every disk file opened for output from now on takes at most this many bytes
   // and then reports a full disk, as a real disk would.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "ports/display.h"
 
 namespace celbox {
 

@@ -1,15 +1,16 @@
-// The command interpreter as a child process on the program's terminal.
+// The command interpreter as a child process, on the program's terminal or a pseudo-terminal.
 #include "host/shell.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "host/failure.h"
+#include "base/failure.h"
 
 namespace celbox {
 
@@ -76,7 +77,8 @@ SignalsIgnored::~SignalsIgnored() {
   for (auto& [sig, saved] : saved_) sigaction(sig, &saved, nullptr);
 }
 
-void RunInterpreter(const std::string& interpreter, const std::vector<std::string>& env) {
+void ProcessShell::run(const std::string& interpreter, const std::vector<std::string>& env,
+                       int terminal) {
   // Built before the fork: the child may only make async-signal-safe calls.
   std::vector<char*> argv{const_cast<char*>(interpreter.c_str()), nullptr};
   std::vector<char*> envp;
@@ -98,6 +100,13 @@ void RunInterpreter(const std::string& interpreter, const std::vector<std::strin
   if (pid == 0) {
     close(report[0]);
     ResetSignalsForChild();
+    if (terminal != kOwnTerminal) {
+      // A session of its own, led by the interpreter, with the pseudo-terminal as its
+      // controlling terminal: job control and Ctrl-C work there as on a real one.
+      setsid();
+      ioctl(terminal, TIOCSCTTY, 0);
+      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(terminal, fd);
+    }
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     execve(interpreter.c_str(), argv.data(), envp.data());
     int err = errno;
@@ -112,7 +121,7 @@ void RunInterpreter(const std::string& interpreter, const std::vector<std::strin
   } while (n < 0 && errno == EINTR);
   close(report[0]);
   WaitForEnd(pid);
-  ReclaimTerminal();
+  if (terminal == kOwnTerminal) ReclaimTerminal();
   if (n == static_cast<ssize_t>(sizeof execError)) throw StartFailure(execError);
 }
 

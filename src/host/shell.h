@@ -1,4 +1,5 @@
-// Starting the command interpreter as a child process and waiting for it.
+// Starting the command interpreter as a child process and waiting for it, and the signal
+// dispositions of the programs the program starts.
 #pragma once
 
 #include <signal.h>
@@ -8,12 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "ports/command_shell.h"
+
 namespace celbox {
 
-// Runs `interpreter` with no arguments and the environment `env` on the current terminal, and
-// waits for it to end. Throws Failure(7) when there is no memory to start it, Failure(5) when it
-// cannot be started for any other reason; both are marked external.
-void RunInterpreter(const std::string& interpreter, const std::vector<std::string>& env);
+// The command interpreter as a child process of the program.
+class ProcessShell final : public CommandShell {
+ public:
+  void run(const std::string& interpreter, const std::vector<std::string>& env,
+           int terminal) override;
+};
 
 // In a child between fork and exec: every signal back to its default action and unblocked, so
 // that what the program ignores or catches does not leak into the programs it starts.

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
 #include "host/input_decoder.h"
+#include "ports/display.h"
 
 namespace celbox {
 

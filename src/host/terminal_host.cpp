@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,14 +9,11 @@
 #include <string_view>
 
 #include "host/cp437.h"
-#include "host/dos_files.h"
 #include "host/input_decoder.h"
 #include "host/renderer.h"
-#include "host/shell.h"
 #include "host/terminal.h"
 #include "host/terminfo.h"
-
-extern char** environ;
+#include "ports/command_shell.h"
 
 namespace celbox {
 
@@ -31,11 +27,6 @@ bool TrueColourTerminal() {
   const char* value = std::getenv("COLORTERM");
   std::string_view colorterm = value ? value : "";
   return colorterm == "truecolor" || colorterm == "24bit";
-}
-
-std::string CurrentDirectory() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
 }
 
 // The frame's rows from the first to the last that is not blank, as plain lines of text.
@@ -77,7 +68,7 @@ std::string TooSmallNotice(int columns) {
   return out + "\x1b[?2026l";
 }
 
-class TerminalHost final : public Host {
+class TerminalHost final : public Display {
  public:
   TerminalHost(std::unique_ptr<Terminal> terminal, InputDecoder decoder,
                std::vector<InputEvent> early)
@@ -85,9 +76,7 @@ class TerminalHost final : public Host {
         decoder_(decoder),
         early_(std::move(early)),
         renderer_(TrueColourTerminal()),
-        mouseButtons_(TerminalReportsMouse() ? 2 : 0),
-        files_("/", CurrentDirectory(),
-               std::getenv("CELBOX_LPT1") ? std::getenv("CELBOX_LPT1") : "") {}
+        mouseButtons_(TerminalReportsMouse() ? 2 : 0) {}
 
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor) override {
     std::size_t before = out.size();
@@ -139,27 +128,14 @@ class TerminalHost final : public Host {
 
   int mouseButtons() override { return mouseButtons_; }
 
-  std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override {
-    return files_.openForOutput(dosName);
-  }
-  std::unique_ptr<FileStream> openForInput(const std::string& dosName) override {
-    return files_.openForInput(dosName);
-  }
-
-  std::vector<std::string> environment() override {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-    return env;
-  }
-
-  void runShell(const std::string& interpreter, const std::vector<std::string>& env,
-                const Frame& shellPage) override {
+  void runShell(CommandShell& shell, const std::string& interpreter,
+                const std::vector<std::string>& env, const Frame& shellPage) override {
     present(shellPage);
     terminal_->handOver();
     // The shell page's notice lines stay readable on the screen the interpreter works on.
     terminal_->write(FrameText(shellPage));
     TakeBack takeBack(*this);
-    RunInterpreter(interpreter, env);
+    shell.run(interpreter, env, CommandShell::kOwnTerminal);
   }
 
   void restore(bool keepLastFrame) override {
@@ -226,7 +202,6 @@ class TerminalHost final : public Host {
   std::vector<InputEvent> early_;
   Renderer renderer_;
   int mouseButtons_;
-  DosFileSystem files_;
   std::optional<Frame> lastFrame_;
   std::string output_;  // reused from frame to frame
   bool noticeShown_ = false;
@@ -235,7 +210,7 @@ class TerminalHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> MakeTerminalHost(std::string& error) {
+std::unique_ptr<Display> MakeTerminalHost(std::string& error) {
   InputDecoder decoder;
   std::vector<InputEvent> early;
   std::unique_ptr<Terminal> terminal = Terminal::Open(decoder, early, error);

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/failure.h"
 #include "control/startup.h"
-#include "host/failure.h"
 #include "host/us_layout.h"
 #include "screen/bottom_bar.h"
 
@@ -148,17 +148,14 @@ void ScriptedHost::present(const Frame& frame) {
   ++presents_;
 }
 
-std::unique_ptr<FileStream> ScriptedHost::openForOutput(const std::string& dosName) {
-  return files_->openForOutput(dosName);
+void ScriptedHost::runShell(CommandShell& shell, const std::string& interpreter,
+                            const std::vector<std::string>& env, const Frame& shellPage) {
+  shellPage_ = shellPage;
+  shell.run(interpreter, env, kOwnTerminal);
 }
 
-std::unique_ptr<FileStream> ScriptedHost::openForInput(const std::string& dosName) {
-  return files_->openForInput(dosName);
-}
-
-void ScriptedHost::runShell(const std::string& interpreter, const std::vector<std::string>& env,
-                            const Frame& shellPage) {
-  shellRuns_.push_back({interpreter, env, shellPage});
+void ScriptedHost::run(const std::string& interpreter, const std::vector<std::string>& env, int) {
+  shellRuns_.push_back({interpreter, env, shellPage_});
   if (shell_) shell_(interpreter, env);
 }
 

@@ -1,8 +1,8 @@
-// The tests' host: a script of timed input events on a virtual clock, files in a temporary
-// directory, a printer that writes to a file there, and a recording command shell. A wait for
-// input runs the clock on to the next scripted event (or to the end of a wait with a limit, when
-// that comes first); when the script is used up and the program waits for input, the run ends
-// with ScriptEnded.
+// The tests' host: a display with a script of timed input events on a virtual clock, the real file
+// layer on a temporary directory with a printer that writes to a file there, and a recording
+// command shell. A wait for input runs the clock on to the next scripted event (or to the end of
+// a wait with a limit, when that comes first); when the script is used up and the program waits
+// for input, the run ends with ScriptEnded.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,14 @@
 
 #include "control/program.h"
 #include "host/dos_files.h"
-#include "host/host.h"
+#include "ports/command_shell.h"
+#include "ports/display.h"
 
 namespace celbox::testing {
 
 struct ScriptEnded {};
 
-class ScriptedHost : public Host {
+class ScriptedHost : public Display, public CommandShell {
  public:
   ScriptedHost();
   ~ScriptedHost() override;
@@ -73,12 +74,16 @@ class ScriptedHost : public Host {
   std::string readFile(const std::string& relativePath) const;
   void writeFile(const std::string& relativePath, std::string_view bytes) const;
   bool fileExists(const std::string& relativePath) const;
-  // The file layer behind openForOutput/openForInput (tests inject faults through it).
+  // The file layer the program is given (tests inject faults through it).
   DosFileSystem& files() { return *files_; }
   // Points the printer elsewhere: a file or device path, or "|command" (as CELBOX_LPT1 does).
   void setPrinter(const std::string& setting) { files_.emplace("/", directory_, setting); }
 
-  // --- Host.
+  // The ports of a program run on this host: itself as display and shell, its file layer, and
+  // the environment set so far.
+  Ports ports() { return {*this, *files_, *this, environment_}; }
+
+  // --- Display.
   void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;
   double timeOfDay() override;
   int64_t monotonicMs() override;
@@ -86,12 +91,13 @@ class ScriptedHost : public Host {
   void present(const Frame& frame) override;
   void bell() override { ++bells_; }
   int mouseButtons() override { return mouseButtons_; }
-  std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override;
-  std::unique_ptr<FileStream> openForInput(const std::string& dosName) override;
-  std::vector<std::string> environment() override { return environment_; }
-  void runShell(const std::string& interpreter, const std::vector<std::string>& env,
-                const Frame& shellPage) override;
+  void runShell(CommandShell& shell, const std::string& interpreter,
+                const std::vector<std::string>& env, const Frame& shellPage) override;
   void restore(bool keepLastFrame) override;
+
+  // --- CommandShell.
+  void run(const std::string& interpreter, const std::vector<std::string>& env,
+           int terminal) override;
 
  private:
   struct Step {
@@ -109,6 +115,7 @@ class ScriptedHost : public Host {
   std::vector<std::string> environment_;
   std::function<void(const std::string&, const std::vector<std::string>&)> shell_;
   std::vector<ShellRun> shellRuns_;
+  Frame shellPage_{};
   Frame lastFrame_{};
   int presents_ = 0;
   int bells_ = 0;

@@ -48,7 +48,7 @@ class BottomBar : public ::testing::Test {
   }
 
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(BottomBar, LayoutOfTheHighHalf) {
@@ -135,7 +135,7 @@ TEST_F(BottomBar, F10LeavesOnlyTheBar) {
 // The three keys reach their handlers from the drawing loop.
 TEST(BottomBarKeys, F2AndF9InTheDrawingLoop) {
   testing::ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   host.after(0.1).fkey(2).after(0.1).move(5, 22).after(0.1).click(5, 22);
   host.after(0.1).move(10, 5).after(0.1).click(10, 5).after(0.1).fkey(9).after(0.1).move(10, 5);
   ASSERT_FALSE(testing::RunScript(p).exited);
@@ -147,7 +147,7 @@ TEST(BottomBarKeys, F2AndF9InTheDrawingLoop) {
 
 TEST(BottomBarKeys, F10InTheDrawingLoop) {
   testing::ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   host.after(0.1).move(1, 22).after(0.1).click(1, 22);
   host.after(0.1).move(10, 5).after(0.1).click(10, 5).after(0.1).fkey(10).after(0.1).move(10, 5);
   ASSERT_FALSE(testing::RunScript(p).exited);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "console/mouse_driver.h"
 #include "control/program.h"
-#include "host/failure.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -706,7 +706,7 @@ TEST(ConsoleFrames, BusyFramesNeverCatchThePointerHidden) {
 // between two steps of a Delay.
 TEST(ConsoleInProgram, BoundKeysAreTakenAndTheirHandlersRunWhileDelayWaits) {
   ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   p.mouseChecked = true;
   int runs = 0;
   p.hotKeys.BindKey(1, [&] { ++runs; });
@@ -722,7 +722,7 @@ TEST(ConsoleInProgram, BoundKeysAreTakenAndTheirHandlersRunWhileDelayWaits) {
 // table runs one handler per operation and the Delay has long to wait.
 TEST(ConsoleInProgram, HandlersDueTogetherAllRunBeforeTheDelayWaitsOn) {
   ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   p.mouseChecked = true;
   std::vector<double> ranAt;
   for (int binding : {1, 2}) {

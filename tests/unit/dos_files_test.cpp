@@ -11,7 +11,7 @@
 #include <functional>
 #include <sstream>
 
-#include "host/failure.h"
+#include "base/failure.h"
 
 namespace celbox {
 namespace {

@@ -1,7 +1,10 @@
 #include "files/dos_shell.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "control/program.h"
 #include "control/startup.h"
-#include "host/failure.h"
 #include "host/shell.h"
 #include "screen/bottom_bar.h"
 #include "support/scripted_host.h"
@@ -34,7 +37,7 @@ class DosShellTest : public ::testing::Test {
   DosShellTest() { testing::SetUpAsDrawing(p); }
 
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(DosShellTest, ShellPageNoticesAndTheWayBack) {
@@ -133,7 +136,7 @@ TEST(EnvironmentTest, ReadAndSetEntries) {
 
 TEST(DosShellRunTest, ShellThatCannotStartIsSurvived) {
   testing::ScriptedHost run;
-  Program program(run);
+  Program program(run.ports());
   run.onShell([](const std::string&, const std::vector<std::string>&) { throw Failure(5, true); });
   run.after(1).fkey(3).after(3).fkey(10);
   EXPECT_FALSE(testing::RunScript(program).exited);
@@ -142,7 +145,7 @@ TEST(DosShellRunTest, ShellThatCannotStartIsSurvived) {
 }
 
 // The real interpreter: a script that records what it was started with.
-class RunInterpreterTest : public ::testing::Test {
+class ProcessShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "celbox-shell-XXXXXX").string();
@@ -176,7 +179,7 @@ int FailureOf(const std::function<void()>& action, bool* external = nullptr) {
   return 0;
 }
 
-TEST_F(RunInterpreterTest, SeesTheEnvironmentAndDefaultSignals) {
+TEST_F(ProcessShellTest, SeesTheEnvironmentAndDefaultSignals) {
   std::string comspec = script(
       "seen=\"$(dirname \"$0\")/seen\"\n"
       "{ echo \"args=$#\"; echo \"PATH=$PATH\"; echo \"PROMPT=$PROMPT\"; echo "
@@ -188,14 +191,14 @@ TEST_F(RunInterpreterTest, SeesTheEnvironmentAndDefaultSignals) {
   ignore.sa_handler = SIG_IGN;
   struct sigaction saved {};
   sigaction(SIGTERM, &ignore, &saved);
-  RunInterpreter(comspec, {"PATH=" + longPath, kPrompt});
+  ProcessShell().run(comspec, {"PATH=" + longPath, kPrompt}, CommandShell::kOwnTerminal);
   sigaction(SIGTERM, &saved, nullptr);
   EXPECT_EQ(recorded(), "args=0\nPATH=" + longPath +
                             "\nPROMPT=EXIT=CelBox$_$p$g\nHOME=unset\n"
                             "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
-TEST_F(RunInterpreterTest, FailuresToStartAreExternal) {
+TEST_F(ProcessShellTest, FailuresToStartAreExternal) {
   std::string notExecutable = dir_ + "/plain";
   std::ofstream(notExecutable) << "echo\n";
   struct Case {
@@ -212,10 +215,37 @@ TEST_F(RunInterpreterTest, FailuresToStartAreExternal) {
   };
   for (const Case& c : cases) {
     bool external = false;
-    EXPECT_EQ(FailureOf([&] { RunInterpreter(c.interpreter, c.env); }, &external), c.failure)
+    EXPECT_EQ(
+        FailureOf([&] { ProcessShell().run(c.interpreter, c.env, CommandShell::kOwnTerminal); },
+                  &external),
+        c.failure)
         << c.interpreter;
     EXPECT_EQ(external, c.failure != 0) << c.interpreter;
   }
+}
+
+// A display that draws the shell itself hands it a pseudo-terminal: the interpreter must find it
+// as its controlling terminal (/dev/tty) and on its standard channels.
+TEST_F(ProcessShellTest, RunsOnAPseudoTerminalAsItsControllingTerminal) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slaveName = ptsname(master);
+  int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  std::string comspec = script(
+      "seen=\"$(dirname \"$0\")/seen\"\n"
+      "tty >\"$seen\"\n"
+      "echo on-the-terminal >/dev/tty\n");
+  ProcessShell().run(comspec, {}, slave);
+  EXPECT_EQ(recorded(), slaveName + "\n");
+  char output[256] = {};
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  ssize_t n = read(master, output, sizeof output - 1);
+  EXPECT_NE(std::string(output, n > 0 ? n : 0).find("on-the-terminal"), std::string::npos);
+  close(slave);
+  close(master);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "control/program.h"
 #include "control/startup.h"
-#include "host/failure.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -84,7 +84,7 @@ class Recovery : public ::testing::Test {
   }
 
   RecordingHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(Recovery, FileNotFoundFlashesTheNoticeOverTheDrawingAndKeepsIt) {
@@ -110,7 +110,7 @@ TEST_F(Recovery, FailuresFromOutsideShowTheirMessage) {
                {Failure(7, true), "  Out of memory  "}};
   for (const auto& c : cases) {
     RecordingHost host;
-    Program p(host);
+    Program p(host.ports());
     Failure failure = c.failure;
     p.hotKeys.BindKey(kF4, [&] {
       p.console.SelectPages(kShellPage, kShellPage);  // as the command shell does
@@ -167,7 +167,7 @@ TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
   EXPECT_EQ(p.hotKeys.state(kF4), HotKeyTable::State::On);
 
   RecordingHost again;
-  Program q(again);
+  Program q(again.ports());
   int runs = 0;
   q.hotKeys.BindKey(kF11, [&] {
     ++runs;

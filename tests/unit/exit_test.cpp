@@ -26,7 +26,7 @@ class ExitPrompt : public ::testing::Test {
  protected:
   testing::RunResult Run() { return testing::RunScript(p); }
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(ExitPrompt, OnlyLowerCaseAnswersCount) {
@@ -85,7 +85,7 @@ TEST_F(ExitPrompt, EscDuringAToolOnlyEndsTheTool) {
   EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");  // no prompt
 
   testing::ScriptedHost again;
-  Program q(again);
+  Program q(again.ports());
   again.after(0.1).esc().after(0.1).text("n").after(0.1).esc();  // a finished tool: Esc asks
   ASSERT_FALSE(testing::RunScript(q).exited);
   EXPECT_EQ(TextAt(q, 24, 23, 47), kPrompt);
@@ -105,7 +105,7 @@ TEST_F(ExitPrompt, LockKeysAloneChangeNothingButWithShiftCapsLockSwitches) {
   EXPECT_EQ(p.console.ShiftStateByte() & 0x70, 0);
 
   testing::ScriptedHost shifted;
-  Program q(shifted);
+  Program q(shifted.ports());
   shifted.after(0.1).key(LockKey(scan::kCapsLock, 0x02)).after(0.1).alt('b').after(0.1).move(5, 5);
   ASSERT_FALSE(testing::RunScript(q).exited);
   EXPECT_NE(q.console.ShiftStateByte() & 0x40, 0);
@@ -140,7 +140,7 @@ class RecordingStream : public FileStream {
 
 TEST(ExitProgramEnd, ClosesTheChannelRestoresAndTakesNoMoreKeys) {
   testing::ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   SetUpHotKeys(p);
   p.mouseChecked = true;
   p.console.SelectPages(kDrawingPage, kDrawingPage);

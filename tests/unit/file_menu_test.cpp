@@ -35,7 +35,7 @@ class FileMenuTest : public ::testing::Test {
   const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
 
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
   std::string name;
 };
 

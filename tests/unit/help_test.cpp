@@ -215,7 +215,7 @@ TEST(HelpHandler, EscClosesThePageAndKeepsTheCharacter) {
 
 TEST(HelpHandler, CornerPickedOnTheHelpPageGivesAltBItsStyle) {
   testing::ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   host.after(0.1).fkey(1).after(0.1).move(20, 19).after(0.1).click(20, 19).after(0.1);
   host.alt('b').after(0.1).move(5, 3).after(0.1).click(5, 3).after(0.1);
   host.move(8, 5).after(0.1).click(8, 5).after(0.5).move(30, 10).after(0.1);

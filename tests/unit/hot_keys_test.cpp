@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "console/console.h"
 #include "control/program.h"
 #include "control/startup.h"
-#include "host/failure.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -34,7 +34,7 @@ class HotKeyBindings : public ::testing::Test {
  protected:
   HotKeyBindings() { SetUpHotKeys(p); }
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(HotKeyBindings, FixedKeysAreTakenWhateverTheFlags) {

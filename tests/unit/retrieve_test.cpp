@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "control/program.h"
 #include "control/startup.h"
 #include "files/file_menu.h"
-#include "host/failure.h"
 #include "screen/bottom_bar.h"
 #include "support/scripted_host.h"
 
@@ -39,7 +39,7 @@ class RetrieveTest : public ::testing::Test {
   const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
 
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(RetrieveTest, EndOfFileAndLineRules) {
@@ -240,7 +240,7 @@ TEST_F(RetrieveTest, CommandLineLoad) {
 
 TEST_F(RetrieveTest, MissingStartUpFileKeepsTheProgramGoing) {
   testing::ScriptedHost run;
-  Program program(run);
+  Program program(run.ports());
   run.after(2).fkey(10);
   EXPECT_FALSE(testing::RunScript(program, "MISSING").exited);
   EXPECT_EQ(program.CommandLineName, "MISSING.CBX");

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "control/program.h"
 #include "control/startup.h"
 #include "files/file_menu.h"
-#include "host/failure.h"
 #include "screen/bottom_bar.h"
 #include "support/scripted_host.h"
 
@@ -39,7 +39,7 @@ class SaveTest : public ::testing::Test {
   const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
 
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(SaveTest, DrawingFileFormatByteForByte) {
@@ -193,7 +193,7 @@ TEST(SaveRecoveryTest, FailedSavesKeepTheDrawingAndTheFile) {
   };
   for (const Case& c : cases) {
     testing::ScriptedHost host;
-    Program p(host);
+    Program p(host.ports());
     host.writeFile("PIC.CBX", "kept\r\n");
     host.files().limitDiskRoomForTesting(c.diskRoom);
     host.after(1).fkey(5).after(0.2).text("s").after(1).text(c.typed).enter().after(3).move(40, 10);

@@ -35,7 +35,7 @@ class StartUpRun : public ::testing::Test {
   std::string StatusLine() { return TextAt(p, kDrawingPage, 24, 23, 48); }
 
   testing::ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 TEST_F(StartUpRun, ShowsTheDrawingPageReadyToDraw) {
@@ -90,7 +90,7 @@ TEST_F(StartUpRun, PalettePicksEndAtColumn63OfRow22AndColumn64OfRow23) {
                {1, 23, "\xBF", {191, 15}}};
   for (const auto& c : cases) {
     testing::ScriptedHost host;
-    Program p(host);
+    Program p(host.ports());
     ClickAt(host, 63, 22);
     ClickAt(host, c.column, c.row);
     host.after(0.1).move(c.column, c.row);
@@ -149,7 +149,7 @@ TEST_F(StartUpRun, PaintingOnRow23ScrollsNothing) {
 TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
   testing::ScriptedHost host;
   host.writeFile("PIC.CBX", "hello\r\n");
-  Program p(host);
+  Program p(host.ports());
   host.after(0.1).move(5, 5);
   ASSERT_FALSE(testing::RunScript(p, "  pic").exited);
   EXPECT_EQ(TextAt(p, kDrawingPage, 1, 1, 6), "hello ");
@@ -159,7 +159,7 @@ TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
 
 TEST(StartUpCommandLine, AMissingFileFlashesTheNoticeAndDrawingStarts) {
   testing::ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   host.after(2).move(5, 5);
   ASSERT_FALSE(testing::RunScript(p, "missing").exited);
   EXPECT_EQ(p.ModeActive, 0);
@@ -171,7 +171,7 @@ TEST(StartUpCommandLine, AMissingFileFlashesTheNoticeAndDrawingStarts) {
 
 TEST(StartUpCommandLine, ARejectedNameIsNotRetrieved) {
   testing::ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   host.after(0.1).move(5, 5);
   ASSERT_FALSE(testing::RunScript(p, "much.too.long").exited);
   EXPECT_EQ(p.ModeActive, 0);
@@ -188,7 +188,7 @@ TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
     testing::ScriptedHost host;
     host.setMouseButtons(0);  // ends the program right after the name is taken
     host.after(0.1).text("q");
-    Program p(host);
+    Program p(host.ports());
     testing::RunScript(p, c.line);
     EXPECT_EQ(p.CommandLineName, c.name) << c.line;
   }
@@ -201,7 +201,7 @@ TEST(StartUpWithoutMouse, MessageOnTheScreenAsFoundAndAnyKeyEnds) {
   keys[2].after(0.1).esc();
   for (testing::ScriptedHost& host : keys) {
     host.setMouseButtons(0);
-    Program p(host);
+    Program p(host.ports());
     testing::RunResult result = testing::RunScript(p);
     ASSERT_TRUE(result.exited);
     EXPECT_NE(result.status, 0);

@@ -209,7 +209,7 @@ TEST(EditText, AltBDrawsABoxAndEndsTextMode) {
 
 TEST(AltT, TypesAtThePointerInTheRunningProgramAndEndsWithTheBarBack) {
   testing::ScriptedHost host;
-  Program p(host);
+  Program p(host.ports());
   host.after(0.1).move(10, 5).after(0.1).alt('t').after(0.1).text("Hi").after(0.1).esc();
   host.after(0.5).move(10, 5).after(0.1);
   EXPECT_FALSE(testing::RunScript(p).exited);

@@ -64,7 +64,7 @@ struct ToolRig {
   }
 
   ScriptedHost host;
-  Program p{host};
+  Program p{host.ports()};
 };
 
 }  // namespace celbox::testing

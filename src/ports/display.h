@@ -1,18 +1,17 @@
-// The abstract host: everything the program needs from the machine it runs on. The real
-// TerminalHost (a Linux terminal) and the tests' ScriptedHost both implement it; nothing above
-// src/host/ includes a POSIX header.
+// The display port: the screen the user sees, the keyboard and mouse, and the clock. The terminal
+// host implements it today; the tests' ScriptedHost does too. Nothing above src/console/ knows
+// which one the program runs on.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace celbox {
+
+class CommandShell;
 
 // One character cell of a PC text page: a code page 437 code and an attribute byte
 // (bits 0-3 foreground, 4-6 background, 7 blink).
@@ -78,24 +77,9 @@ struct CalendarDate {
 // Why the program is about to wait: for input (an idle poll) or for a deadline (Delay).
 enum class WaitFor { Input, Timer };
 
-// One open file on the program's file channel: a disk file or the printer. Operations that fail
-// throw celbox::Failure with the failure number.
-class FileStream {
+class Display {
  public:
-  virtual ~FileStream() = default;
-  // A character device (the printer): code 26 is never sent to it.
-  virtual bool isDevice() const = 0;
-  virtual void write(std::string_view bytes) = 0;
-  // Reads up to `size` bytes; returns 0 at the end of the file.
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
-  // Completes the file: a file being saved replaces its target only now. A stream destroyed
-  // without close() leaves the target as it was.
-  virtual void close() = 0;
-};
-
-class Host {
- public:
-  virtual ~Host() = default;
+  virtual ~Display() = default;
 
   // Input. Appends every event that has arrived to `out`. When none is pending and waitMs > 0,
   // first waits up to waitMs milliseconds for one; with waitMs < 0, as long as it takes. The
@@ -108,27 +92,21 @@ class Host {
   // Today's date, by the same local clock.
   virtual CalendarDate today() = 0;
 
-  // Display. Shows the frame (a diff against the last one sent); rings the bell.
+  // Shows the frame (a diff against the last one sent); rings the bell.
   virtual void present(const Frame& frame) = 0;
   virtual void bell() = 0;
 
   // 2 when a pointing device is usable, 0 otherwise.
   virtual int mouseButtons() = 0;
 
-  // Files and the printer ("LPT1"), by DOS name. Throw Failure on error.
-  virtual std::unique_ptr<FileStream> openForOutput(const std::string& dosName) = 0;
-  virtual std::unique_ptr<FileStream> openForInput(const std::string& dosName) = 0;
+  // Runs the command shell with the screen and keyboard handed over to it (no mouse reporting, no
+  // key taking) and takes them back however it ends; `shellPage` is what the screen shows when it
+  // starts. How the interpreter gets a terminal is the display's business: its own, or one it
+  // draws itself. Throws what the shell throws.
+  virtual void runShell(CommandShell& shell, const std::string& interpreter,
+                        const std::vector<std::string>& env, const Frame& shellPage) = 0;
 
-  // The environment the program was started with, as NAME=value entries.
-  virtual std::vector<std::string> environment() = 0;
-
-  // Runs the command interpreter interactively with the given environment and waits for it.
-  // The terminal is handed over to it meanwhile (no mouse reporting, no key taking); `shellPage`
-  // is what the screen shows when it starts. Throws Failure 5 or 7 when it cannot be started.
-  virtual void runShell(const std::string& interpreter, const std::vector<std::string>& env,
-                        const Frame& shellPage) = 0;
-
-  // Gives the terminal back as found at start. With keepLastFrame (the program ended before it
+  // Gives the screen back as found at start. With keepLastFrame (the program ended before it
   // selected any page) the last frame's text stays readable after the end.
   virtual void restore(bool keepLastFrame) = 0;
 };

@@ -1,0 +1,35 @@
+// The files port: DOS file names and the printer ("LPT1"). One implementation serves every
+// display host.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace celbox {
+
+// One open file on the program's file channel: a disk file or the printer. Operations that fail
+// throw celbox::Failure with the failure number.
+class FileStream {
+ public:
+  virtual ~FileStream() = default;
+  // A character device (the printer): code 26 is never sent to it.
+  virtual bool isDevice() const = 0;
+  virtual void write(std::string_view bytes) = 0;
+  // Reads up to `size` bytes; returns 0 at the end of the file.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Completes the file: a file being saved replaces its target only now. A stream destroyed
+  // without close() leaves the target as it was.
+  virtual void close() = 0;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  // Opens a file or the printer by DOS name. Throw Failure on error.
+  virtual std::unique_ptr<FileStream> openForOutput(const std::string& dosName) = 0;
+  virtual std::unique_ptr<FileStream> openForInput(const std::string& dosName) = 0;
+};
+
+}  // namespace celbox
