@@ -17,7 +17,7 @@ namespace {
 // A display with no input and a real monotonic clock, so the cost of the frame throttle is counted.
 class QuietHost : public Display {
  public:
-  void pollInput(std::vector<InputEvent>&, int, WaitFor) override {}
+  void pollInput(std::vector<InputEvent>&, int) override {}
   double timeOfDay() override { return 43200.0; }
   int64_t monotonicMs() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

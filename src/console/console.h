@@ -74,7 +74,7 @@ class Console {
   void beginOperation();
   // The input pump: takes the host's pending events without waiting, feeding keys to the key
   // taker and the key buffer and mouse reports to the mouse driver. Called by every operation.
-  void pump() { keyboard_.takeInput(0, WaitFor::Input); }
+  void pump() { keyboard_.takeInput(0); }
   using InputRead = FramePacer::InputRead;
   // See FramePacer: called by the operations that read input (PollKey here, GetPointer,
   // GetButtons and GetPressCounts of the mouse).

@@ -25,7 +25,7 @@ void FramePacer::idleIfUnchanged(InputRead read, bool serviceDue) {
     return;
   }
   present();
-  keyboard_.takeInput(serviceDue ? 0 : kUntilInput, WaitFor::Input);
+  keyboard_.takeInput(serviceDue ? 0 : kUntilInput);
 }
 
 // Busy frames are sent only from the reads of input, where a polling loop's picture is complete

@@ -19,9 +19,9 @@ KeyboardSide::KeyboardSide(Display& host, Console& console) : host_(host), conso
   events_.reserve(64);
 }
 
-void KeyboardSide::takeInput(int waitMs, WaitFor why) {
+void KeyboardSide::takeInput(int waitMs) {
   events_.clear();
-  host_.pollInput(events_, waitMs, why);
+  host_.pollInput(events_, waitMs);
   for (const InputEvent& event : events_) {
     ++inputCount_;
     if (const KeyEvent* key = std::get_if<KeyEvent>(&event)) {
@@ -66,7 +66,7 @@ void KeyboardSide::Delay(double seconds) {
     double remainingMs = std::ceil((seconds - elapsed) * 1000.0);
     int waitMs = static_cast<int>(std::clamp(remainingMs, 1.0, double{kDaySeconds * 1000}));
     console_.present();
-    takeInput(console_.serviceDue() ? 0 : waitMs, WaitFor::Timer);
+    takeInput(console_.serviceDue() ? 0 : waitMs);
   }
 }
 

@@ -37,7 +37,7 @@ class KeyboardSide {
 
   // Takes every event that has arrived, first waiting up to waitMs for one when none has, and
   // hands each on at once.
-  void takeInput(int waitMs, WaitFor why);
+  void takeInput(int waitMs);
   // Events taken so far: unchanged means no input arrived.
   uint64_t inputCount() const { return inputCount_; }
 

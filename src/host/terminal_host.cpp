@@ -78,7 +78,7 @@ class TerminalHost final : public Display {
         renderer_(TrueColourTerminal()),
         mouseButtons_(TerminalReportsMouse() ? 2 : 0) {}
 
-  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor) override {
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override {
     std::size_t before = out.size();
     out.insert(out.end(), early_.begin(), early_.end());
     early_.clear();

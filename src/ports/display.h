@@ -74,9 +74,6 @@ struct CalendarDate {
   friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 
-// Why the program is about to wait: for input (an idle poll) or for a deadline (Delay).
-enum class WaitFor { Input, Timer };
-
 class Display {
  public:
   virtual ~Display() = default;
@@ -84,7 +81,7 @@ class Display {
   // Input. Appends every event that has arrived to `out`. When none is pending and waitMs > 0,
   // first waits up to waitMs milliseconds for one; with waitMs < 0, as long as it takes. The
   // host's own deadlines (an Esc key told from the start of a sequence) end a wait on time.
-  virtual void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) = 0;
+  virtual void pollInput(std::vector<InputEvent>& out, int waitMs) = 0;
 
   // Time. Seconds since local midnight (at least millisecond steps); a monotonic millisecond count.
   virtual double timeOfDay() = 0;

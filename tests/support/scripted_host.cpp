@@ -108,7 +108,7 @@ ScriptedHost& ScriptedHost::click(int column, int row, int button) {
   return release(column, row, button);
 }
 
-void ScriptedHost::pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) {
+void ScriptedHost::pollInput(std::vector<InputEvent>& out, int waitMs) {
   auto deliver = [&] {
     std::size_t before = out.size();
     while (next_ < script_.size() && script_[next_].time <= now_ + 1e-12) {
@@ -126,7 +126,7 @@ void ScriptedHost::pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor w
     return;
   }
   if (next_ >= script_.size()) {
-    if (why == WaitFor::Input || waitMs < 0) throw ScriptEnded{};
+    if (waitMs < 0) throw ScriptEnded{};
     now_ += waitMs / 1000.0;
     return;
   }

@@ -84,7 +84,7 @@ class ScriptedHost : public Display, public CommandShell {
   Ports ports() { return {*this, *files_, *this, environment_}; }
 
   // --- Display.
-  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override;
   double timeOfDay() override;
   int64_t monotonicMs() override;
   CalendarDate today() override { return today_; }

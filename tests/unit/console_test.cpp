@@ -22,12 +22,11 @@ class WaitRecordingHost : public ScriptedHost {
  public:
   struct Wait {
     int ms;  // -1: no time limit
-    WaitFor why;
   };
-  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
-    if (waitMs != 0) waits.push_back({waitMs, why});
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override {
+    if (waitMs != 0) waits.push_back({waitMs});
     try {
-      ScriptedHost::pollInput(out, waitMs, why);
+      ScriptedHost::pollInput(out, waitMs);
     } catch (const testing::ScriptEnded&) {
     }
   }
@@ -530,7 +529,6 @@ TEST_F(ConsoleTest, DelayEndsWithTheFirstReadingFarEnoughOn) {
   EXPECT_LT(end - start, 0.27);
   // Without input it waits in the host once, for all of the time.
   ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_EQ(host.waits[0].why, WaitFor::Timer);
   EXPECT_EQ(host.waits[0].ms, 250);
   // However late in the day, the wait is never cut short by the clock's rounding.
   for (double seconds : {0.5, 1.0, 4.0}) {
@@ -618,7 +616,6 @@ TEST_F(ConsoleTest, AnUnchangedRewriteIdlesAndARealChangePresents) {
   console.PollKey();
   console.PollKey();  // nothing changed since the previous read: presents, then waits
   ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_EQ(host.waits[0].why, WaitFor::Input);
   EXPECT_EQ(host.waits[0].ms, -1) << "nothing but input can change what the loop sees";
   EXPECT_EQ(host.lastFrame().cells[23][22].ch, 'C');
   int presents = host.presents();

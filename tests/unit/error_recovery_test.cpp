@@ -25,9 +25,9 @@ class RecordingHost : public testing::ScriptedHost {
     ScriptedHost::present(frame);
     frames.push_back(frame);
   }
-  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override {
     if (beforePoll) beforePoll();
-    ScriptedHost::pollInput(out, waitMs, why);
+    ScriptedHost::pollInput(out, waitMs);
   }
   // A frame that showed `text` at (row, column) in `attribute`.
   bool showed(int row, int column, const std::string& text, int attribute) const {

@@ -17,10 +17,10 @@ using XY = std::pair<int, int>;
 class EndlessHost : public ScriptedHost {
  public:
   int waits = 0;
-  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override {
     if (waitMs != 0) ++waits;
     try {
-      ScriptedHost::pollInput(out, waitMs, why);
+      ScriptedHost::pollInput(out, waitMs);
     } catch (const testing::ScriptEnded&) {
     }
   }
