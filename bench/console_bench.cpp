@@ -1,6 +1,6 @@
 // The console's hot paths: the drawing loop's one-cell write, a refresh of the drawing's 1,680
 // cells (each read, cursor move and one-character write a call of its own), and composing the
-// frame that is presented.
+// frame that is presented; the undo history's steps and the memory a full history holds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/mouse_driver.h"
+#include "console/undo_history.h"
 
 namespace celbox {
 namespace {
@@ -79,6 +80,39 @@ void ComposeFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(ComposeFrame);
+
+// A stroke of one cell: the step's opening copy of the drawing and its closing comparison.
+void UndoStepOfOneCell(benchmark::State& state) {
+  Rig rig;
+  UndoHistory history(rig.console, 1);
+  char code = 'a';
+  for (auto _ : state) {
+    UndoStep step(history);
+    rig.console.SetCursor(10, 40);
+    rig.console.WriteLine(std::string_view(&code, 1));
+    code = code == 'z' ? 'a' : static_cast<char>(code + 1);
+  }
+}
+BENCHMARK(UndoStepOfOneCell)->Unit(benchmark::kMicrosecond);
+
+// The worst history: every kept step changed every cell of the drawing (F10 and F9 by turns).
+// Counters: the bytes the full history holds, and the cost of undoing and redoing one step.
+void UndoFullHistoryOfWholeDrawings(benchmark::State& state) {
+  Rig rig;
+  UndoHistory history(rig.console, 1);
+  for (std::size_t i = 0; i < UndoHistory::kStepLimit; ++i) {
+    UndoStep step(history);
+    rig.console.SetColor(static_cast<int>(i % 2) + 1);
+    rig.console.ClearScreen();
+  }
+  for (auto _ : state) {
+    history.undo();
+    history.redo();
+  }
+  state.counters["steps"] = static_cast<double>(history.undoSteps());
+  state.counters["bytes"] = static_cast<double>(history.bytesHeld());
+}
+BENCHMARK(UndoFullHistoryOfWholeDrawings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace celbox

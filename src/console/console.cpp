@@ -120,6 +120,7 @@ int Console::CursorRow() {
 
 std::string Console::PollKey() {
   beginOperation();
+  keyboard_.noticeKeyRead();
   if (keyboard_.hasKey()) {
     presentIfDue();
     return keyboard_.takeKey().text();

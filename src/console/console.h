@@ -93,6 +93,10 @@ class Console {
   const Cell& cellAt(int page, int row, int column) const {
     return screen_.cellAt(page, row, column);
   }
+  // Puts a cell back as it was (undo): a plain store, no write rules, no hot keys.
+  void storeCell(int page, int row, int column, Cell cell) {
+    screen_.storeCell(page, row, column, cell);
+  }
   int activePage() const { return screen_.activePage(); }
   int visiblePage() const { return screen_.visiblePage(); }
   bool pagesSelected() const { return screen_.pagesSelected(); }
@@ -105,6 +109,10 @@ class Console {
   // Forgets all typed keys (the host took the terminal back from the command shell).
   void discardKeys() { keyboard_.discardKeys(); }
   std::size_t pendingKeys() const { return keyboard_.pendingKeys(); }
+  // Keys that reached the key buffer so far in the run.
+  uint64_t keysTyped() const { return keyboard_.keysTyped(); }
+  // Drops the waiting keys that came before the first `count` keys typed in the run.
+  void dropKeysTypedBefore(uint64_t count) { keyboard_.dropKeysTypedBefore(count); }
 
  private:
   Display& host_;

@@ -60,7 +60,10 @@ void KeyboardSide::Delay(double seconds) {
     double elapsed = readClock() - start;
     if (elapsed < 0) elapsed += kDaySeconds;  // the clock passed midnight
     // A NaN never compares true; treat it as no wait rather than an endless one.
-    if (elapsed >= seconds || std::isnan(seconds)) return;
+    if (elapsed >= seconds || std::isnan(seconds)) {
+      if (mouse_ != nullptr) mouse_->noticeInputRead();
+      return;
+    }
     // The rest in one wait, which input cuts short so that it is handed on (and a hot-key
     // handler run) as it comes; a handler that is due already runs first.
     double remainingMs = std::ceil((seconds - elapsed) * 1000.0);
@@ -93,6 +96,15 @@ void KeyboardSide::pushKey(TranslatedKey code) {
   if (keyCount_ == kKeyBufferLimit) return;  // full: the key is lost, as on the PC
   keys_[(firstKey_ + keyCount_) % kKeyBufferLimit] = code;
   ++keyCount_;
+  ++keysTyped_;
+}
+
+void KeyboardSide::dropKeysTypedBefore(uint64_t count) {
+  while (keyCount_ > 0 && keysTyped_ - keyCount_ < count) takeKey();
+}
+
+void KeyboardSide::noticeKeyRead() {
+  if (mouse_ != nullptr) mouse_->noticeInputRead();
 }
 
 }  // namespace celbox

@@ -45,6 +45,10 @@ class KeyboardSide {
   TranslatedKey takeKey();  // the oldest key of the buffer, which must not be empty
   void discardKeys() { keyCount_ = 0; }
   std::size_t pendingKeys() const { return keyCount_; }
+  uint64_t keysTyped() const { return keysTyped_; }
+  void dropKeysTypedBefore(uint64_t count);
+  // PollKey read the keys: input other than the buttons was read.
+  void noticeKeyRead();
 
   uint8_t shiftState() const { return shiftState_; }
   void clearShiftStateBits(uint8_t bits) { shiftState_ &= static_cast<uint8_t>(~bits); }
@@ -67,6 +71,7 @@ class KeyboardSide {
   std::array<TranslatedKey, kKeyBufferLimit> keys_{};
   std::size_t firstKey_ = 0;
   std::size_t keyCount_ = 0;
+  uint64_t keysTyped_ = 0;
 
   std::vector<InputEvent> events_;  // filled and emptied within one takeInput only
   uint64_t inputCount_ = 0;

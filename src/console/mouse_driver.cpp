@@ -48,6 +48,7 @@ std::pair<int, int> MouseDriver::GetPointer() {
   console_.beginOperation();
   console_.idleIfUnchanged(Console::InputRead::Pointer);
   flushDeferred();
+  countRead();
   pointerReadLast_ = true;
   reportedX_ = x_;
   reportedY_ = y_;
@@ -116,7 +117,29 @@ void MouseDriver::handleEvent(const MouseEvent& event) {
 void MouseDriver::flushDeferred() {
   std::vector<MouseEvent> events;
   events.swap(deferred_);
-  for (const MouseEvent& event : events) apply(event);
+  // A release among them has waited through the reads they waited through.
+  const int reads = deferredReads_;
+  deferredReads_ = 0;
+  for (const MouseEvent& event : events) {
+    apply(event);
+    for (int b = 0; b < 2; ++b) {
+      if (releasePending_[b]) readsSinceRelease_[b] = std::max(readsSinceRelease_[b], reads);
+    }
+  }
+}
+
+void MouseDriver::noticeInputRead() {
+  if (!deferred_.empty()) ++deferredReads_;
+  countRead();
+}
+
+void MouseDriver::countRead() {
+  for (int b = 0; b < 2; ++b) {
+    if (releasePending_[b] && ++readsSinceRelease_[b] >= 2) {
+      held_[b] = false;
+      releasePending_[b] = false;
+    }
+  }
 }
 
 void MouseDriver::beforeButtonRead() {
@@ -173,8 +196,9 @@ void MouseDriver::release(int button) {
   if (seenHeld_[button]) {
     held_[button] = false;
     releasePending_[button] = false;
-  } else {
+  } else if (!releasePending_[button]) {
     releasePending_[button] = true;
+    readsSinceRelease_[button] = 0;
   }
 }
 

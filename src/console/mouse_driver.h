@@ -32,6 +32,8 @@ class MouseDriver {
 
   // Called by the console's input pump for every mouse report.
   void handleEvent(const MouseEvent& event);
+  // Called by the console's key read and Delay: input was read that was not the buttons.
+  void noticeInputRead();
 
   // For frame composition and tests.
   bool pointerShown() const { return level_ == 0; }
@@ -54,6 +56,7 @@ class MouseDriver {
   void flushDeferred();
   // For GetButtons and GetPressCounts.
   void beforeButtonRead();
+  void countRead();
 
   Console& console_;
   int x_ = 320;
@@ -63,6 +66,11 @@ class MouseDriver {
   bool held_[2] = {false, false};
   bool seenHeld_[2] = {false, false};  // GetButtons reported the press or GetPressCounts counted it
   bool releasePending_[2] = {false, false};  // released before any GetButtons saw it held
+  // Reads of input other than the buttons since the release was held back. The first (the
+  // drawing loop's GetPointer before its GetButtons) leaves the press for the button read; the
+  // second settles the release, so a click that nobody read while a dialog waited for keys
+  // cannot act later at whatever cell the pointer has reached.
+  int readsSinceRelease_[2] = {0, 0};
   uint16_t presses_[2] = {0, 0};
 
   // A press that arrives at another cell than the one GetPointer last reported, between that
@@ -73,6 +81,7 @@ class MouseDriver {
   static constexpr std::size_t kDeferLimit = 256;
   std::vector<MouseEvent> deferred_;
   bool pointerReadLast_ = false;  // GetPointer came after the last button read
+  int deferredReads_ = 0;         // reads other than the buttons while reports were held back
   int reportedX_ = -1, reportedY_ = -1;
 };
 

@@ -181,6 +181,13 @@ int TextScreen::CursorRow() const {
 
 // --- The write rules.
 
+void TextScreen::storeCell(int page, int row, int column, Cell cell) {
+  Cell& stored = pages_[page].cells[row - 1][column - 1];
+  if (stored == cell) return;
+  stored = cell;
+  ++pages_[page].generation;
+}
+
 void TextScreen::put(int row, int column, Cell cell) {
   Cell& stored = page().cells[row - 1][column - 1];
   if (stored == cell) return;  // rewriting the same value changes nothing anyone sees

@@ -46,6 +46,7 @@ class TextScreen {
   const Cell& cellAt(int page, int row, int column) const {
     return pages_[page].cells[row - 1][column - 1];
   }
+  void storeCell(int page, int row, int column, Cell cell);
   int activePage() const { return active_; }
   int visiblePage() const { return visible_; }
   bool pagesSelected() const { return pagesSelected_; }

@@ -6,7 +6,7 @@ namespace celbox {
 
 namespace {
 
-constexpr int kFirstDefined = 15, kLastDefined = 25;
+constexpr int kFirstDefined = 15, kLastDefined = 29;
 constexpr uint8_t kBothShifts = 0x03;
 constexpr uint8_t kExtendedFlag = 0x80;
 // Scroll Lock and Insert never take part in a match.
@@ -74,21 +74,22 @@ void HotKeyTable::KeyOff(int binding) {
   }
 }
 
-bool HotKeyTable::take(const KeyEvent& key, uint8_t shiftState) {
+bool HotKeyTable::take(const KeyEvent& key, uint8_t shiftState, uint64_t stamp) {
   uint8_t flags = WithBothShifts(shiftState & kMatchedStateBits);
   if (key.extended) flags |= kExtendedFlag;
 
-  if (int fixed = FixedBinding(key); fixed != 0 && tryBinding(fixed)) return true;
+  if (int fixed = FixedBinding(key); fixed != 0 && tryBinding(fixed, stamp)) return true;
   for (int n = kFirstDefined; n <= kLastDefined; ++n) {
     const Binding& b = bindings_[n - 1];
     // An off binding with the same definition must not hide a later one that is on.
-    if (b.defined && b.flags == flags && b.scan == key.scan && tryBinding(n)) return true;
+    if (b.defined && b.flags == flags && b.scan == key.scan && tryBinding(n, stamp)) return true;
   }
   return false;
 }
 
-bool HotKeyTable::tryBinding(int binding) {
+bool HotKeyTable::tryBinding(int binding, uint64_t stamp) {
   Binding& b = bindings_[binding - 1];
+  if (b.state != State::Off) b.stamp = stamp;
   switch (b.state) {
     case State::Off:
       return false;
@@ -118,9 +119,13 @@ void HotKeyTable::ServiceHotKeys() {
   b.remembered = false;
   b.state = State::Suspended;
 
+  if (running_ == 0 && startFromTop_) startFromTop_(b.stamp);
   // A copy: the handler may bind its key anew while it runs.
   Handler handler = b.handler;
-  if (handler) handler();
+  {
+    Running running(running_);
+    if (handler) handler();
+  }
 
   // Reached only when the handler returned; one abandoned by a failure stays suspended.
   if (b.state == State::Suspended) KeyOn(binding);

@@ -18,18 +18,23 @@ class HotKeyTable {
   static constexpr int kBindings = 31;
 
   void BindKey(int binding, Handler handler);
-  void DefineKey(int binding, uint8_t flags, uint8_t scanCode);  // bindings 15..25
+  void DefineKey(int binding, uint8_t flags, uint8_t scanCode);  // bindings 15..29
   void KeyOn(int binding);
   void KeyOff(int binding);
 
   // The taking rule, for every key-down event; `shiftState` is the ShiftStateByte as it was
-  // before the key acts. Returns true when a binding took the press.
-  bool take(const KeyEvent& key, uint8_t shiftState);
+  // before the key acts. Returns true when a binding took the press. `stamp` marks when the
+  // press came (the keys typed before it); it is handed back when its handler starts.
+  bool take(const KeyEvent& key, uint8_t shiftState, uint64_t stamp = 0);
 
   // Runs at most one due handler.
   void ServiceHotKeys();
   // A handler is due that ServiceHotKeys would run now.
   bool serviceDue() const { return !held_ && !dueQueue_.empty(); }
+  // The number of handlers running now, nested ones included.
+  int runningHandlers() const { return running_; }
+  // Called before a handler starts while no other one runs, with the stamp of its last press.
+  void onStartFromTop(std::function<void(uint64_t stamp)> f) { startFromTop_ = std::move(f); }
 
   // While held (the error recovery runs) presses are still taken but no handler runs.
   void setHeld(bool held) { held_ = held; }
@@ -49,16 +54,31 @@ class HotKeyTable {
     bool defined = false;
     uint8_t flags = 0;
     uint8_t scan = 0;
+    uint64_t stamp = 0;
+  };
+
+  // Counts a running handler for as long as it runs, also when a failure abandons it.
+  class Running {
+   public:
+    explicit Running(int& count) : count_(count) { ++count_; }
+    ~Running() { --count_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    int& count_;
   };
 
   Binding& at(int binding);  // Failure 5 outside 1..31
   // Takes the press for an on or suspended binding: due once, or remembered while it runs.
-  bool tryBinding(int binding);
+  bool tryBinding(int binding, uint64_t stamp);
   void makeDue(int binding);
 
   std::array<Binding, kBindings> bindings_{};
   std::deque<int> dueQueue_;
   bool held_ = false;
+  int running_ = 0;
+  std::function<void(uint64_t)> startFromTop_;
 };
 
 }  // namespace celbox

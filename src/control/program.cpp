@@ -10,13 +10,17 @@ Program::Program(Ports ports)
       shell(ports.shell),
       console(ports.display),
       mouse(console),
+      history(console, kDrawingPage),
       environment(std::move(ports.environment)) {
   console.attachMouse(&mouse);
   // Until the mouse check has passed no key is taken, so that any key ends the wait of the
   // no-mouse message; once the program ends, none is taken either.
   console.setKeyTaker([this](const KeyEvent& key, uint8_t shiftState) {
-    return mouseChecked && !keyHookRemoved && hotKeys.take(key, shiftState);
+    return mouseChecked && !keyHookRemoved && hotKeys.take(key, shiftState, console.keysTyped());
   });
+  // Keys typed while the drawing loop ran were read by nobody: they must not answer the
+  // question of a handler started now. Keys typed after its hot key are for it.
+  hotKeys.onStartFromTop([this](uint64_t keysBefore) { console.dropKeysTypedBefore(keysBefore); });
   console.setServiceHook([this] {
     if (!mouseChecked) return false;
     hotKeys.ServiceHotKeys();

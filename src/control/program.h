@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/mouse_driver.h"
+#include "console/undo_history.h"
 #include "control/hot_keys.h"
 #include "ports/command_shell.h"
 #include "ports/display.h"
@@ -24,6 +25,7 @@ namespace binding {
 inline constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF5 = 5, kF9 = 9, kF10 = 10;
 inline constexpr int kEscCaps = 15, kCapsLock = 16, kNumLock = 17, kScrollLock = 18, kEsc = 19;
 inline constexpr int kAltB = 20, kAltC = 21, kAltM = 22, kAltT = 23;
+inline constexpr int kCtrlZ = 24, kCtrlY = 25, kCtrlShiftZ = 26;
 }  // namespace binding
 
 // The end of the program travels to main as this exception, so that every way out restores the
@@ -52,6 +54,7 @@ struct Program {
   Console console;
   MouseDriver mouse;
   HotKeyTable hotKeys;
+  UndoHistory history;
 
   // Program-wide state. Flags hold -1 for true and 0 for false.
   std::string CurrentChar;  // "" or one character

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "control/error_recovery.h"
 #include "control/exit.h"
+#include "control/undo_keys.h"
 #include "files/dos_shell.h"
 #include "files/file_menu.h"
 #include "files/retrieve.h"
@@ -81,6 +82,7 @@ void StartUp(Program& p) {
   p.console.SetColor(15);
   p.CurrentChar = "";
   if (!p.CommandLineName.empty()) LoadCommandLineFile(p);
+  p.history.forget();  // undo stops at the drawing as start-up leaves it
   DrawingLoop(p);
 }
 
@@ -100,6 +102,7 @@ void CheckMouse(Program& p) {
 }
 
 void DrawingLoop(Program& p) {
+  UndoSpan stroke(p.history);  // from a button's press until both buttons are up
   for (;;) {
     std::tie(p.PointerX, p.PointerY) = p.mouse.GetPointer();
     p.mouse.ShowPointer();
@@ -109,6 +112,11 @@ void DrawingLoop(Program& p) {
       continue;
     }
     std::tie(p.LeftDown, p.RightDown) = p.mouse.GetButtons();
+    if (p.LeftDown == 0 && p.RightDown == 0) {
+      stroke.close();
+    } else {
+      stroke.open();
+    }
     if (p.LeftDown != 0) {
       p.mouse.HidePointer();
       if (OnPalette(p.PointerRow, p.PointerColumn)) {
@@ -145,15 +153,22 @@ void TrackPointer(Program& p, int& column, int& row) {
 void SetUpHotKeys(Program& p) {
   HotKeyTable& keys = p.hotKeys;
   auto handler = [&p](void (*run)(Program&)) { return [&p, run] { run(p); }; };
+  // A handler that changes the drawing makes one step of undo.
+  auto changing = [&p](void (*run)(Program&)) {
+    return [&p, run] {
+      UndoStep step(p.history);
+      run(p);
+    };
+  };
 
   const struct {
     int binding;
-    void (*run)(Program&);
-  } fixed[] = {{binding::kF1, HelpHandler},    {binding::kF2, ToggleHalf},
-               {binding::kF3, DosShell},       {binding::kF5, FileMenu},
-               {binding::kF9, RefreshDrawing}, {binding::kF10, ClearDrawing}};
+    std::function<void()> run;
+  } fixed[] = {{binding::kF1, handler(HelpHandler)},     {binding::kF2, handler(ToggleHalf)},
+               {binding::kF3, handler(DosShell)},        {binding::kF5, handler(FileMenu)},
+               {binding::kF9, changing(RefreshDrawing)}, {binding::kF10, changing(ClearDrawing)}};
   for (const auto& key : fixed) {
-    keys.BindKey(key.binding, handler(key.run));
+    keys.BindKey(key.binding, key.run);
     keys.KeyOn(key.binding);
   }
 
@@ -178,10 +193,18 @@ void SetUpHotKeys(Program& p) {
                  {binding::kAltT, 0x14, AltTHandler}};
   for (const auto& key : altKeys) {
     keys.DefineKey(key.binding, shift::kAlt, key.scan);
-    keys.BindKey(key.binding, handler(key.run));
+    keys.BindKey(key.binding, changing(key.run));
   }
 
-  for (int n = binding::kEscCaps; n <= binding::kAltT; ++n) keys.KeyOn(n);
+  constexpr uint8_t kZ = 0x2C, kY = 0x15;
+  keys.DefineKey(binding::kCtrlZ, shift::kCtrl, kZ);
+  keys.BindKey(binding::kCtrlZ, handler(UndoHandler));
+  keys.DefineKey(binding::kCtrlY, shift::kCtrl, kY);
+  keys.BindKey(binding::kCtrlY, handler(RedoHandler));
+  keys.DefineKey(binding::kCtrlShiftZ, shift::kCtrl | shift::kLeftShift, kZ);
+  keys.BindKey(binding::kCtrlShiftZ, handler(RedoHandler));
+
+  for (int n = binding::kEscCaps; n <= binding::kCtrlShiftZ; ++n) keys.KeyOn(n);
 }
 
 }  // namespace celbox

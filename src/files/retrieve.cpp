@@ -155,6 +155,7 @@ void RetrieveDrawing(Program& p) {
 
   LoadedDrawing drawing = ReadDrawingFile(
       name, [&] { return p.files.openForInput(name); }, p.channel);
+  UndoStep step(p.history);
   if (drawing.ansi) {
     PaintColourDrawing(p, drawing.cells);
     return;

@@ -29,6 +29,44 @@ class ExitPrompt : public ::testing::Test {
   Program p{host.ports()};
 };
 
+TEST(TypeAhead, KeysTypedWhileDrawingAnswerNoQuestionButKeysAfterTheHotKeyDo) {
+  {
+    testing::ScriptedHost host;
+    Program p{host.ports()};
+    host.after(0.1).text("y").after(0.1).esc().after(0.2);
+    EXPECT_FALSE(testing::RunScript(p).exited);
+    EXPECT_EQ(TextAt(p, 24, 23, 47), kPrompt);
+  }
+  {
+    testing::ScriptedHost host;
+    Program p{host.ports()};
+    host.after(0.1).text("s").after(0.1).fkey(5).after(0.2);
+    EXPECT_FALSE(testing::RunScript(p).exited);
+    EXPECT_EQ(TextAt(p, 24, 23, 47), "Save, Retrieve or Print? ");
+    EXPECT_EQ(p.ModeActive, -1);
+  }
+  {
+    testing::ScriptedHost host;
+    Program p{host.ports()};
+    host.after(0.1).fkey(5).text("sPIC").enter().after(2);  // typed faster than the menu opens
+    EXPECT_FALSE(testing::RunScript(p).exited);
+    EXPECT_TRUE(host.fileExists("PIC.CBX"));
+  }
+}
+
+TEST(ClickInADialog, PaintsNothingWhenTheDrawingGoesOn) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.after(0.1).move(50, 22).after(0.1).click(50, 22).after(0.1).move(40, 15);
+  host.after(0.1).esc().after(0.1).move(10, 5).after(0.1).click(10, 5);
+  host.after(0.1).move(20, 8).after(0.1).text("n").after(0.3).move(21, 8).after(0.1);
+  EXPECT_FALSE(testing::RunScript(p).exited);
+  EXPECT_EQ(p.CurrentChar, "\xB1");
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10).ch, ' ');
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 8, 20).ch, ' ');
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 8, 21).ch, ' ');
+}
+
 TEST_F(ExitPrompt, OnlyLowerCaseAnswersCount) {
   host.after(0.1).esc().after(0.1).text("YNx\r");
   ASSERT_FALSE(Run().exited);

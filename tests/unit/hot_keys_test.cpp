@@ -101,6 +101,13 @@ TEST_F(HotKeyBindings, DefinedKeysMatchTheirExactFlags) {
       {scan::kCapsLock, 0x02, 0},  // with Shift Caps Lock switches as usual
       {scan::kCapsLock, kCaps, 0},
       {scan::kNumLock, kNum, 0},
+      {0x2C, 0x04, binding::kCtrlZ},
+      {0x15, 0x04, binding::kCtrlY},
+      {0x2C, 0x04 | 0x01, binding::kCtrlShiftZ},  // either Shift
+      {0x2C, 0x04 | kCaps, 0},
+      {0x15, 0x04 | kNum, 0},
+      {0x2C, 0x04 | kAlt, 0},
+      {0x15, 0x00, 0},
   };
   for (const auto& c : cases) {
     HotKeyTable table = p.hotKeys;
@@ -120,7 +127,7 @@ TEST_F(HotKeyBindings, ExtendedPrefixTakesPartInTheMatch) {
 
 TEST_F(HotKeyBindings, SetUpSwitchesOnExactlyTheProgramsBindings) {
   for (int n = 1; n <= HotKeyTable::kBindings; ++n) {
-    bool used = n == 1 || n == 2 || n == 3 || n == 5 || n == 9 || n == 10 || (n >= 15 && n <= 23);
+    bool used = n == 1 || n == 2 || n == 3 || n == 5 || n == 9 || n == 10 || (n >= 15 && n <= 26);
     EXPECT_EQ(p.hotKeys.state(n), used ? HotKeyTable::State::On : HotKeyTable::State::Off) << n;
   }
 }
@@ -272,7 +279,7 @@ TEST_F(HotKeyRules, BindingNumbersOutsideTheTableAreFailure5) {
     }
   }
   EXPECT_THROW(table.DefineKey(14, 0, 1), Failure);
-  EXPECT_THROW(table.DefineKey(26, 0, 1), Failure);
+  EXPECT_THROW(table.DefineKey(30, 0, 1), Failure);  // F11
 }
 
 }  // namespace

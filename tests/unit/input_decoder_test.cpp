@@ -69,6 +69,7 @@ TEST(InputDecoder, TypedCharactersAndControlKeys) {
       {"\x7f", {Key(0x0E, 0, 8)}},
       {"\x08", {Key(0x0E, 0, 8)}},
       {"\x02", {Key(0x30, kCtrl, 2)}},
+      {"\x1a\x19", {Key(0x2C, kCtrl, 26), Key(0x15, kCtrl, 25)}},  // Ctrl-Z, Ctrl-Y
       {std::string(1, '\0'), {Key(0x03, kCtrl, 0)}},
       {"\xc3\xa9", {Key(0, 0, 130)}},      // e acute
       {"\xe2\x96\x91", {Key(0, 0, 176)}},  // light shade
@@ -150,6 +151,9 @@ TEST(InputDecoder, KittyForms) {
       {"\x1b[98;3u", {Key(0x30, kAlt, 0)}},
       {"\x1b[98;5u", {Key(0x30, kCtrl, 2)}},
       {"\x1b[116;4u", {Key(0x14, kAlt | kShift, 0)}},
+      // Ctrl-Z, Ctrl-Y and Ctrl-Shift-Z, which only this form tells from Ctrl-Z.
+      {"\x1b[122;5u\x1b[121;5u\x1b[122;6u",
+       {Key(0x2C, kCtrl, 26), Key(0x15, kCtrl, 25), Key(0x2C, kCtrl | kShift, 26)}},
       {"\x1b[97;2u", {Key(0x1E, kShift, 'A')}},
       {"\x1b[13;3u", {Key(0x1C, kAlt, 0)}},
       {"\x1b[57358u\x1b[57359u\x1b[57360u", {Key(0x3A), Key(0x46), Key(0x45)}},

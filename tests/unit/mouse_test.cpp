@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -154,11 +155,60 @@ TEST_F(MouseTest, AClickPickedUpByThePressCountsIsNotHeldAfterwards) {
   EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
 }
 
+TEST_F(MouseTest, AReleaseNobodyReadIsSettledByTheSecondReadThatIsNotOfTheButtons) {
+  const struct {
+    const char* name;
+    std::function<void()> reads;
+    XY buttons;  // what GetButtons sees after them
+  } cases[] = {
+      {"the loop's pointer read", [this] { mouse.GetPointer(); }, XY(-1, 0)},
+      {"two key reads",
+       [this] {
+         console.PollKey();
+         console.PollKey();
+       },
+       XY(0, 0)},
+      {"a wait, then the pointer",
+       [this] {
+         console.Delay(0.1);
+         mouse.GetPointer();
+       },
+       XY(0, 0)},
+      {"two pointer reads (a push-back pass)",
+       [this] {
+         mouse.GetPointer();
+         mouse.GetPointer();
+       },
+       XY(0, 0)},
+  };
+  for (const auto& c : cases) {
+    host.click(5, 5);
+    console.SetCursor(1, 1);
+    c.reads();
+    EXPECT_EQ(mouse.GetButtons(), c.buttons) << c.name;
+    EXPECT_EQ(mouse.GetButtons(), XY(0, 0)) << c.name;
+    EXPECT_EQ(mouse.GetPressCounts(), XY(1, 0)) << c.name;  // counted either way
+  }
+  // A button still held stays held however long nobody reads it.
+  host.press(5, 5);
+  console.PollKey();
+  console.PollKey();
+  EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));
+  host.release(5, 5);
+  // A click held back for the next pointer read has waited through the key reads too.
+  mouse.GetPointer();
+  host.click(9, 9);
+  console.PollKey();
+  console.PollKey();
+  mouse.GetPointer();
+  EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
+}
+
 TEST_F(MouseTest, APressAtACellNotYetReadWaitsForThePointerRead) {
   host.move(2, 2);
   EXPECT_EQ(mouse.GetPointer(), XY(8, 8));
-  host.after(0.1).click(10, 5);  // arrives between the pointer read and the button read
-  console.Delay(0.15);
+  host.click(10, 5);
+  console.SetCursor(1, 1);  // arrives between the pointer read and the button read
   EXPECT_EQ(mouse.GetButtons(), XY(0, 0));
   EXPECT_EQ(mouse.GetPointer(), XY(72, 32));
   EXPECT_EQ(mouse.GetButtons(), XY(-1, 0));  // acted on at the cell just read

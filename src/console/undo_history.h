@@ -1,0 +1,103 @@
+// Undo and redo of the drawing: rows 1..21 of the drawing page. A step opens when a change to
+// the drawing begins (a stroke's press, a tool, F9, F10, a retrieve) and closes when it ends;
+// steps opened inside an open one (a hot key inside a tool) join it. A closed step keeps only
+// the cells it changed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "ports/display.h"
+
+namespace celbox {
+
+class Console;
+
+class UndoHistory {
+ public:
+  static constexpr std::size_t kStepLimit = 1000;  // the oldest steps go beyond this
+  static constexpr int kFirstRow = 1, kLastRow = 21;
+
+  // `page` is the drawing page of `console`.
+  UndoHistory(Console& console, int page) : console_(console), page_(page) {}
+
+  void beginStep();
+  void endStep() noexcept;
+  bool stepOpen() const { return depth_ > 0; }
+
+  // Put the drawing back as before the last step / after the last undone one. False when there
+  // is none.
+  bool undo();
+  bool redo();
+  // The drawing as it stands now is where undo stops.
+  void forget();
+
+  std::size_t undoSteps() const { return done_.size(); }
+  std::size_t redoSteps() const { return undone_.size(); }
+  std::size_t bytesHeld() const;
+
+ private:
+  static constexpr int kCells = (kLastRow - kFirstRow + 1) * kColumns;
+
+  // Changed cells as runs of neighbouring positions (row by row), with one cell per position:
+  // the value to put back. Putting it back swaps in the value it replaces, so the same step
+  // serves undo and redo and costs one cell per change.
+  struct Run {
+    uint16_t start;
+    uint16_t length;
+  };
+  struct Step {
+    std::vector<Run> runs;
+    std::vector<Cell> cells;
+  };
+
+  Cell current(int position) const;
+  void swapIn(Step& step);
+
+  Console& console_;
+  const int page_;
+  int depth_ = 0;
+  std::array<Cell, kCells> before_{};
+  std::deque<Step> done_;
+  std::vector<Step> undone_;
+};
+
+// One step for the lifetime of the object, also when a failure ends the work early.
+class UndoStep {
+ public:
+  explicit UndoStep(UndoHistory& history) : history_(history) { history_.beginStep(); }
+  ~UndoStep() { history_.endStep(); }
+  UndoStep(const UndoStep&) = delete;
+  UndoStep& operator=(const UndoStep&) = delete;
+
+ private:
+  UndoHistory& history_;
+};
+
+// A step opened and closed when the caller chooses (a stroke, from a press to the release);
+// one still open closes with the object.
+class UndoSpan {
+ public:
+  explicit UndoSpan(UndoHistory& history) : history_(history) {}
+  ~UndoSpan() { close(); }
+  UndoSpan(const UndoSpan&) = delete;
+  UndoSpan& operator=(const UndoSpan&) = delete;
+
+  void open() {
+    if (!open_) history_.beginStep();
+    open_ = true;
+  }
+  void close() noexcept {
+    if (open_) history_.endStep();
+    open_ = false;
+  }
+
+ private:
+  UndoHistory& history_;
+  bool open_ = false;
+};
+
+}  // namespace celbox
