@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs what building and testing CelBox needs, when it is missing: with apt-get when run as
-# root, otherwise by naming the packages to install.
+# Installs the Debian packages CelBox needs when they are missing: with apt-get when run as root,
+# otherwise by naming the packages to install. "deps.sh" alone: building and running the
+# program; "deps.sh --test": also the tests, benchmarks, second compiler and packaging tools.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick)
+packages=(cmake g++ make pkg-config libncurses-dev)
+if [ "${1:-}" = "--test" ]; then
+  packages+=(clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
+    dpkg-dev file)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing ${missing[*]} ..." >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null

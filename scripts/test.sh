@@ -1,13 +1,52 @@
 #!/usr/bin/env bash
-# Builds CelBox and runs every test: once in a normal build, once more under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Builds CelBox and runs every test: with g++ (optimised, with Debian's hardening flags), with
+# clang, and under AddressSanitizer and UndefinedBehaviorSanitizer; warnings are errors here.
+# Then checks the manual page and, where dpkg is there, the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --test
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ctest_run() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"; }
+
+flags=""
+if command -v dpkg-buildflags >/dev/null; then
+  flags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+fi
+echo "== g++, optimised, hardening flags" >&2
+CXX=g++ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCELBOX_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(command -v dpkg-buildflags >/dev/null && dpkg-buildflags --get LDFLAGS)" \
+  >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCELBOX_SANITIZE=ON -DCELBOX_BENCH=OFF >/dev/null
+ctest_run build
+
+echo "== clang" >&2
+CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELBOX_WERROR=ON \
+  -DCELBOX_BENCH=OFF >/dev/null
+cmake --build build-clang -j "$jobs"
+ctest_run build-clang
+
+echo "== sanitizers" >&2
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCELBOX_SANITIZE=ON -DCELBOX_WERROR=ON \
+  -DCELBOX_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure
+ctest_run build-sanitize
+
+echo "== manual page" >&2
+warnings=$(groff -ww -man -Tutf8 doc/celbox.1 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
+
+if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+  echo "== Debian package" >&2
+  rm -rf build/package
+  (cd build && cpack -G DEB -B package >/dev/null)
+  deb=$(ls build/package/celbox_*.deb)
+  dpkg-deb -f "$deb" Depends | grep -q libtinfo || { echo "no libtinfo in Depends" >&2; exit 1; }
+  dpkg -x "$deb" build/package/root
+  build/package/root/usr/bin/celbox --version | grep -q "^celbox "
+  for f in usr/share/man/man1/celbox.1 usr/share/doc/celbox/README.md \
+    usr/share/doc/celbox/LICENSE; do
+    [ -f "build/package/root/$f" ] || { echo "the package lacks /$f" >&2; exit 1; }
+  done
+  echo "$deb: $(dpkg-deb -f "$deb" Depends)" >&2
+fi

@@ -22,25 +22,48 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: celbox [FILE]\n"
-    "A mouse-driven editor for pictures made of characters on an 80 x 25 colour text screen.\n"
+constexpr const char* kHelp =
+    "Usage: celbox [OPTION]... [FILE]\n"
+    "  or:  celbox --cat FILE\n"
+    "Draw pictures made of characters on an 80 x 25 colour text screen, with the mouse.\n"
     "FILE is a drawing to load at start-up (.CBX is added to a name without extension).\n"
     "\n"
-    "  --cat FILE     write the drawing in FILE to standard output as text and exit\n"
-    "  --color=WHEN   with --cat, an ANSI file's colours: always, never or auto (when\n"
-    "                 standard output is a terminal; the default)\n"
-    "  --help         show this text and exit\n"
-    "  --version      show the version and exit\n"
-    "  --             end of options\n"
+    "      --cat FILE     write the drawing in FILE to standard output as text and exit\n"
+    "      --color=WHEN   with --cat, an ANSI file's colours: always, never or auto (when\n"
+    "                     standard output is a terminal; the default)\n"
+    "  -h, --help         show this help and exit\n"
+    "  -V, --version      show the version and exit\n"
+    "      --             end of options (for a FILE whose name starts with '-')\n"
     "\n"
-    "Needs a terminal of at least 80 x 24 cells that reports the mouse (xterm and most others).\n"
-    "In the program: F1 help, F5 file menu, Esc exit.\n";
+    "Keys: left button paints the chosen character, right button erases; F1 help and\n"
+    "colours, F2 other half of the characters, F3 shell, F5 file menu (save, retrieve,\n"
+    "print), F9 refresh, F10 clear, Alt-B box, Alt-C copy, Alt-M move, Alt-T text,\n"
+    "Esc cancel or exit.\n"
+    "\n"
+    "Needs a terminal of at least 80 x 24 cells that reports the mouse.\n"
+    "Full documentation: man celbox\n";
+
+constexpr const char* kVersion =
+    "celbox " CELBOX_VERSION
+    "\n"
+    "Copyright (c) 2026 The CelBox authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+constexpr const char* kTryHelp = "Try 'celbox --help' for more information.\n";
 
 struct CatRequest {
   bool asked = false;
   std::string file;
   std::string colours = "auto";
+};
+
+struct Arguments {
+  bool help = false;
+  bool version = false;
+  CatRequest cat;
+  std::vector<std::string> files;
 };
 
 // "/" becomes "\" so that a Linux path names the same file as its DOS form.
@@ -76,42 +99,48 @@ int Cat(const CatRequest& cat) {
   return 0;
 }
 
-// The program's arguments joined by single blanks, as a DOS name.
-std::string CommandLineOf(int argc, char** argv, bool& showHelp, bool& showVersion, bool& bad,
-                          CatRequest& cat) {
-  std::string line;
+// False, with the message written, when the arguments make no sense.
+bool Parse(int argc, char** argv, Arguments& args) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options && arg == "--") {
       options = false;
-      continue;
-    }
-    if (options && arg.starts_with("--")) {
-      if (arg == "--help") {
-        showHelp = true;
-      } else if (arg == "--version") {
-        showVersion = true;
-      } else if (arg == "--cat" && i + 1 < argc) {
-        cat.asked = true;
-        cat.file = argv[++i];
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--help" || arg == "-h") {
+        args.help = true;
+      } else if (arg == "--version" || arg == "-V") {
+        args.version = true;
+      } else if (arg == "--cat") {
+        if (i + 1 == argc) {
+          std::fprintf(stderr, "celbox: option '--cat' requires a file name\n%s", kTryHelp);
+          return false;
+        }
+        args.cat.asked = true;
+        args.cat.file = argv[++i];
       } else if (arg == "--color" || arg.starts_with("--color=")) {
-        cat.colours = arg == "--color" ? "always" : arg.substr(8);
-        if (cat.colours != "always" && cat.colours != "never" && cat.colours != "auto") {
-          std::fprintf(stderr, "celbox: invalid argument '%s' for '--color'\n",
-                       cat.colours.c_str());
-          bad = true;
+        args.cat.colours = arg == "--color" ? "always" : arg.substr(8);
+        if (args.cat.colours != "always" && args.cat.colours != "never" &&
+            args.cat.colours != "auto") {
+          std::fprintf(stderr, "celbox: invalid argument '%s' for '--color'\n%s",
+                       args.cat.colours.c_str(), kTryHelp);
+          return false;
         }
       } else {
-        std::fprintf(stderr, "celbox: unknown option %s\n", argv[i]);
-        bad = true;
+        std::fprintf(stderr, "celbox: unknown option '%s'\n%s", argv[i], kTryHelp);
+        return false;
       }
-      continue;
+    } else {
+      args.files.emplace_back(arg);
     }
-    if (!line.empty()) line += ' ';
-    line += arg;
   }
-  return DosNameOf(line);
+  std::size_t names = args.files.size() + (args.cat.asked ? 1 : 0);
+  if (names > 1 && !args.help && !args.version) {
+    std::fprintf(stderr, "celbox: one drawing at a time, but %zu file names were given\n%s", names,
+                 kTryHelp);
+    return false;
+  }
+  return true;
 }
 
 std::string CurrentDirectory() {
@@ -129,22 +158,17 @@ std::vector<std::string> Environment() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool showHelp = false, showVersion = false, bad = false;
-  CatRequest cat;
-  std::string commandLine = CommandLineOf(argc, argv, showHelp, showVersion, bad, cat);
-  if (bad) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  if (showHelp) {
-    std::fputs(kUsage, stdout);
+  Arguments args;
+  if (!Parse(argc, argv, args)) return 2;
+  if (args.help) {
+    std::fputs(kHelp, stdout);
     return 0;
   }
-  if (showVersion) {
-    std::printf("celbox %s\n", CELBOX_VERSION);
+  if (args.version) {
+    std::fputs(kVersion, stdout);
     return 0;
   }
-  if (cat.asked) return Cat(cat);
+  if (args.cat.asked) return Cat(args.cat);
 
   std::string error;
   std::unique_ptr<celbox::Display> display = celbox::MakeTerminalHost(error);
@@ -156,5 +180,5 @@ int main(int argc, char** argv) {
   celbox::DosFileSystem files("/", CurrentDirectory(), printer ? printer : "");
   celbox::ProcessShell shell;
   celbox::Program program({*display, files, shell, Environment()});
-  return celbox::RunProgram(program, commandLine);
+  return celbox::RunProgram(program, args.files.empty() ? "" : DosNameOf(args.files.front()));
 }

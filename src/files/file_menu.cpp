@@ -117,7 +117,7 @@ void FileMenu(Program& p) {
   std::string key;
   while (key.empty()) {
     key = p.console.PollKey();
-    if (p.ModeActive != -1) key = "X";
+    if (p.ModeActive != -1) key.assign(1, 'X');
   }
   for (char& ch : key) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');

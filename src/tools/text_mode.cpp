@@ -160,9 +160,11 @@ void InsertOrDeleteChar(Program& p, int insert) {
     rest += static_cast<char>(console.ReadChar(r, column));
   }
   if (insert != 0) {
-    rest = " " + rest.substr(0, rest.size() - 1);
+    rest.pop_back();
+    rest.insert(rest.begin(), ' ');
   } else {
-    rest = rest.substr(1) + " ";
+    rest.erase(rest.begin());
+    rest.push_back(' ');
   }
   console.WriteText(rest);
   console.SetCursor(r, c);
