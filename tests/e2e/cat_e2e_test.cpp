@@ -1,8 +1,10 @@
 // celbox --cat: a drawing file as text on standard output, in colour where it goes to a terminal.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,7 +44,14 @@ class CatE2E : public ::testing::Test {
   }
   static std::string BlankLines(int count) { return std::string(count, '\n'); }
 
-  std::string dir_ = ::testing::TempDir();
+  ~CatE2E() override { std::filesystem::remove_all(dir_); }
+
+  // A directory of the test's own: tests run in parallel.
+  static std::string MakeDirectory() {
+    std::string pattern = ::testing::TempDir() + "celbox-cat-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern + "/" : ::testing::TempDir();
+  }
+  std::string dir_ = MakeDirectory();
 };
 
 TEST_F(CatE2E, WritesTheDrawingAsText) {

@@ -1,6 +1,7 @@
 #include "files/ansi.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -370,14 +371,21 @@ class AnsiViewerTest : public ::testing::Test {
 
   // The RGB bytes of the rendering, with its size.
   std::string Render(const std::string& file, int& width, int& height) {
-    std::string dir = ::testing::TempDir();
-    std::string ans = dir + "celbox_viewer.ans", png = dir + "celbox_viewer.png";
+    // Named after the process: tests run in parallel.
+    std::string base = ::testing::TempDir() + "celbox_viewer." + std::to_string(getpid());
+    std::string ans = base + ".ans", png = base + ".png";
     std::ofstream(ans, std::ios::binary) << file;
     std::string render = "ansilove -o '" + png + "' '" + ans + "' >/dev/null 2>&1";
-    if (std::system(render.c_str()) != 0) return "";
-    std::string size = Output("identify -format '%w %h' '" + png + "'");
-    if (std::sscanf(size.c_str(), "%d %d", &width, &height) != 2) return "";
-    return Output("convert '" + png + "' -depth 8 rgb:-");
+    std::string rgb;
+    if (std::system(render.c_str()) == 0) {
+      std::string size = Output("identify -format '%w %h' '" + png + "'");
+      if (std::sscanf(size.c_str(), "%d %d", &width, &height) == 2) {
+        rgb = Output("convert '" + png + "' -depth 8 rgb:-");
+      }
+    }
+    std::remove(ans.c_str());
+    std::remove(png.c_str());
+    return rgb;
   }
   static std::string Output(const std::string& command) {
     std::string out;
