@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "console/colors.h"
 #include "control/exit.h"
 #include "control/startup.h"
 #include "screen/bottom_bar.h"
@@ -64,10 +66,9 @@ void FlashNotice(Program& p, const std::string& notice) {
   console.Delay(1);
   for (int i = 0; i < static_cast<int>(covered.size()); ++i) {
     const Cell& cell = covered[i];
-    const int blink = (cell.attr & 0x80) != 0 ? 16 : 0;
-    console.SetColors((cell.attr & 0x0F) + blink, (cell.attr >> 4) & 0x07);
+    console.SetColors(ForegroundOf(cell.attr), BackgroundOf(cell.attr));
     console.SetCursor(kMessageRow, kMessageColumn + i);
-    console.WriteText(std::string(1, static_cast<char>(cell.ch)));
+    console.WriteText(OneChar(cell.ch));
   }
   console.SetColors(foreground, background);
 }
@@ -90,7 +91,7 @@ void FlashNotice(Program& p, const std::string& notice) {
     p.console.ClearShiftStateBits(shift::kCapsLock);
   }
   p.console.HideCursor();
-  p.mouse.SetPointerLimits(0, 0, 632, 176);
+  LimitPointerToDrawing(p);
 
   DrawBottomBar(p);
   p.mouse.ShowPointer();

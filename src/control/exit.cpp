@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "screen/bottom_bar.h"
-#include "tools/text_mode.h"
 
 namespace celbox {
 
@@ -60,20 +59,6 @@ void EscHandler(Program& p) {
 
 // Its bindings take the lock keys pressed alone, so that such a press changes nothing.
 void LockKeyHandler(Program&) {}
-
-void AltTHandler(Program& p) {
-  // While text is typed Caps Lock switches as usual.
-  p.hotKeys.KeyOff(binding::kCapsLock);
-  p.ModeActive = -1;
-  EditText(p, p.PointerColumn, p.PointerRow);
-  p.console.Delay(0.25);
-  p.LeftDown = 0;
-  p.ModeActive = 0;
-  DrawBottomBar(p);
-  p.console.HideCursor();
-  p.console.ClearShiftStateBits(shift::kCapsLock);
-  p.hotKeys.KeyOn(binding::kCapsLock);
-}
 
 void ExitProgram(Program& p, int status) {
   if (p.channel) {

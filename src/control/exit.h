@@ -1,4 +1,4 @@
-// Esc (cancel or the exit prompt), the lock keys, the Alt-T frame and the end of the program.
+// Esc (cancel or the exit prompt), the lock keys and the end of the program.
 #pragma once
 
 #include "control/program.h"
@@ -7,7 +7,6 @@ namespace celbox {
 
 void EscHandler(Program& p);
 void LockKeyHandler(Program& p);
-void AltTHandler(Program& p);
 // Closes files, removes the keyboard hook, restores the terminal and ends with `status`.
 [[noreturn]] void ExitProgram(Program& p, int status = 0);
 

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "base/failure.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "control/error_recovery.h"
 #include "control/exit.h"
@@ -14,15 +15,15 @@
 #include "files/retrieve.h"
 #include "screen/bottom_bar.h"
 #include "screen/help.h"
+#include "screen/status_line.h"
 #include "tools/box.h"
 #include "tools/copy_block.h"
+#include "tools/text_mode.h"
 
 namespace celbox {
 
 namespace {
 
-// The lowest pointer position above the labels at the right end of the palette rows: row 21.
-constexpr int kPushBackY = 160;
 constexpr int kLastDrawingRow = 21;
 
 // Leading blanks go, a..z become A..Z; trailing blanks stay part of the name.
@@ -36,10 +37,6 @@ std::string CommandLineNameOf(const std::string& text) {
 
 bool OnPalette(int row, int column) {
   return (row == 22 && column < 64) || (row == 23 && column <= 64);
-}
-
-std::string CharOf(int code) {
-  return std::string(1, static_cast<char>(code));
 }
 
 }  // namespace
@@ -78,7 +75,7 @@ void StartUp(Program& p) {
   p.console.SelectPages(kDrawingPage, kShellPage);
   DrawBottomBar(p);
   p.console.SelectPages(kDrawingPage, kDrawingPage);
-  p.mouse.SetPointerLimits(0, 0, 632, 176);
+  LimitPointerToDrawing(p);
   p.console.SetColor(15);
   p.CurrentChar = "";
   if (!p.CommandLineName.empty()) LoadCommandLineFile(p);
@@ -107,10 +104,7 @@ void DrawingLoop(Program& p) {
     std::tie(p.PointerX, p.PointerY) = p.mouse.GetPointer();
     p.mouse.ShowPointer();
     TrackPointer(p, p.PointerColumn, p.PointerRow);
-    if (p.PointerRow > kLastDrawingRow && p.PointerColumn > 64) {
-      p.mouse.SetPointer(p.PointerX, kPushBackY);
-      continue;
-    }
+    if (PushPointerOffLabels(p, p.PointerColumn, p.PointerRow)) continue;
     std::tie(p.LeftDown, p.RightDown) = p.mouse.GetButtons();
     if (p.LeftDown == 0 && p.RightDown == 0) {
       stroke.close();
@@ -120,7 +114,7 @@ void DrawingLoop(Program& p) {
     if (p.LeftDown != 0) {
       p.mouse.HidePointer();
       if (OnPalette(p.PointerRow, p.PointerColumn)) {
-        p.CurrentChar = CharOf(p.console.ReadChar(p.PointerRow, p.PointerColumn));
+        p.CurrentChar = OneChar(p.console.ReadChar(p.PointerRow, p.PointerColumn));
       }
       p.console.SetCursor(p.PointerRow, p.PointerColumn);
       p.console.WriteLine(p.CurrentChar);
@@ -133,21 +127,6 @@ void DrawingLoop(Program& p) {
       p.mouse.ShowPointer();
     }
   }
-}
-
-void TrackPointer(Program& p, int& column, int& row) {
-  std::tie(column, row) = MouseDriver::PixelToCell(p.PointerX, p.PointerY);
-  const int code = p.console.ReadChar(row, column);
-  p.console.SetCursor(24, 23);
-  p.console.WriteFormatted("ascii###", {code});
-  p.console.WriteText(" = ");
-  p.console.WriteText(CharOf(code));
-  p.console.WriteText("  ");
-  p.console.WriteText("\"");
-  p.console.WriteText(p.CurrentChar);
-  p.console.WriteText("\"");
-  p.console.WriteText(" ");
-  p.console.WriteFormatted(" ## ", {column, row});
 }
 
 void SetUpHotKeys(Program& p) {

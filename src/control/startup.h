@@ -14,8 +14,6 @@ int RunProgram(Program& p, const std::string& commandLine);
 void StartUp(Program& p);
 void CheckMouse(Program& p);
 [[noreturn]] void DrawingLoop(Program& p);
-// Pointer pixels (PointerX, PointerY) to a cell, and the status line on row 24.
-void TrackPointer(Program& p, int& column, int& row);
 // Binds and switches on the program's hot keys, in the order start-up does it.
 void SetUpHotKeys(Program& p);
 

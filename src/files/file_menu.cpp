@@ -2,11 +2,12 @@
 // box over the bottom bar with a field of 32 characters on row 23.
 #include "files/file_menu.h"
 
+#include "base/text.h"
 #include "files/file_names.h"
 #include "files/retrieve.h"
 #include "files/save.h"
 #include "screen/bottom_bar.h"
-#include "tools/text_mode.h"
+#include "screen/prompt.h"
 
 namespace celbox {
 
@@ -20,10 +21,6 @@ constexpr int kBoxRight = 61;
 constexpr int kBoxInside = kBoxRight - kBoxLeft - 1;  // 42
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
-
-std::string Code(int code) {
-  return std::string(1, static_cast<char>(code));
-}
 
 // Blanks the field, writes the name into it and leaves it in view for half a second.
 void ShowName(Program& p, const std::string& name) {
@@ -41,13 +38,13 @@ void DrawNameBox(Program& p) {
   const std::string edge(kBoxInside, static_cast<char>(205));
   c.SetColors(14, 1);
   c.SetCursor(22, kBoxLeft);
-  c.WriteLine(Code(201) + edge + Code(187));
+  c.WriteLine(OneChar(201) + edge + OneChar(187));
   c.SetCursorColumn(kBoxLeft);
-  c.WriteText(Code(186) + "filename: ");
+  c.WriteText(OneChar(186) + "filename: ");
   c.SetCursorColumn(kBoxRight);
-  c.WriteLine(Code(186));
+  c.WriteLine(OneChar(186));
   c.SetCursorColumn(kBoxLeft);
-  c.WriteText(Code(200) + edge + Code(188));
+  c.WriteText(OneChar(200) + edge + OneChar(188));
 }
 
 void EraseLastTyped(Program& p) {

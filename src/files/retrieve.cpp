@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "base/text.h"
+#include "console/colors.h"
 #include "files/ansi.h"
 #include "files/file_menu.h"
 #include "files/file_names.h"
@@ -109,9 +111,9 @@ void PaintColourDrawing(Program& p, const ColourGrid& grid) {
       Cell cell = grid[row - 1][column - 1];
       bool acts =
           cell.ch == 7 || (cell.ch >= 9 && cell.ch <= 13) || (cell.ch >= 28 && cell.ch <= 31);
-      p.console.SetColors((cell.attr & 15) + (cell.attr & 0x80 ? 16 : 0), (cell.attr >> 4) & 7);
+      p.console.SetColors(ForegroundOf(cell.attr), BackgroundOf(cell.attr));
       p.console.SetCursor(row, column);
-      p.console.WriteLine(std::string(1, static_cast<char>(acts ? ' ' : cell.ch)));
+      p.console.WriteLine(OneChar(acts ? ' ' : cell.ch));
     }
   }
   p.console.SetColors(foreground, background);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "files/ansi.h"
 #include "files/file_menu.h"
 
@@ -60,7 +61,7 @@ void RepaintDrawing(Program& p, const DrawingGrid& grid) {
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
       p.console.SetCursor(row, column);
-      p.console.WriteLine(std::string(1, static_cast<char>(grid[row - 1][column - 1])));
+      p.console.WriteLine(OneChar(grid[row - 1][column - 1]));
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace celbox {
 
 namespace {
@@ -11,12 +13,18 @@ constexpr std::string_view kBanner = "CelBox  -  draw with the mouse, F1 for hel
 constexpr int kBannerRow = 13;
 constexpr int kPaletteColor = 14, kLabelColor = 9, kBannerColor = 15;
 constexpr int kCellsPerPaletteRow = 63;
+constexpr int kLastDrawingRow = 21;
+constexpr int kLastPaletteColumn = 64;
+// The lowest pointer position above the labels: row 21.
+constexpr int kPushBackY = 160;
+// Row 23 in pixels, the lowest row the pointer reaches while drawing, and column 80.
+constexpr int kDrawingMaxY = 176, kDrawingMaxX = 632;
 
 // Control codes would act instead of showing (bell, tab, newline, cursor moves), so the palette
 // offers a blank in their place.
 std::string PaletteCell(int code) {
   bool acts = (code >= 7 && code <= 13) || (code >= 28 && code <= 31);
-  return std::string(1, acts ? ' ' : static_cast<char>(code));
+  return OneChar(acts ? ' ' : code);
 }
 
 void WriteBanner(Program& p) {
@@ -60,6 +68,16 @@ void DrawBottomBar(Program& p) {
   p.console.SetColor(p.CurrentColor);
 }
 
+void LimitPointerToDrawing(Program& p) {
+  p.mouse.SetPointerLimits(0, 0, kDrawingMaxX, kDrawingMaxY);
+}
+
+bool PushPointerOffLabels(Program& p, int column, int row) {
+  if (row <= kLastDrawingRow || column <= kLastPaletteColumn) return false;
+  p.mouse.SetPointer(p.PointerX, kPushBackY);
+  return true;
+}
+
 void ToggleHalf(Program& p) {
   p.LowHalfPalette = ~p.LowHalfPalette;
   DrawBottomBar(p);
@@ -71,7 +89,7 @@ void RefreshDrawing(Program& p) {
     for (int column = 1; column <= kColumns; ++column) {
       const int code = p.console.ReadChar(row, column);
       p.console.SetCursor(row, column);
-      p.console.WriteLine(std::string(1, static_cast<char>(code)));
+      p.console.WriteLine(OneChar(code));
     }
   }
   DrawBottomBar(p);

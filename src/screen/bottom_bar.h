@@ -1,4 +1,5 @@
-// The bottom bar (palette, labels, key menu) and the handlers whose whole work is a redraw.
+// The bottom bar (palette, labels, key menu), where the pointer may go over it, and the handlers
+// whose whole work is a redraw.
 #pragma once
 
 #include "control/program.h"
@@ -6,6 +7,11 @@
 namespace celbox {
 
 void DrawBottomBar(Program& p);
+// Holds the pointer to the drawing and the palette: rows 1..23.
+void LimitPointerToDrawing(Program& p);
+// A pointer on the labels at the right end of the palette rows (the cell given) is put back on
+// row 21; true when it was.
+bool PushPointerOffLabels(Program& p, int column, int row);
 void ToggleHalf(Program& p);      // F2
 void RefreshDrawing(Program& p);  // F9
 void ClearDrawing(Program& p);    // F10

@@ -5,7 +5,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "control/startup.h"
+#include "base/text.h"
+#include "console/colors.h"
+#include "screen/bottom_bar.h"
+#include "screen/status_line.h"
 
 namespace celbox {
 
@@ -62,7 +65,7 @@ void HelpHandler(Program& p) {
   const int savedX = p.PointerX, savedY = p.PointerY;
   ShowHelp(p);
   p.console.SelectPages(kDrawingPage, kDrawingPage);
-  p.mouse.SetPointerLimits(0, 0, 632, 176);
+  LimitPointerToDrawing(p);
   p.mouse.SetPointer(savedX, savedY);
   p.ModeActive = 0;
   p.LeftDown = 0;
@@ -112,7 +115,7 @@ void ShowHelp(Program& p) {
     if (mouse.GetPressCounts().first != 0) {
       mouse.HidePointer();
       if (row < 24 && column <= 80) {
-        picked = std::string(1, static_cast<char>(console.ReadChar(row, column)));
+        picked = OneChar(console.ReadChar(row, column));
       }
       // The raw attribute; turned into a colour number once the page is left.
       if (row == kColorBarRow) p.CurrentColor = console.ReadAttribute(row, column);
@@ -126,7 +129,7 @@ void ShowHelp(Program& p) {
   mouse.HidePointer();
   console.SelectPages(kDrawingPage, kDrawingPage);
 
-  if (p.CurrentColor > 112) p.CurrentColor -= 112;
+  p.CurrentColor = AttributeToColor(p.CurrentColor);
   if (p.CurrentColor == 16) p.CurrentColor = 15;  // blinking black would draw invisibly
   console.SetColor(p.CurrentColor);
 }

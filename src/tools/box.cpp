@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "screen/bottom_bar.h"
 #include "tools/corners.h"
 
@@ -37,10 +38,6 @@ BoxStyle StyleFor(int chosen) {
   return style;
 }
 
-std::string Piece(int code) {
-  return std::string(1, static_cast<char>(code));
-}
-
 }  // namespace
 
 void BoxHandler(Program& p) {
@@ -65,21 +62,21 @@ void DrawBox(Program& p) {
 
   // The order matters for thin boxes: later pieces overwrite earlier ones in shared cells.
   console.SetCursor(top, left);
-  console.WriteText(Piece(style.topLeft));
+  console.WriteText(OneChar(style.topLeft));
   console.WriteLine(run);
   console.SetCursor(top, right);
-  console.WriteLine(Piece(style.topRight));
+  console.WriteLine(OneChar(style.topRight));
   for (int row = top + 1; row <= bottom - 1; ++row) {
     console.SetCursor(row, left);
-    console.WriteLine(Piece(style.vertical));
+    console.WriteLine(OneChar(style.vertical));
     console.SetCursor(row, right);
-    console.WriteLine(Piece(style.vertical));
+    console.WriteLine(OneChar(style.vertical));
   }
   console.SetCursor(bottom, left);
-  console.WriteText(Piece(style.bottomLeft));
+  console.WriteText(OneChar(style.bottomLeft));
   console.WriteLine(run);
   console.SetCursor(bottom, right);
-  console.WriteLine(Piece(style.bottomRight));
+  console.WriteLine(OneChar(style.bottomRight));
 
   p.mouse.ShowPointer();
   console.Delay(0.25);

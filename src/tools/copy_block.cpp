@@ -6,8 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "control/startup.h"
+#include "base/text.h"
 #include "screen/bottom_bar.h"
+#include "screen/status_line.h"
 #include "tools/corners.h"
 
 namespace celbox {
@@ -17,7 +18,6 @@ namespace {
 constexpr std::string_view kPastePrompt =
     "                   choose TOP LEFT corner to paste to          ";
 
-constexpr int kPushBackY = 160;
 constexpr int kLastPasteRow = 21;  // the bottom bar is never written by a paste
 
 // Character codes of the block, by row offset and then column offset.
@@ -96,7 +96,7 @@ void CopyBlock(Program& p) {
     if (p.ModeActive != -1) return;
     std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
     TrackPointer(p, pasteColumn, pasteRow);
-    if (pasteRow > 21 && pasteColumn > 64) mouse.SetPointer(p.PointerX, kPushBackY);
+    PushPointerOffLabels(p, pasteColumn, pasteRow);
     if (mouse.GetPressCounts().first != 0) break;
   }
 
@@ -105,7 +105,7 @@ void CopyBlock(Program& p) {
     for (int j = 0; j <= columnExtent; ++j) {
       if (pasteRow + i > kLastPasteRow || pasteColumn + j > 80) continue;
       console.SetCursor(pasteRow + i, pasteColumn + j);
-      console.WriteLine(std::string(1, static_cast<char>(buffer.at(i, j))));
+      console.WriteLine(OneChar(buffer.at(i, j)));
     }
   }
   console.Delay(0.25);

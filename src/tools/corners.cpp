@@ -5,7 +5,10 @@
 #include <tuple>
 #include <utility>
 
-#include "control/startup.h"
+#include "base/text.h"
+#include "console/colors.h"
+#include "screen/bottom_bar.h"
+#include "screen/status_line.h"
 
 namespace celbox {
 
@@ -18,26 +21,16 @@ constexpr std::string_view kSecondPrompt =
 
 constexpr int kMarkerForeground = 0;
 constexpr int kMarkerBackground = 7;
-constexpr int kPushBackY = 160;
 
 // The colour the first corner gets back once the second is taken. A cell not drawn on
 // background 0 (a marker left by a cancelled pick is 0 on 7) converts to no colour number; it
 // keeps its foreground and blink instead, so that restoring it cannot fail.
 int CornerColor(int attribute) {
   int color = AttributeToColor(attribute);
-  if (color <= 31) return color;
-  return (attribute & 15) + ((attribute & 128) != 0 ? 16 : 0);
-}
-
-std::string OneChar(int code) {
-  return std::string(1, static_cast<char>(code));
+  return color <= 31 ? color : ForegroundOf(attribute);
 }
 
 }  // namespace
-
-int AttributeToColor(int attribute) {
-  return attribute > 112 ? attribute - 112 : attribute;
-}
 
 void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
   Console& console = p.console;
@@ -59,7 +52,7 @@ void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
     std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
     int column = 0, row = 0;
     TrackPointer(p, column, row);
-    if (row > 21 && column > 64) mouse.SetPointer(p.PointerX, kPushBackY);
+    PushPointerOffLabels(p, column, row);
 
     int leftPresses = mouse.GetPressCounts().first;  // right presses are ignored
     if (leftPresses == 0) continue;

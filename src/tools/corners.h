@@ -9,7 +9,4 @@ namespace celbox {
 // cancelled.
 void PickCorners(Program& p, int& left, int& top, int& right, int& bottom);
 
-// A read-back attribute on background 0 to its colour number: above 112 minus 112.
-int AttributeToColor(int attribute);
-
 }  // namespace celbox

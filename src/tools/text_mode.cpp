@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
+
+#include "console/console.h"
+#include "screen/bottom_bar.h"
+#include "screen/prompt.h"
 
 namespace celbox {
 
@@ -25,15 +28,6 @@ int KeyCode(const std::string& key) {
   return static_cast<uint8_t>(key[0]);
 }
 
-// The same texts that close the status line, so the two line up at column 37.
-void WritePositionStatus(Program& p, int column, int row) {
-  Console& console = p.console;
-  console.SetCursor(24, 37);
-  console.WriteText("\"" + p.CurrentChar + "\" ");
-  console.WriteFormatted(" ## ", {column, row});
-  console.SetCursor(row, column);
-}
-
 int FirstNonBlankColumn(Console& console, int row) {
   for (int column = 1; column <= 80; ++column) {
     if (console.ReadChar(row, column) != kBlank) return column;
@@ -49,6 +43,20 @@ int LastNonBlankColumn(Console& console, int row) {
 }
 
 }  // namespace
+
+void AltTHandler(Program& p) {
+  // While text is typed Caps Lock switches as usual.
+  p.hotKeys.KeyOff(binding::kCapsLock);
+  p.ModeActive = -1;
+  EditText(p, p.PointerColumn, p.PointerRow);
+  p.console.Delay(0.25);
+  p.LeftDown = 0;
+  p.ModeActive = 0;
+  DrawBottomBar(p);
+  p.console.HideCursor();
+  p.console.ClearShiftStateBits(shift::kCapsLock);
+  p.hotKeys.KeyOn(binding::kCapsLock);
+}
 
 void EditText(Program& p, int& column, int& row) {
   Console& console = p.console;
@@ -126,29 +134,6 @@ void EditText(Program& p, int& column, int& row) {
     p.mouse.ShowPointer();
   }
   console.SetCursor(24, 23);
-}
-
-void WaitForKey(Program& p, std::string& key, int& column, int& row) {
-  Console& console = p.console;
-  MouseDriver& mouse = p.mouse;
-  for (;;) {
-    if (p.ModeActive != -1) return;
-    key = console.PollKey();
-    if (mouse.GetButtons().first != 0) {
-      std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
-      std::tie(column, row) = MouseDriver::PixelToCell(p.PointerX, p.PointerY);
-      console.SetCursor(row, column);
-      WritePositionStatus(p, column, row);
-    }
-    if (!key.empty()) {
-      // After a write in column 80 this is column 1 of the next row.
-      column = console.CursorColumn();
-      row = console.CursorRow();
-      WritePositionStatus(p, column, row);
-      mouse.HidePointer();
-      return;
-    }
-  }
 }
 
 void InsertOrDeleteChar(Program& p, int insert) {

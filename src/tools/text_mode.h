@@ -7,9 +7,9 @@
 
 namespace celbox {
 
+// Alt-T: text mode with Caps Lock left to switch as usual, then the drawing loop's state back.
+void AltTHandler(Program& p);
 void EditText(Program& p, int& column, int& row);
-// Returns when a key has arrived (in `key`) or ModeActive is no longer -1.
-void WaitForKey(Program& p, std::string& key, int& column, int& row);
 // insert -1 inserts a blank at the cursor, 0 deletes the character at the cursor.
 void InsertOrDeleteChar(Program& p, int insert);
 

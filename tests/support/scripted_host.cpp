@@ -183,7 +183,7 @@ bool ScriptedHost::fileExists(const std::string& relativePath) const {
 void SetUpAsDrawing(Program& program) {
   program.mouse.MouseReset();
   program.console.SelectPages(kDrawingPage, kDrawingPage);
-  program.mouse.SetPointerLimits(0, 0, 632, 176);
+  LimitPointerToDrawing(program);
   program.mouseChecked = true;
   SetUpHotKeys(program);
   program.BannerShown = 1;

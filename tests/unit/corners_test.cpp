@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/colors.h"
 #include "unit/tool_rig.h"
 
 namespace celbox {

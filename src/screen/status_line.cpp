@@ -1,0 +1,39 @@
+#include "screen/status_line.h"
+
+#include <tuple>
+
+#include "base/text.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr int kStatusRow = 24;
+constexpr int kStatusColumn = 23;
+constexpr int kPositionColumn = 37;
+
+void WriteCurrentCharAndCell(Program& p, int column, int row) {
+  p.console.WriteText("\"" + p.CurrentChar + "\" ");
+  p.console.WriteFormatted(" ## ", {column, row});
+}
+
+}  // namespace
+
+void TrackPointer(Program& p, int& column, int& row) {
+  std::tie(column, row) = MouseDriver::PixelToCell(p.PointerX, p.PointerY);
+  const int code = p.console.ReadChar(row, column);
+  p.console.SetCursor(kStatusRow, kStatusColumn);
+  p.console.WriteFormatted("ascii###", {code});
+  p.console.WriteText(" = ");
+  p.console.WriteText(OneChar(code));
+  p.console.WriteText("  ");
+  WriteCurrentCharAndCell(p, column, row);
+}
+
+void WritePositionStatus(Program& p, int column, int row) {
+  p.console.SetCursor(kStatusRow, kPositionColumn);
+  WriteCurrentCharAndCell(p, column, row);
+  p.console.SetCursor(row, column);
+}
+
+}  // namespace celbox
