@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/cp437.h"
@@ -63,96 +64,218 @@ bool SameCursor(const Frame& a, const Frame& b) {
          a.cursorColumn == b.cursorColumn;
 }
 
+// Code 0, the space and code 255 show nothing but their background: neither the foreground
+// colour nor blink of such a cell can be seen.
+bool IsBlank(Cell cell) {
+  return cell.ch == 0 || cell.ch == ' ' || cell.ch == 255;
+}
+
+int Background(Cell cell) {
+  return (cell.attr >> 4) & 7;
+}
+
+// The two cells look the same on the screen.
+bool LooksSame(Cell a, Cell b) {
+  return a == b || (IsBlank(a) && IsBlank(b) && Background(a) == Background(b));
+}
+
+int Digits(int n) {
+  return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+// A frame this small goes out without the synchronized-update brackets, which would be most of
+// its bytes: it is one short write, which a terminal takes and shows whole.
+constexpr std::size_t kBareFrameLimit = 64;
+
 }  // namespace
 
-void Renderer::render(const Frame& frame, int rows, std::string& out) {
+void Renderer::render(const Frame& frame, int rows, std::string& out, bool wholeTerminal) {
   int visibleRows = std::min(rows, kRows);
   bool full = !valid_ || rows != shownRows_;
   if (!full && SameCells(frame, shown_) && SameCursor(frame, shown_)) return;
 
   std::size_t start = out.size();
-  out += kBeginUpdate;
-  if (full) {
-    out += "\x1b[0m\x1b[H\x1b[2J";  // also blanks whatever lies beyond the 80 x 25 cells
-    pen_ = Pen{};
-    pen_.blink = 0;
-    cursorRow_ = 1;
-    cursorColumn_ = 1;
-  }
+  // After a clear that leaves blanks of a known colour, only what differs from them is painted;
+  // after any other, every cell.
+  bool every = false;
+  if (full) every = !clear(frame, visibleRows, wholeTerminal, out);
   for (int row = 1; row <= visibleRows; ++row) {
-    const auto& cells = frame.cells[row - 1];
-    const auto& before = shown_.cells[row - 1];
-    if (!full && SameRow(cells, before)) continue;
-    for (int column = 1; column <= kColumns; ++column) {
-      if (full || cells[column - 1] != before[column - 1]) {
-        paintCell(row, column, cells[column - 1], out);
-      }
-    }
+    if (!every && SameRow(frame.cells[row - 1], shown_.cells[row - 1])) continue;
+    renderRow(row, frame, every, wholeTerminal, out);
   }
   placeCursor(frame, visibleRows, out);
   shown_ = frame;
   shownRows_ = rows;
   valid_ = true;
-  if (out.size() == start + kBeginUpdate.size()) {
-    out.resize(start);  // the cursor moved while hidden: nothing to show
-    return;
-  }
+  std::size_t size = out.size() - start;
+  if (size == 0 || size <= kBareFrameLimit) return;  // nothing to show, or a short write
+  out.insert(start, kBeginUpdate);
   out += kEndUpdate;
+}
+
+// Clears the terminal (also whatever lies beyond the 80 x 25 cells). Where the terminal erases in
+// the background colour and nothing lies beyond, the clear is made in the background most
+// blanks of the frame have, and is then what the terminal is known to show: returns true.
+bool Renderer::clear(const Frame& frame, int rows, bool wholeTerminal, std::string& out) {
+  pen_ = Pen{};
+  pen_.blink = 0;
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  if (!backgroundErase_ || !wholeTerminal) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    return false;
+  }
+  std::array<int, 8> blanks{};
+  for (int row = 0; row < rows; ++row) {
+    for (Cell cell : frame.cells[row]) {
+      if (IsBlank(cell)) ++blanks[static_cast<std::size_t>(Background(cell))];
+    }
+  }
+  int background =
+      static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  out += "\x1b[0;";
+  appendColour(background, true, out);
+  out += "m\x1b[H\x1b[2J";
+  pen_.background = background;
+  for (auto& row : shown_.cells) row.fill(Cell{' ', static_cast<uint8_t>(background << 4 | 7)});
+  return true;
+}
+
+void Renderer::renderRow(int row, const Frame& frame, bool every, bool wholeTerminal,
+                         std::string& out) {
+  const Row& cells = frame.cells[row - 1];
+  const Row& before = shown_.cells[row - 1];
+  for (int column = 1; column <= kColumns;) {
+    Cell cell = cells[column - 1];
+    if (!every && LooksSame(cell, before[column - 1])) {
+      ++column;
+      continue;
+    }
+    if (backgroundErase_ && IsBlank(cell)) {
+      // A run of blanks of one background: erased in one go when that is shorter than writing
+      // the ones that changed.
+      int end = column;
+      int changed = 0;
+      while (end <= kColumns && IsBlank(cells[end - 1]) &&
+             Background(cells[end - 1]) == Background(cell)) {
+        if (every || !LooksSame(cells[end - 1], before[end - 1])) ++changed;
+        ++end;
+      }
+      int length = end - column;
+      if (end > kColumns && wholeTerminal && changed > 3) {
+        moveTo(row, column, out);
+        setAttribute(cell, out);
+        out += "\x1b[K";
+        return;
+      }
+      int eraseBytes = 3 + (length > 1 ? Digits(length) : 0);
+      if (changed > eraseBytes + 2) {  // the move past the run costs a few bytes more
+        moveTo(row, column, out);
+        setAttribute(cell, out);
+        out += "\x1b[";
+        if (length > 1) AppendNumber(out, length);
+        out += 'X';
+        column = end;
+        continue;
+      }
+    }
+    paintCell(row, column, cell, out);
+    ++column;
+  }
 }
 
 void Renderer::paintCell(int row, int column, Cell cell, std::string& out) {
   moveTo(row, column, out);
-  setAttribute(cell.attr, out);
-  out += Cp437Utf8(cell.ch);
+  setAttribute(cell, out);
+  out += IsBlank(cell) ? std::string_view(" ") : Cp437Utf8(cell.ch);
   // Where a terminal leaves its cursor after the last column differs: treat it as unknown.
   cursorColumn_ = column == kColumns ? 0 : column + 1;
 }
 
+// The shortest of the moves that reach the cell: the absolute one, or a vertical step (a line
+// feed, up or down) with a horizontal one (backspaces, a carriage return, left or right).
 void Renderer::moveTo(int row, int column, std::string& out) {
   if (cursorRow_ == row && cursorColumn_ == column) return;
-  out += "\x1b[";
-  if (cursorRow_ == row && cursorColumn_ > 0 && column > cursorColumn_) {
-    if (column - cursorColumn_ > 1) AppendNumber(out, column - cursorColumn_);
-    out += 'C';
-  } else {
-    AppendNumber(out, row);
-    if (column > 1) {
-      out += ';';
-      AppendNumber(out, column);
-    }
-    out += 'H';
+  std::string best = "\x1b[";
+  if (row > 1 || column > 1) AppendNumber(best, row);
+  if (column > 1) {
+    best += ';';
+    AppendNumber(best, column);
   }
+  best += 'H';
+  if (cursorRow_ > 0) {
+    std::string step;
+    int down = row - cursorRow_;
+    if (down == 1) {
+      step += '\n';  // the output is raw: a line feed moves down and keeps the column
+    } else if (down != 0) {
+      step += "\x1b[";
+      if (std::abs(down) > 1) AppendNumber(step, std::abs(down));
+      step += down > 0 ? 'B' : 'A';
+    }
+    auto right = [](int n) {
+      std::string move = "\x1b[";
+      if (n > 1) AppendNumber(move, n);
+      return move + 'C';
+    };
+    std::string across = "\r";  // from wherever the cursor stands in the row
+    if (column > 1) across += right(column - 1);
+    if (cursorColumn_ > 0 && cursorColumn_ != column) {
+      int left = cursorColumn_ - column;
+      std::string direct;
+      if (left < 0) {
+        direct = right(-left);
+      } else if (left <= 3) {
+        direct.assign(static_cast<std::size_t>(left), '\b');
+      } else {
+        direct = "\x1b[";
+        AppendNumber(direct, left);
+        direct += 'D';
+      }
+      if (direct.size() < across.size()) across = direct;
+    } else if (cursorColumn_ == column) {
+      across.clear();
+    }
+    step += across;
+    if (step.size() < best.size()) best = step;
+  }
+  out += best;
   cursorRow_ = row;
   cursorColumn_ = column;
 }
 
-void Renderer::setAttribute(uint8_t attribute, std::string& out) {
-  int foreground = attribute & 15;
-  int background = (attribute >> 4) & 7;
-  int blink = attribute >> 7;
-  if (foreground == pen_.foreground && background == pen_.background && blink == pen_.blink) {
-    return;
-  }
+void Renderer::setAttribute(Cell cell, std::string& out) {
+  int foreground = cell.attr & 15;
+  int background = Background(cell);
+  int blink = cell.attr >> 7;
+  // A blank needs its background only.
+  bool glyph = !IsBlank(cell);
+  bool sendBlink = glyph && blink != pen_.blink;
+  bool sendForeground = glyph && foreground != pen_.foreground;
+  bool sendBackground = background != pen_.background;
+  if (!sendBlink && !sendForeground && !sendBackground) return;
   out += "\x1b[";
   bool first = true;
   auto separate = [&] {
     if (!first) out += ';';
     first = false;
   };
-  if (blink != pen_.blink) {
+  if (sendBlink) {
     separate();
     out += blink ? "5" : "25";
+    pen_.blink = blink;
   }
-  if (foreground != pen_.foreground) {
+  if (sendForeground) {
     separate();
     appendColour(foreground, false, out);
+    pen_.foreground = foreground;
   }
-  if (background != pen_.background) {
+  if (sendBackground) {
     separate();
     appendColour(background, true, out);
+    pen_.background = background;
   }
   out += 'm';
-  pen_ = Pen{foreground, background, blink};
 }
 
 void Renderer::appendColour(int pcColour, bool background, std::string& out) const {

@@ -1,6 +1,8 @@
 // The frame renderer: the bytes that bring the terminal from the frame last sent to the frame now
-// due. Only changed cells are sent, the cursor is moved only where the next change is not under
-// it, colours are sent only when they change, and each frame is one synchronized update.
+// due, as few as make the same visible change. Only cells that look different are sent (a blank
+// shows its background alone), runs of blanks are erased rather than written, the cursor takes
+// the shortest move, colours are sent only where they show and only the parts that change, and a
+// frame of more than a few cells is one synchronized update.
 #pragma once
 
 #include <string>
@@ -12,11 +14,16 @@ namespace celbox {
 class Renderer {
  public:
   // trueColor: the VGA colour values as 24-bit colour; otherwise the 16 ANSI colours.
-  explicit Renderer(bool trueColor) : trueColor_(trueColor) {}
+  // backgroundErase: the terminal erases in the current background colour (terminfo's bce), so
+  // that a clear or an erase paints blanks of that colour.
+  explicit Renderer(bool trueColor, bool backgroundErase = true)
+      : trueColor_(trueColor), backgroundErase_(backgroundErase) {}
 
-  // Appends to `out` what shows `frame` on a terminal of `rows` rows (24 shows rows 1..24).
-  // Appends nothing when the terminal already shows it.
-  void render(const Frame& frame, int rows, std::string& out);
+  // Appends to `out` what shows `frame` on a terminal of `rows` rows (24 shows rows 1..24);
+  // `wholeTerminal`: the terminal is no wider than the frame and no taller than `rows`, so that
+  // an erase to the end of a row or of the screen touches nothing outside the picture. Appends
+  // nothing when the terminal already shows it.
+  void render(const Frame& frame, int rows, std::string& out, bool wholeTerminal = true);
 
   // What the terminal shows is unknown (start, a resize, the shell ran): the next render clears
   // it and repaints every cell.
@@ -33,19 +40,22 @@ class Renderer {
     int blink = -1;
   };
 
+  bool clear(const Frame& frame, int rows, bool wholeTerminal, std::string& out);
+  void renderRow(int row, const Frame& frame, bool every, bool wholeTerminal, std::string& out);
   void paintCell(int row, int column, Cell cell, std::string& out);
   void moveTo(int row, int column, std::string& out);
-  void setAttribute(uint8_t attribute, std::string& out);
+  void setAttribute(Cell cell, std::string& out);
   void appendColour(int pcColour, bool background, std::string& out) const;
   void placeCursor(const Frame& frame, int rows, std::string& out);
 
   bool trueColor_;
+  bool backgroundErase_;
   bool valid_ = false;
   Frame shown_{};
   int shownRows_ = 0;
   Pen pen_;
-  int cursorRow_ = 0;  // where the terminal's cursor stands; 0: unknown
-  int cursorColumn_ = 0;
+  int cursorRow_ = 0;       // where the terminal's cursor stands; 0: unknown
+  int cursorColumn_ = 0;    // 0: unknown (after a write to the last column)
   int cursorVisible_ = -1;  // -1: unknown
   bool cursorShapeSent_ = false;
 };

@@ -75,7 +75,7 @@ class TerminalHost final : public Display {
       : terminal_(std::move(terminal)),
         decoder_(decoder),
         early_(std::move(early)),
-        renderer_(TrueColourTerminal()),
+        renderer_(TrueColourTerminal(), TerminalErasesInBackground()),
         mouseButtons_(TerminalReportsMouse() ? 2 : 0) {}
 
   void pollInput(std::vector<InputEvent>& out, int waitMs) override {
@@ -193,7 +193,8 @@ class TerminalHost final : public Display {
     }
     noticeShown_ = false;
     output_.clear();
-    renderer_.render(*lastFrame_, std::min(terminal_->rows(), kRows), output_);
+    bool whole = terminal_->rows() <= kRows && terminal_->columns() == kColumns;
+    renderer_.render(*lastFrame_, std::min(terminal_->rows(), kRows), output_, whole);
     if (!output_.empty()) terminal_->write(output_);
   }
 

@@ -9,16 +9,32 @@
 
 namespace celbox {
 
-bool TerminalReportsMouse() {
+namespace {
+
+// Loads the entry TERM names and asks `query` of it; false when there is none.
+template <typename Query>
+bool AskTerminfo(Query query) {
   const char* name = std::getenv("TERM");
   if (name == nullptr || *name == '\0') return false;
   int status = 0;
   // With a status to fill in, setupterm reports a missing entry instead of printing and exiting.
   if (setupterm(name, STDOUT_FILENO, &status) != OK) return false;
-  const char* kmous = tigetstr(const_cast<char*>("kmous"));
-  bool reports = kmous != nullptr && kmous != reinterpret_cast<const char*>(-1);
+  bool answer = query();
   del_curterm(cur_term);
-  return reports;
+  return answer;
+}
+
+}  // namespace
+
+bool TerminalReportsMouse() {
+  return AskTerminfo([] {
+    const char* kmous = tigetstr(const_cast<char*>("kmous"));
+    return kmous != nullptr && kmous != reinterpret_cast<const char*>(-1);
+  });
+}
+
+bool TerminalErasesInBackground() {
+  return AskTerminfo([] { return tigetflag(const_cast<char*>("bce")) > 0; });
 }
 
 }  // namespace celbox

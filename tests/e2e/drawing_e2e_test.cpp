@@ -53,8 +53,7 @@ TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
   // The pointer: an inverted cell that the status line follows.
   t.move(10, 5);
   ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  10   5 ")) << t.screenText();
-  EXPECT_EQ(t.background(5, 10), 7);
-  EXPECT_EQ(t.foreground(5, 10), 0);
+  EXPECT_EQ(t.background(5, 10), 7);  // a blank: its foreground cannot be seen
   EXPECT_EQ(t.background(5, 11), 0) << "only the pointer's cell is inverted";
 
   // A palette pick on row 22 with the left button.

@@ -29,6 +29,8 @@ class Screen {
     return c;
   }
   static int pc(const VTermColor& colour) {
+    // The terminal's own default colours are none of the PC's, though they may look alike.
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -2;
     if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
       return kAnsiToPc[colour.indexed.idx & 7] + (colour.indexed.idx & 8);
     }
@@ -48,7 +50,12 @@ class Screen {
   VTermScreen* screen_;
 };
 
-// The terminal shows exactly the frame's first `rows` rows, glyph, colours and blink.
+bool IsBlank(char32_t glyph) {
+  return glyph == 0 || glyph == U' ' || glyph == U'\u00A0';  // 0: an erased cell
+}
+
+// The terminal looks exactly like the frame's first `rows` rows: the glyph, colours and blink of
+// every cell, where a blank shows nothing but its background.
 void ExpectShows(const Screen& screen, const Frame& frame, int rows = 25) {
   int mismatches = 0;
   for (int row = 1; row <= rows && mismatches < 5; ++row) {
@@ -56,9 +63,11 @@ void ExpectShows(const Screen& screen, const Frame& frame, int rows = 25) {
       Cell want = frame.cells[row - 1][column - 1];
       VTermScreenCell got = screen.cell(row, column);
       char32_t glyph = Cp437ToUnicode(want.ch);
-      bool same = got.chars[0] == glyph && Screen::pc(got.fg) == (want.attr & 15) &&
-                  Screen::pc(got.bg) == ((want.attr >> 4) & 7) &&
-                  got.attrs.blink == (want.attr >> 7);
+      bool sameBackground = Screen::pc(got.bg) == ((want.attr >> 4) & 7);
+      bool same = IsBlank(glyph) ? IsBlank(got.chars[0]) && sameBackground
+                                 : got.chars[0] == glyph && sameBackground &&
+                                       Screen::pc(got.fg) == (want.attr & 15) &&
+                                       got.attrs.blink == (want.attr >> 7);
       if (!same) {
         ++mismatches;
         ADD_FAILURE() << "row " << row << " column " << column << ": want code " << int(want.ch)
@@ -96,6 +105,7 @@ TEST(Renderer, FullFrameShowsEveryGlyphColourAndBlink) {
 
 // Written out, not derived from a table the renderer shares: PC blue is ANSI blue (34), PC red
 // is 31, bright foregrounds are 90..97, and bit 7 is blink (SGR 5), never a bright background.
+// (The first frame clears the screen in black, so black backgrounds are not sent again.)
 TEST(Renderer, PcColoursGoOutInAnsiOrder) {
   struct Case {
     uint8_t attribute;
@@ -103,7 +113,7 @@ TEST(Renderer, PcColoursGoOutInAnsiOrder) {
   };
   for (const Case& c :
        {Case{0x41, "\x1b[34;41m"}, Case{0x36, "\x1b[33;46m"}, Case{0x1C, "\x1b[91;44m"},
-        Case{0x6E, "\x1b[93;43m"}, Case{0xF0, "\x1b[5;30;47m"}, Case{0x87, "\x1b[5;37;40m"}}) {
+        Case{0x6E, "\x1b[93;43m"}, Case{0xF0, "\x1b[5;30;47m"}, Case{0x87, "\x1b[5;37m"}}) {
     Renderer renderer(false);
     Frame frame;
     frame.cells[0][0] = Cell{'A', c.attribute};
@@ -129,28 +139,142 @@ TEST(Renderer, TrueColourSendsTheVgaValues) {
   EXPECT_NE(out.find("38;2;255;255;85"), std::string::npos);
 }
 
-TEST(Renderer, DiffsKeepTheTerminalEqualToTheFrame) {
-  Screen screen;
+// Random changes, also of pictures made mostly of blanks (runs to erase, invisible foregrounds),
+// and repaints from scratch, on terminals that erase in the background colour or not, as wide as
+// the frame or wider: the terminal always looks like the frame, and what lies beyond the frame's
+// columns keeps the terminal's own colours.
+TEST(Renderer, DiffsKeepTheTerminalLookingLikeTheFrame) {
+  struct Case {
+    const char* name;
+    bool backgroundErase;
+    int columns;
+    bool blocky;
+  };
+  for (const Case& c :
+       {Case{"any cells", true, 80, false}, Case{"blanks", true, 80, true},
+        Case{"blanks, no bce", false, 80, true}, Case{"blanks, wider terminal", true, 100, true}}) {
+    SCOPED_TRACE(c.name);
+    VTerm* vt = vterm_new(25, c.columns);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* vts = vterm_obtain_screen(vt);
+    vterm_screen_reset(vts, 1);
+    auto feed = [&](const std::string& bytes) {
+      vterm_input_write(vt, bytes.data(), bytes.size());
+    };
+    Screen screen;  // the same bytes on an 80-column terminal, for ExpectShows
+    Renderer renderer(false, c.backgroundErase);
+    std::mt19937 random(7);
+    auto randomCell = [&] {
+      if (!c.blocky || random() % 8 == 0) {
+        return Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+      }
+      constexpr uint8_t kBlanks[] = {0, ' ', 255};
+      uint8_t background = random() % 4 == 0 ? 0x10 : 0x00;  // mostly black, some blue
+      return Cell{kBlanks[random() % 3], static_cast<uint8_t>(background | (random() & 0x8F))};
+    };
+    Frame frame;
+    for (auto& row : frame.cells) {
+      for (Cell& cell : row) cell = randomCell();
+    }
+    std::string out;
+    for (int step = 0; step < 200; ++step) {
+      int changes = step % 10 == 0 ? 500 : static_cast<int>(random() % 4);
+      for (int i = 0; i < changes; ++i)
+        frame.cells[random() % kRows][random() % kColumns] = randomCell();
+      if (c.blocky && step % 25 == 5) {
+        // A row blanked from some column to its end.
+        auto& row = frame.cells[random() % kRows];
+        for (std::size_t column = random() % kColumns; column < kColumns; ++column) {
+          row[column] = Cell{' ', static_cast<uint8_t>(random() & 0x1F)};
+        }
+      }
+      if (step % 50 == 49) renderer.invalidate();
+      frame.cursorShown = random() % 3 == 0;
+      frame.cursorRow = 1 + static_cast<int>(random() % 25);
+      frame.cursorColumn = 1 + static_cast<int>(random() % 81);
+      out.clear();
+      renderer.render(frame, 25, out, c.columns == kColumns);
+      screen.feed(out);
+      feed(out);
+      ExpectShows(screen, frame);
+      for (int row = 0; row < 25 && c.columns > kColumns; ++row) {
+        VTermScreenCell beyond{};
+        vterm_screen_get_cell(vts, VTermPos{row, c.columns - 1}, &beyond);
+        ASSERT_EQ(Screen::pc(beyond.bg), -2) << "row " << row + 1 << " beyond the frame";
+      }
+      if (HasFailure()) break;
+    }
+    vterm_free(vt);
+  }
+}
+
+// What nobody can see is not sent: blanks whose foreground or blink changed, a blank that became
+// another blank of the same background.
+TEST(Renderer, InvisibleChangesSendNothing) {
   Renderer renderer(false);
-  std::mt19937 random(7);
-  Frame frame = EveryCodeAndAttribute();
+  Frame frame;
+  frame.cells[3][3] = Cell{'A', 0x07};
   std::string out;
   renderer.render(frame, 25, out);
+  for (auto& row : frame.cells) row.fill(Cell{' ', 0x0F});
+  frame.cells[3][3] = Cell{'A', 0x07};
+  frame.cells[0][0] = Cell{0, 0x8C};
+  frame.cells[0][1] = Cell{255, 0x03};
+  out.clear();
+  renderer.render(frame, 25, out);
+  EXPECT_EQ(out, "");
+  frame.cells[0][1] = Cell{' ', 0x13};  // a blue background shows
+  renderer.render(frame, 25, out);
+  EXPECT_EQ(out, "\x1b[1;2H\x1b[44m ");
+}
+
+// A repaint from scratch clears in the background most blanks have and paints only what differs;
+// rows that end in blanks of another colour are erased to their end. Without background erase,
+// every cell is written after a clear in the terminal's own colours.
+TEST(Renderer, ARepaintClearsInTheCommonestBackground) {
+  Frame frame;
+  for (auto& row : frame.cells) row.fill(Cell{' ', 0x1E});    // blue
+  for (Cell& cell : frame.cells[24]) cell = Cell{' ', 0x40};  // a red bottom row
+  frame.cells[2][4] = Cell{'x', 0x1E};
+  Renderer renderer(false);
+  std::string out;
+  renderer.render(frame, 25, out);
+  EXPECT_EQ(out, "\x1b[0;44m\x1b[H\x1b[2J\x1b[3;5H\x1b[93mx\x1b[25H\x1b[41m\x1b[K\x1b[?25l");
+  Screen screen;
   screen.feed(out);
-  for (int step = 0; step < 200; ++step) {
-    int changes = step % 10 == 0 ? 500 : static_cast<int>(random() % 4);
-    for (int i = 0; i < changes; ++i) {
-      Cell& c = frame.cells[random() % kRows][random() % kColumns];
-      c = Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
-    }
-    frame.cursorShown = random() % 3 == 0;
-    frame.cursorRow = 1 + static_cast<int>(random() % 25);
-    frame.cursorColumn = 1 + static_cast<int>(random() % 81);
+  ExpectShows(screen, frame);
+
+  Renderer plain(false, false);
+  out.clear();
+  plain.render(frame, 25, out);
+  EXPECT_TRUE(out.starts_with("\x1b[?2026h\x1b[0m\x1b[H\x1b[2J"));
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(out.find('X'), std::string::npos) << "no erase of characters";
+  Screen other;
+  other.feed(out);
+  ExpectShows(other, frame);
+}
+
+// The cursor takes the shortest move from where the last cell left it (row 10, column 11).
+TEST(Renderer, TheCursorTakesTheShortestMove) {
+  struct Case {
+    int row, column;
+    std::string_view move;
+  };
+  for (const Case& c :
+       {Case{10, 11, ""}, Case{10, 14, "\x1b[3C"}, Case{10, 12, "\x1b[C"}, Case{10, 9, "\b\b"},
+        Case{10, 1, "\r"}, Case{10, 3, "\x1b[8D"}, Case{11, 11, "\n"}, Case{11, 1, "\n\r"},
+        Case{9, 11, "\x1b[A"}, Case{20, 11, "\x1b[10B"}, Case{2, 70, "\x1b[2;70H"},
+        Case{1, 1, "\x1b[H"}, Case{10, 60, "\x1b[49C"}}) {
+    Renderer renderer(false);
+    Frame frame;
+    frame.cells[9][9] = Cell{'a', 7};
+    std::string out;
+    renderer.render(frame, 25, out);
+    frame.cells[c.row - 1][c.column - 1] = Cell{'c', 7};
     out.clear();
     renderer.render(frame, 25, out);
-    screen.feed(out);
-    ExpectShows(screen, frame);
-    if (HasFailure()) return;
+    EXPECT_EQ(out, std::string(c.move) + "c") << c.row << "," << c.column;
   }
 }
 
@@ -165,13 +289,13 @@ TEST(Renderer, AOneCellChangeSendsOnlyThatCell) {
 
   frame.cells[4][9] = Cell{219, 0x0F};  // a white full block at row 5, column 10
   renderer.render(frame, 25, out);
-  EXPECT_EQ(out, "\x1b[?2026h\x1b[5;10H\x1b[97m\xE2\x96\x88\x1b[?2026l");
+  EXPECT_EQ(out, "\x1b[5;10H\x1b[97m\xE2\x96\x88") << "a short frame goes out bare";
 
   out.clear();
   frame.cells[4][10] = Cell{219, 0x0F};  // its neighbour: no move, no colour
   frame.cells[4][14] = Cell{'x', 0x0F};  // a short jump along the row
   renderer.render(frame, 25, out);
-  EXPECT_EQ(out, "\x1b[?2026h\xE2\x96\x88\x1b[3Cx\x1b[?2026l");
+  EXPECT_EQ(out, "\xE2\x96\x88\x1b[3Cx");
 }
 
 TEST(Renderer, CursorIsShownAtTheFrameCursorAsASteadyUnderline) {
@@ -192,7 +316,7 @@ TEST(Renderer, CursorIsShownAtTheFrameCursorAsASteadyUnderline) {
   out.clear();
   frame.cursorShown = false;
   renderer.render(frame, 25, out);
-  EXPECT_EQ(out, "\x1b[?2026h\x1b[?25l\x1b[?2026l");
+  EXPECT_EQ(out, "\x1b[?25l");
 }
 
 TEST(Renderer, TwentyFourRowsShowRowsOneToTwentyFour) {
