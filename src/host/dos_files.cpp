@@ -5,17 +5,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/failure.h"
@@ -44,6 +51,13 @@ constexpr int kAccessError = 75;
 constexpr int kPathNotFound = 76;
 
 constexpr std::size_t kNameMax = 255;
+constexpr int kRetryPauseMs = 10;
+
+int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 constexpr int kSymlinkHops = 40;
 
 // errno of a failed open (or rename); `otherwise` is the number of every unlisted cause.
@@ -242,12 +256,24 @@ std::string HostPath(const DosPath& path, const std::string& rootDir,
   return host;
 }
 
+// The kernel's protected-symlinks rule: a link in a sticky, world-writable directory (/tmp) is
+// followed only when it is the user's own or the directory owner's, so that a link planted there
+// by another user cannot redirect a save.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+  if (linkStat.st_uid == geteuid()) return true;
+  struct stat dir;
+  if (stat(DirectoryOf(link).c_str(), &dir) != 0) return false;
+  bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  return !shared || dir.st_uid == linkStat.st_uid;
+}
+
 // Where a save really goes: through symbolic links to the file they name, so that the link
 // stays a link.
 std::string FollowLinks(std::string path) {
   for (int hop = 0; hop < kSymlinkHops; ++hop) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (!MayFollow(path, st)) throw Failure(kAccessError);
     std::vector<char> target(4096);
     ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n < 0 || static_cast<std::size_t>(n) == target.size()) return path;
@@ -257,27 +283,18 @@ std::string FollowLinks(std::string path) {
   throw Failure(OpenFailure(ELOOP, kPathNotFound));
 }
 
-void ClearNonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
 // A file opened for reading. Only regular files get here; the file stays non-blocking, so that
-// one of the few regular files that wait for data (/proc/kmsg) ends where its data ends.
+// one of the few regular files that wait for data (/proc/kmsg) cannot hold the program forever.
 class InputFile : public FileStream {
  public:
-  explicit InputFile(int fd) : fd_(fd) {}
+  InputFile(int fd, int timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) {}
   ~InputFile() override { close(); }
 
   bool isDevice() const override { return false; }
   void write(std::string_view) override { throw Failure(kBadFileMode); }
   std::size_t read(char* buffer, std::size_t size) override {
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno == EAGAIN) return 0;
-      if (errno != EINTR) throw Failure(TransferFailure(errno));
-    }
+    if (fd_ < 0) throw Failure(kBadFileMode);
+    return ReadWaiting(fd_, buffer, size, timeoutMs_);
   }
   void close() override {
     if (fd_ >= 0) ::close(fd_);
@@ -286,21 +303,51 @@ class InputFile : public FileStream {
 
  private:
   int fd_;
+  int timeoutMs_;
 };
+
+// The replacement takes over the old file's owner, group, mode and extended attributes (its ACL
+// among them). Owner first: a change of owner clears the set-id bits that the mode then restores;
+// a set-id bit is kept only with the owner or group it was given for.
+void TakeOverAttributes(int fd, const std::string& target, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(S_ISUID);
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
+  }
+  static_cast<void>(fchmod(fd, mode) == 0);
+
+  int source = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (source < 0) return;
+  std::vector<char> names(4096);
+  ssize_t size = flistxattr(source, names.data(), names.size());
+  for (ssize_t at = 0; size > 0 && at < size; at += static_cast<ssize_t>(strlen(&names[at])) + 1) {
+    const char* name = &names[at];
+    std::vector<char> value(65536);
+    ssize_t length = fgetxattr(source, name, value.data(), value.size());
+    if (length >= 0) {
+      static_cast<void>(fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0));
+    }
+  }
+  ::close(source);
+}
 
 // A save: the bytes go to a temporary file beside the target, which replaces the target only
 // in close(). Any failure, or destruction without close(), removes the temporary file and leaves
 // the target as it was.
 class ReplacingFile : public FileStream {
  public:
-  ReplacingFile(int fd, std::string temp, std::string target, std::size_t room)
-      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), room_(room) {}
+  ReplacingFile(int fd, std::string temp, std::string target, std::optional<struct stat> old,
+                std::size_t room)
+      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), old_(old), room_(room) {}
   ~ReplacingFile() override { discard(); }
 
   bool isDevice() const override { return false; }
   std::size_t read(char*, std::size_t) override { throw Failure(kBadFileMode); }
 
   void write(std::string_view bytes) override {
+    // A file-size limit is a full disk (EFBIG) to report, not a signal that ends the program.
+    SignalsIgnored sizeLimit({SIGXFSZ});
     while (!bytes.empty()) {
       if (fd_ < 0) throw Failure(kBadFileMode);
       if (room_ == 0) fail(kDiskFull);
@@ -316,6 +363,7 @@ class ReplacingFile : public FileStream {
   void close() override {
     if (fd_ < 0) return;
     if (fsync(fd_) != 0) fail(TransferFailure(errno));
+    giveFinalAttributes();
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) fail(TransferFailure(errno));
@@ -341,9 +389,21 @@ class ReplacingFile : public FileStream {
     temp_.clear();
   }
 
+  // Only now, with every byte in place, may the file become readable to others.
+  void giveFinalAttributes() {
+    if (old_) {
+      TakeOverAttributes(fd_, target_, *old_);
+      return;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    static_cast<void>(fchmod(fd_, 0666 & ~mask) == 0);
+  }
+
   int fd_;
   std::string temp_;
   std::string target_;
+  std::optional<struct stat> old_;
   std::size_t room_;
 };
 
@@ -377,34 +437,63 @@ std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, std::size
   std::string dir = DirectoryOf(target);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string temp = TemporaryName(dir, attempt);
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Readable by nobody else while it is written; the final mode comes once it is created.
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw Failure(errno == ENOENT ? kPathNotFound : OpenFailure(errno, kTooManyFiles));
-    if (exists) {
-      // Owner first: a change of owner clears the set-id bits that the mode then restores.
-      static_cast<void>(fchown(fd, st.st_uid, st.st_gid) == 0);
-      static_cast<void>(fchmod(fd, st.st_mode & 07777) == 0);
-    }
-    return std::make_unique<ReplacingFile>(fd, temp, target, room);
+    std::optional<struct stat> old;
+    if (exists) old = st;
+    return std::make_unique<ReplacingFile>(fd, temp, target, old, room);
   }
   throw Failure(kTooManyFiles);
 }
 
-// Writes to the printer: errno as the printer port reports it (ENOSPC is out of paper).
-void WriteToPrinter(int fd, std::string_view bytes) {
+// A print command that is no longer waited for is reaped by a thread of its own, so that it
+// never lingers as a zombie and nothing ever waits for it.
+void ReapInBackground(pid_t pid) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);  // the thread inherits the mask: no signal goes there
+  try {
+    std::thread([pid] {
+      int status;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the command stays unreaped until the program ends.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Writes to the printer without ever blocking: a device, FIFO or command that takes nothing for
+// `timeoutMs` is a device timeout. errno as the printer port reports it (ENOSPC is out of paper).
+void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs) {
+  // A reader that has gone and a file-size limit are errors to report, not signals that end the
+  // program.
+  SignalsIgnored quiet({SIGPIPE, SIGXFSZ});
+  int64_t deadline = MonotonicMs() + timeoutMs;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      int64_t left = deadline - MonotonicMs();
+      if (left <= 0) throw Failure(kDeviceTimeout);
+      pollfd room{fd, POLLOUT, 0};
+      ::poll(&room, 1, static_cast<int>(left));
+      continue;
+    }
     if (n < 0) throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceFault);
     if (n == 0) throw Failure(kDeviceIoError);
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    deadline = MonotonicMs() + timeoutMs;  // progress: the device is alive
   }
 }
 
-// The printer as a device node or a file (appended to, as a printer adds pages).
+// The printer as a device node, a FIFO or a file (appended to, as a printer adds pages).
 class PrinterFile : public FileStream {
  public:
-  explicit PrinterFile(int fd) : fd_(fd) {}
+  PrinterFile(int fd, int timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) {}
   ~PrinterFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -413,7 +502,7 @@ class PrinterFile : public FileStream {
   std::size_t read(char*, std::size_t) override { throw Failure(kBadFileMode); }
   void write(std::string_view bytes) override {
     if (fd_ < 0) throw Failure(kBadFileMode);
-    WriteToPrinter(fd_, bytes);
+    WriteToPrinter(fd_, bytes, timeoutMs_);
   }
   void close() override {
     if (fd_ < 0) return;
@@ -424,13 +513,17 @@ class PrinterFile : public FileStream {
 
  private:
   int fd_;
+  int timeoutMs_;
 };
 
 // The printer as a command that reads the stream on its standard input. It runs in a session of
 // its own, away from the terminal, with its output discarded so it cannot disturb the screen.
+// The print is over once the command has taken every byte and the end of its input; what it
+// does after that is its own business.
 class PrinterCommand : public FileStream {
  public:
-  PrinterCommand(int fd, pid_t pid) : fd_(fd), pid_(pid) {}
+  PrinterCommand(int fd, pid_t pid, DeviceTimeouts timeouts)
+      : fd_(fd), pid_(pid), timeouts_(timeouts) {}
   ~PrinterCommand() override { abandon(); }
 
   bool isDevice() const override { return true; }
@@ -439,9 +532,7 @@ class PrinterCommand : public FileStream {
   void write(std::string_view bytes) override {
     if (fd_ < 0) throw Failure(kBadFileMode);
     try {
-      // A reader that has gone is an error to report, not a signal that ends the program.
-      SignalsIgnored brokenPipe({SIGPIPE});
-      WriteToPrinter(fd_, bytes);
+      WriteToPrinter(fd_, bytes, timeouts_.progressMs);
     } catch (const Failure&) {
       abandon();
       throw;
@@ -450,36 +541,68 @@ class PrinterCommand : public FileStream {
 
   void close() override {
     if (pid_ < 0) return;
+    try {
+      awaitDrained();
+    } catch (const Failure&) {
+      abandon();
+      throw;
+    }
     ::close(fd_);
     fd_ = -1;
-    int status = wait();
+    // A command that fails at once says so; one still at work is left to finish on its own.
+    int64_t deadline = MonotonicMs() + timeouts_.exitGraceMs;
+    int status = 0;
+    pid_t pid = pid_;
+    pid_ = -1;
+    for (;;) {
+      pid_t got = waitpid(pid, &status, WNOHANG);
+      if (got == pid) break;
+      if (got < 0 && errno != EINTR) return;
+      if (MonotonicMs() >= deadline) {
+        ReapInBackground(pid);
+        return;
+      }
+      ::poll(nullptr, 0, kRetryPauseMs);
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw Failure(kDeviceFault);
   }
 
  private:
-  int wait() {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  // Waits until the command has read everything in the pipe, or has gone. No progress for the
+  // deadline is a device timeout.
+  void awaitDrained() {
+    int64_t deadline = MonotonicMs() + timeouts_.progressMs;
+    int queued = -1;
+    for (;;) {
+      int now = 0;
+      if (ioctl(fd_, FIONREAD, &now) != 0 || now == 0) return;
+      pollfd gone{fd_, 0, 0};  // POLLERR alone: the reading end is closed
+      if (::poll(&gone, 1, 0) > 0 && (gone.revents & POLLERR)) return;
+      if (now != queued) deadline = MonotonicMs() + timeouts_.progressMs;
+      queued = now;
+      if (MonotonicMs() >= deadline) throw Failure(kDeviceTimeout);
+      ::poll(nullptr, 0, kRetryPauseMs);
     }
-    pid_ = -1;
-    return status;
   }
-  // A print that is not completed is cancelled, so that a command that never ends cannot keep
-  // the program waiting.
+  // A print that is not completed is cancelled: the command's whole process group ends, and it is
+  // reaped without being waited for.
   void abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (pid_ < 0) return;
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
-    wait();
+    ReapInBackground(pid_);
+    pid_ = -1;
   }
 
   int fd_;
   pid_t pid_;
+  DeviceTimeouts timeouts_;
 };
 
-std::unique_ptr<FileStream> StartPrinterCommand(const std::string& command) {
+std::unique_ptr<FileStream> StartPrinterCommand(const std::string& command,
+                                                DeviceTimeouts timeouts) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw Failure(kDeviceTimeout);
   pid_t pid = fork();
@@ -502,16 +625,32 @@ std::unique_ptr<FileStream> StartPrinterCommand(const std::string& command) {
     _exit(127);
   }
   ::close(pipeFds[0]);
-  return std::make_unique<PrinterCommand>(pipeFds[1], pid);
+  fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+  return std::make_unique<PrinterCommand>(pipeFds[1], pid, timeouts);
 }
 
 }  // namespace
 
+std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
+  int64_t deadline = MonotonicMs() + timeoutMs;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) throw Failure(TransferFailure(errno));
+    if (MonotonicMs() >= deadline) throw Failure(kDeviceIoError);
+    // A regular file counts as always ready for poll(): pause a little between the tries.
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, kRetryPauseMs) > 0) ::poll(nullptr, 0, kRetryPauseMs);
+  }
+}
+
 DosFileSystem::DosFileSystem(std::string rootDir, std::string currentDir,
-                             std::string printerSetting)
+                             std::string printerSetting, DeviceTimeouts timeouts)
     : rootDir_(rootDir.empty() ? "/" : std::move(rootDir)),
       currentDir_(currentDir.empty() ? "." : std::move(currentDir)),
-      printerSetting_(std::move(printerSetting)) {}
+      printerSetting_(std::move(printerSetting)),
+      timeouts_(timeouts) {}
 
 std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
@@ -534,11 +673,13 @@ std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosNa
     ::close(fd);
     throw Failure(kAccessError);
   }
-  return std::make_unique<InputFile>(fd);
+  return std::make_unique<InputFile>(fd, timeouts_.progressMs);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openPrinter() {
-  if (printerSetting_.starts_with('|')) return StartPrinterCommand(printerSetting_.substr(1));
+  if (printerSetting_.starts_with('|')) {
+    return StartPrinterCommand(printerSetting_.substr(1), timeouts_);
+  }
   int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   std::string device = printerSetting_;
   if (device.empty()) {
@@ -547,11 +688,18 @@ std::unique_ptr<FileStream> DosFileSystem::openPrinter() {
   } else {
     flags |= O_CREAT;  // a file named by the user collects the printouts
   }
-  // Not blocking while opening: a FIFO without a reader or a port that waits must not hang.
-  int fd = open(device.c_str(), flags, 0666);
-  if (fd < 0) throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceTimeout);
-  ClearNonBlocking(fd);
-  return std::make_unique<PrinterFile>(fd);
+  // Never blocking: a FIFO without a reader is tried again until a reader comes or the deadline
+  // passes, and every write waits only as long as the device makes progress.
+  int64_t deadline = MonotonicMs() + timeouts_.progressMs;
+  int fd;
+  while ((fd = open(device.c_str(), flags, 0666)) < 0) {
+    if (errno == EINTR) continue;
+    if (errno != ENXIO || MonotonicMs() >= deadline) {
+      throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceTimeout);
+    }
+    ::poll(nullptr, 0, kRetryPauseMs * 5);
+  }
+  return std::make_unique<PrinterFile>(fd, timeouts_.progressMs);
 }
 
 }  // namespace celbox

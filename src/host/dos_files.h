@@ -11,11 +11,18 @@
 
 namespace celbox {
 
+// How long a printer, a print command or a file may go without progress before it is given up.
+struct DeviceTimeouts {
+  int progressMs = 10'000;  // opening, writing, the command taking what was written: failure 24
+  int exitGraceMs = 200;    // a command that ends this soon after its input ends reports its status
+};
+
 class DosFileSystem final : public Files {
  public:
   // rootDir: where "C:\" leads (normally "/"). currentDir: what relative names start from.
   // printerSetting: the value of CELBOX_LPT1, or empty when it is unset.
-  DosFileSystem(std::string rootDir, std::string currentDir, std::string printerSetting);
+  DosFileSystem(std::string rootDir, std::string currentDir, std::string printerSetting,
+                DeviceTimeouts timeouts = {});
 
   std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override;
   std::unique_ptr<FileStream> openForInput(const std::string& dosName) override;
@@ -30,7 +37,12 @@ class DosFileSystem final : public Files {
   std::string rootDir_;
   std::string currentDir_;
   std::string printerSetting_;
+  DeviceTimeouts timeouts_;
   std::size_t diskRoom_ = std::numeric_limits<std::size_t>::max();
 };
+
+// Reads what a descriptor has, up to `size` bytes; 0 at its end. A descriptor that has nothing yet
+// (EAGAIN) is waited for, until `timeoutMs` pass without data: failure 57.
+std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs);
 
 }  // namespace celbox

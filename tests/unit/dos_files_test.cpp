@@ -1,8 +1,14 @@
 #include "host/dos_files.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "base/failure.h"
 
@@ -47,8 +54,10 @@ class DosFilesTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  DosFileSystem files(const std::string& printer = "") {
-    return DosFileSystem("/", dir_, printer.empty() ? dir_ + "/printer.out" : printer);
+  // Commands used as printers here end at once after their input; a long grace lets the tests
+  // see their status however loaded the machine is.
+  DosFileSystem files(const std::string& printer = "", DeviceTimeouts timeouts = {10'000, 10'000}) {
+    return DosFileSystem("/", dir_, printer.empty() ? dir_ + "/printer.out" : printer, timeouts);
   }
   void write(const std::string& relative, const std::string& bytes) {
     std::ofstream(dir_ + "/" + relative, std::ios::binary) << bytes;
@@ -279,6 +288,220 @@ TEST_F(DosFilesTest, AnAbandonedPrintIsCancelledNotWaitedFor) {
     stream->write("page");
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
+}
+
+// Runs `body` in a child process (for limits and identities the test process must keep) and
+// returns its exit status.
+int InChild(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(DosFilesTest, ASaveInProgressIsReadableByNobodyElse) {
+  write("PIC.CBX", "old");
+  fs::permissions(dir_ + "/PIC.CBX", static_cast<fs::perms>(0644));
+  auto stream = files().openForOutput("PIC.CBX");
+  stream->write("secret");
+  std::vector<std::string> names = entries();
+  ASSERT_EQ(names.size(), 2u);
+  std::string temp = names[0] == "PIC.CBX" ? names[1] : names[0];
+  EXPECT_EQ(fs::status(dir_ + "/" + temp).permissions() & fs::perms::all,
+            static_cast<fs::perms>(0600));
+  stream->close();
+  EXPECT_EQ(fs::status(dir_ + "/PIC.CBX").permissions() & fs::perms::all,
+            static_cast<fs::perms>(0644));
+  EXPECT_EQ(read("PIC.CBX"), "secret");
+}
+
+// A link planted in a shared sticky directory (/tmp) by another user is not followed; one's own
+// links, the directory owner's, and links in other directories are.
+TEST_F(DosFilesTest, SymbolicLinksAreFollowedAsTheKernelsProtectedLinksRuleWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  constexpr uid_t kOther = 54321;
+  struct Case {
+    const char* name;
+    fs::perms dirMode;
+    uid_t dirOwner;
+    uid_t linkOwner;
+    int failure;
+  };
+  const Case cases[] = {
+      {"STICKY1", static_cast<fs::perms>(01777), 0, kOther, 75},
+      {"STICKY2", static_cast<fs::perms>(01777), 0, 0, 0},
+      {"STICKY3", static_cast<fs::perms>(01777), kOther, kOther, 0},
+      {"OPEN", static_cast<fs::perms>(0777), 0, kOther, 0},
+      {"STICKYX", static_cast<fs::perms>(01755), 0, kOther, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shared = dir_ + "/" + c.name;
+    fs::create_directory(shared);
+    fs::permissions(shared, c.dirMode);
+    ASSERT_EQ(chown(shared.c_str(), c.dirOwner, 0), 0);
+    std::string victim = std::string(c.name) + ".TXT";
+    write(victim, "root only");
+    fs::create_symlink(dir_ + "/" + victim, shared + "/PIC.CBX");
+    ASSERT_EQ(lchown((shared + "/PIC.CBX").c_str(), c.linkOwner, 0), 0);
+    EXPECT_EQ(FailureOf([&] { save(std::string(c.name) + "\\PIC.CBX", "planted"); }), c.failure);
+    EXPECT_EQ(read(victim), c.failure ? "root only" : "planted");
+    EXPECT_TRUE(fs::is_symlink(shared + "/PIC.CBX"));
+  }
+}
+
+// Owner, group and mode go over to the replacement; a user who cannot give the file back to its
+// owner still keeps its group where the user belongs to it.
+TEST_F(DosFilesTest, ReplacementKeepsOwnerGroupAndModeOrTheGroupAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
+  constexpr uid_t kOwner = 54321, kSaver = 54322;
+  constexpr gid_t kGroup = 54323, kSaversOwnGroup = 54324;
+  write("KEPT.CBX", "old");
+  ASSERT_EQ(chown((dir_ + "/KEPT.CBX").c_str(), kOwner, kGroup), 0);
+  fs::permissions(dir_ + "/KEPT.CBX", static_cast<fs::perms>(0640));
+  save("KEPT.CBX", "new");
+  struct stat st;
+  ASSERT_EQ(stat((dir_ + "/KEPT.CBX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOwner);
+  EXPECT_EQ(st.st_gid, kGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  write("SHARED.CBX", "old");
+  ASSERT_EQ(chown((dir_ + "/SHARED.CBX").c_str(), kOwner, kGroup), 0);
+  fs::permissions(dir_ + "/SHARED.CBX", static_cast<fs::perms>(0664));
+  fs::permissions(dir_, static_cast<fs::perms>(0777));
+  EXPECT_EQ(
+      InChild([&] {
+        if (setgroups(1, &kGroup) != 0 || setgid(kSaversOwnGroup) != 0 || setuid(kSaver) != 0) {
+          return 90;
+        }
+        return FailureOf([&] { save("SHARED.CBX", "by a member"); });
+      }),
+      0);
+  ASSERT_EQ(stat((dir_ + "/SHARED.CBX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kSaver);
+  EXPECT_EQ(st.st_gid, kGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(read("SHARED.CBX"), "by a member");
+}
+
+// The replacement is a new file: extended attributes (an ACL among them) are copied over, other
+// hard links keep the old contents.
+TEST_F(DosFilesTest, ReplacementCopiesExtendedAttributesAndLeavesOtherHardLinks) {
+  write("PIC.CBX", "old");
+  std::string path = dir_ + "/PIC.CBX";
+  if (setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  fs::create_hard_link(path, dir_ + "/other.cbx");
+  save("PIC.CBX", "new");
+  char value[16] = {};
+  EXPECT_EQ(getxattr(path.c_str(), "user.note", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  EXPECT_EQ(read("PIC.CBX"), "new");
+  EXPECT_EQ(read("other.cbx"), "old");
+}
+
+TEST_F(DosFilesTest, AFileSizeLimitIsAFullDiskNotTheEnd) {
+  write("PIC.CBX", "precious");
+  EXPECT_EQ(InChild([&] {
+              rlimit limit{16, RLIM_INFINITY};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              return FailureOf([&] { save("PIC.CBX", std::string(100, 'x')); });
+            }),
+            61);
+  EXPECT_EQ(read("PIC.CBX"), "precious");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"PIC.CBX"}));
+}
+
+// A descriptor with nothing to read yet is waited for, not taken for the end.
+TEST(ReadWaitingTest, WaitsOutAnEmptyDescriptorUntilDataOrItsEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  char buffer[8];
+  std::thread writer([&] {
+    ::poll(nullptr, 0, 50);
+    ASSERT_EQ(::write(fds[1], "late", 4), 4);
+  });
+  EXPECT_EQ(ReadWaiting(fds[0], buffer, sizeof buffer, 5'000), 4u);
+  writer.join();
+  EXPECT_EQ(FailureOf([&] { ReadWaiting(fds[0], buffer, sizeof buffer, 50); }), 57);
+  ::close(fds[1]);
+  EXPECT_EQ(ReadWaiting(fds[0], buffer, sizeof buffer, 50), 0u);
+  ::close(fds[0]);
+}
+
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+pid_t PidIn(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(path);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    ::poll(nullptr, 0, 10);
+  }
+  return -1;
+}
+
+// Gone from the process table (reaped), or at least no longer running, within a few seconds.
+bool EndsSoon(pid_t pid, bool reaped) {
+  for (int i = 0; i < 500; ++i) {
+    if (reaped ? kill(pid, 0) != 0 : !Running(pid)) return true;
+    ::poll(nullptr, 0, 10);
+  }
+  return false;
+}
+
+TEST_F(DosFilesTest, APrintCommandIsOverOnceItTookEverythingAndIsReapedLater) {
+  std::string pidFile = dir_ + "/command.pid";
+  auto stream = files("|echo $$ > '" + pidFile + "'; cat >/dev/null; exec sleep 1000", {10'000, 50})
+                    .openForOutput("LPT1");
+  stream->write("page");
+  stream->close();  // not waited for: sleep goes on
+  pid_t command = PidIn(pidFile);
+  ASSERT_GT(command, 0);
+  EXPECT_TRUE(Running(command));
+  kill(command, SIGKILL);
+  EXPECT_TRUE(EndsSoon(command, true)) << "left a zombie";
+}
+
+// Commands that never read, and FIFOs without a reader or whose reader stops, time out as the
+// printer would, and a command's whole process group ends.
+TEST_F(DosFilesTest, APrinterThatTakesNothingTimesOut) {
+  constexpr DeviceTimeouts kShort{300, 50};
+  std::string pidFile = dir_ + "/helper.pid";
+  auto stream =
+      files("|sleep 1000 & echo $! > '" + pidFile + "'; sleep 1000", kShort).openForOutput("LPT1");
+  stream->write("page");
+  EXPECT_EQ(FailureOf([&] { stream->close(); }), 24);
+  pid_t helper = PidIn(pidFile);
+  ASSERT_GT(helper, 0);
+  EXPECT_TRUE(EndsSoon(helper, false)) << "the command's group lives on";
+
+  EXPECT_EQ(FailureOf([&] {
+              auto s = files("|sleep 1000", kShort).openForOutput("LPT1");
+              s->write(std::string(1 << 20, 'x'));
+            }),
+            24);
+
+  std::string fifo = dir_ + "/lp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(FailureOf([&] { files(fifo, kShort).openForOutput("LPT1"); }), 24);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(FailureOf([&] {
+              auto s = files(fifo, kShort).openForOutput("LPT1");
+              s->write(std::string(1 << 20, 'x'));
+            }),
+            24);
+  ::close(reader);
 }
 
 }  // namespace
