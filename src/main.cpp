@@ -1,5 +1,6 @@
 // argv -> command line; the ports (the terminal, the files and printer, the command shell, the
 // environment) composed; the run; the exit status.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -180,5 +181,13 @@ int main(int argc, char** argv) {
   celbox::DosFileSystem files("/", CurrentDirectory(), printer ? printer : "");
   celbox::ProcessShell shell;
   celbox::Program program({*display, files, shell, Environment()});
-  return celbox::RunProgram(program, args.files.empty() ? "" : DosNameOf(args.files.front()));
+  int status = celbox::RunProgram(program, args.files.empty() ? "" : DosNameOf(args.files.front()));
+  // The terminal is given back by now: the line stays readable on the normal screen.
+  if (!program.rescueNotice.empty()) std::fprintf(stderr, "%s\n", program.rescueNotice.c_str());
+  if (program.endSignal != 0) {
+    // Ended by a signal: the one who sent it sees it so.
+    std::signal(program.endSignal, SIG_DFL);
+    std::raise(program.endSignal);
+  }
+  return status;
 }

@@ -8,6 +8,7 @@
 #include "console/colors.h"
 #include "control/exit.h"
 #include "control/startup.h"
+#include "files/rescue.h"
 #include "screen/bottom_bar.h"
 
 namespace celbox {
@@ -52,10 +53,12 @@ std::string NoticeOf(int number) {
 }
 
 // Shows the notice over the drawing for a second and then puts back what it covered, and the
-// colours in force: the bar and the resumed drawing must not take those of a covered cell.
+// foreground in force on black: the bar and the resumed drawing must not take the colours of a
+// covered cell, nor the background of an abandoned tool (the corner marker's grey, the name
+// box's blue).
 void FlashNotice(Program& p, const std::string& notice) {
   Console& console = p.console;
-  const int foreground = console.foreground(), background = console.background();
+  const int foreground = console.foreground();
   std::vector<Cell> covered;
   for (int i = 0; i < static_cast<int>(notice.size()); ++i) {
     covered.push_back(console.cellAt(console.activePage(), kMessageRow, kMessageColumn + i));
@@ -70,7 +73,7 @@ void FlashNotice(Program& p, const std::string& notice) {
     console.SetCursor(kMessageRow, kMessageColumn + i);
     console.WriteText(OneChar(cell.ch));
   }
-  console.SetColors(foreground, background);
+  console.SetColors(foreground, 0);
 }
 
 [[noreturn]] void ResumeDrawing(Program& p, const Failure& failure) {
@@ -118,7 +121,13 @@ void FlashNotice(Program& p, const std::string& notice) {
   while (p.console.PollKey().empty()) {
   }
   p.console.WriteLine("");
+  WriteRescueFile(p);
   ExitProgram(p, 1);
+}
+
+// The report may be written over the drawing: what it covers is kept for the rescue file.
+void KeepDrawingForRescue(Program& p) {
+  if (!p.drawingBeforeReport) p.drawingBeforeReport = CurrentDrawing(p);
 }
 
 // The report must be seen: show the page it is written on.
@@ -131,6 +140,7 @@ void ShowActivePage(Program& p) {
 
 void ErrorRecovery(Program& p, const Failure& failure) {
   if (p.recoveryHandling || !p.recoveryInstalled) {
+    KeepDrawingForRescue(p);
     ShowActivePage(p);
     ReportAndEnd(p, failure);
   }
@@ -143,6 +153,7 @@ void ErrorRecovery(Program& p, const Failure& failure) {
 
   if (CausedOutside(failure)) ResumeDrawing(p, failure);
 
+  KeepDrawingForRescue(p);
   ShowActivePage(p);
   p.console.ClearScreen();
   p.console.WriteText("Unrecoverable error--");

@@ -2,7 +2,9 @@
 // program-wide variable. No mutable globals: a test builds a fresh Program per case.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ struct Ports {
   std::vector<std::string> environment;
 };
 
+// Rows 1 to 21 of the drawing page, characters and colours.
+using DrawingCells = std::array<std::array<Cell, kColumns>, 21>;
+
 struct Program {
   explicit Program(Ports ports);
   Program(const Program&) = delete;
@@ -81,6 +86,16 @@ struct Program {
   bool recoveryInstalled = false;
   bool recoveryHandling = false;
   int failureNumber = 0;
+
+  // The drawing as it was at start-up or last saved or loaded: a drawing that differs from it
+  // when the program is ended from outside is kept in a rescue file.
+  DrawingCells drawingAsKept{};
+  // The drawing as it was when an unrecoverable failure began to cover it with its report.
+  std::optional<DrawingCells> drawingBeforeReport;
+  // The line for standard error, once the terminal is given back, that names the rescue file.
+  std::string rescueNotice;
+  // The signal that ended the program from outside; 0 when none did.
+  int endSignal = 0;
 
   // Hot keys are serviced only once the mouse check has passed.
   bool mouseChecked = false;

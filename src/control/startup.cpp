@@ -1,6 +1,10 @@
 #include "control/startup.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <new>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -12,6 +16,7 @@
 #include "control/undo_keys.h"
 #include "files/dos_shell.h"
 #include "files/file_menu.h"
+#include "files/rescue.h"
 #include "files/retrieve.h"
 #include "screen/bottom_bar.h"
 #include "screen/help.h"
@@ -25,6 +30,8 @@ namespace celbox {
 namespace {
 
 constexpr int kLastDrawingRow = 21;
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kOutOfMemory = 7;
 
 // Leading blanks go, a..z become A..Z; trailing blanks stay part of the name.
 std::string CommandLineNameOf(const std::string& text) {
@@ -41,24 +48,43 @@ bool OnPalette(int row, int column) {
 
 }  // namespace
 
+namespace {
+
+// Runs one step of the program and returns the failure that ended it, if any. Whatever else the
+// step throws inside the program (no memory, a length beyond a container's limit) is an
+// unrecoverable failure too; the program's end and an end from outside go on up.
+std::optional<Failure> FailureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure(kOutOfMemory);
+  } catch (const std::exception&) {
+    return Failure(kIllegalFunctionCall);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int RunProgram(Program& p, const std::string& commandLine) {
   p.commandLine = commandLine;
   try {
-    try {
-      StartUp(p);
-    } catch (const Failure& first) {
-      // Every later failure, also one inside the recovery, comes back here to the one recovery.
-      Failure failure = first;
-      for (;;) {
-        try {
-          ErrorRecovery(p, failure);
-        } catch (const Failure& next) {
-          failure = next;
-        }
-      }
-    }
+    // Every failure, also one inside the recovery, comes back here to the one recovery.
+    std::optional<Failure> failure = FailureOf([&] { StartUp(p); });
+    while (failure) failure = FailureOf([&, first = *failure] { ErrorRecovery(p, first); });
   } catch (const ProgramExit& end) {
     return end.status;
+  } catch (const EndFromOutside& end) {
+    // Ended by a signal or by the terminal going away: what was running is abandoned (a save's
+    // temporary file removed, a print cancelled), the drawing kept, the terminal given back.
+    p.channel.reset();
+    p.keyHookRemoved = true;
+    WriteRescueFile(p);
+    p.display.restore(!p.console.pagesSelected());
+    p.endSignal = end.signal;
+    return end.signal != 0 ? 128 + end.signal : 1;
   }
   return 0;  // not reached: start-up ends in the drawing loop
 }
@@ -74,6 +100,7 @@ void StartUp(Program& p) {
   CheckMouse(p);
   p.console.SelectPages(kDrawingPage, kShellPage);
   DrawBottomBar(p);
+  NoteDrawingKept(p);  // the drawing as it starts, with its banner
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   LimitPointerToDrawing(p);
   p.console.SetColor(15);

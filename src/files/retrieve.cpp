@@ -10,6 +10,7 @@
 #include "files/ansi.h"
 #include "files/file_menu.h"
 #include "files/file_names.h"
+#include "files/rescue.h"
 #include "files/save.h"
 #include "screen/bottom_bar.h"
 
@@ -160,9 +161,10 @@ void RetrieveDrawing(Program& p) {
   UndoStep step(p.history);
   if (drawing.ansi) {
     PaintColourDrawing(p, drawing.cells);
-    return;
+  } else {
+    RepaintDrawing(p, CharactersOf(drawing.cells));
   }
-  RepaintDrawing(p, CharactersOf(drawing.cells));
+  NoteDrawingKept(p);
 }
 
 void LoadCommandLineFile(Program& p) {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "files/ansi.h"
 #include "files/file_menu.h"
+#include "files/rescue.h"
 
 namespace celbox {
 
@@ -56,6 +57,12 @@ DrawingGrid CharactersOf(const ColourGrid& cells) {
   return grid;
 }
 
+std::string DrawingFileText(const ColourGrid& grid) {
+  std::string text;
+  for (const auto& row : grid) text += LineOf(row, false);
+  return text;
+}
+
 void RepaintDrawing(Program& p, const DrawingGrid& grid) {
   p.console.ClearScreen();
   for (int row = 1; row <= kGridRows; ++row) {
@@ -89,6 +96,7 @@ void SaveDrawing(Program& p) {
 
   // An ANSI file keeps the colours, so the drawing keeps them too.
   if (!ansi) RepaintDrawing(p, CharactersOf(grid));
+  if (!printing) NoteDrawingKept(p);
 }
 
 }  // namespace celbox

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "control/program.h"
 #include "files/ansi.h"
@@ -17,5 +18,7 @@ DrawingGrid CharactersOf(const ColourGrid& cells);
 // ClearScreen, then every cell of rows 1 to 21 written with WriteLine in the colours in force
 // (the repaint after a save, a print and a retrieve).
 void RepaintDrawing(Program& p, const DrawingGrid& grid);
+// The drawing as a drawing file holds it: 21 lines, trailing blanks cut, each ended by CR LF.
+std::string DrawingFileText(const ColourGrid& grid);
 
 }  // namespace celbox

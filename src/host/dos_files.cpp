@@ -40,6 +40,7 @@ constexpr int kOutOfPaper = 27;
 constexpr int kFileNotFound = 53;
 constexpr int kBadFileMode = 54;  // a stream used against its direction: a fault of the program
 constexpr int kDeviceIoError = 57;
+constexpr int kFileExists = 58;
 constexpr int kDiskFull = 61;
 constexpr int kBadFileName = 64;
 constexpr int kTooManyFiles = 67;
@@ -338,8 +339,13 @@ void TakeOverAttributes(int fd, const std::string& target, const struct stat& ol
 class ReplacingFile : public FileStream {
  public:
   ReplacingFile(int fd, std::string temp, std::string target, std::optional<struct stat> old,
-                std::size_t room)
-      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), old_(old), room_(room) {}
+                bool mayReplace, std::size_t room)
+      : fd_(fd),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        old_(old),
+        mayReplace_(mayReplace),
+        room_(room) {}
   ~ReplacingFile() override { discard(); }
 
   bool isDevice() const override { return false; }
@@ -367,7 +373,10 @@ class ReplacingFile : public FileStream {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) fail(TransferFailure(errno));
-    if (rename(temp_.c_str(), target_.c_str()) != 0) fail(OpenFailure(errno, kDeviceIoError));
+    unsigned flags = mayReplace_ ? 0 : RENAME_NOREPLACE;
+    if (renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), flags) != 0) {
+      fail(errno == EEXIST ? kFileExists : OpenFailure(errno, kDeviceIoError));
+    }
     temp_.clear();
     // The rename itself reaches the disk with the directory.
     int dir = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -404,6 +413,7 @@ class ReplacingFile : public FileStream {
   std::string temp_;
   std::string target_;
   std::optional<struct stat> old_;
+  bool mayReplace_;
   std::size_t room_;
 };
 
@@ -418,11 +428,13 @@ std::string TemporaryName(const std::string& dir, unsigned attempt) {
   return Join(dir, name + ".tmp");
 }
 
-std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, std::size_t room) {
+std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, bool mayReplace,
+                                          std::size_t room) {
   std::string target = FollowLinks(hostPath);
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) throw Failure(OpenFailure(errno, kTooManyFiles));
+  if (exists && !mayReplace) throw Failure(kFileExists);
   if (exists) {
     // A save replaces files only: renaming over a device or a FIFO would remove the node.
     if (!S_ISREG(st.st_mode)) throw Failure(kAccessError);
@@ -443,7 +455,7 @@ std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, std::size
     if (fd < 0) throw Failure(errno == ENOENT ? kPathNotFound : OpenFailure(errno, kTooManyFiles));
     std::optional<struct stat> old;
     if (exists) old = st;
-    return std::make_unique<ReplacingFile>(fd, temp, target, old, room);
+    return std::make_unique<ReplacingFile>(fd, temp, target, old, mayReplace, room);
   }
   throw Failure(kTooManyFiles);
 }
@@ -655,7 +667,13 @@ DosFileSystem::DosFileSystem(std::string rootDir, std::string currentDir,
 std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) return openPrinter();
-  return OpenReplacing(HostPath(path, rootDir_, currentDir_), diskRoom_);
+  return OpenReplacing(HostPath(path, rootDir_, currentDir_), true, diskRoom_);
+}
+
+std::unique_ptr<FileStream> DosFileSystem::openNewForOutput(const std::string& dosName) {
+  DosPath path = ParseDosName(dosName);
+  if (path.printer) throw Failure(kFileExists);
+  return OpenReplacing(HostPath(path, rootDir_, currentDir_), false, diskRoom_);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosName) {

@@ -26,6 +26,9 @@ class DosFileSystem final : public Files {
 
   std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override;
   std::unique_ptr<FileStream> openForInput(const std::string& dosName) override;
+  // As openForOutput, for a file that must not exist yet: failure 58 when it does, also when it
+  // appears before close(), which never replaces anything.
+  std::unique_ptr<FileStream> openNewForOutput(const std::string& dosName) override;
 
   // Tests only: every disk file opened for output from now on takes at most this many bytes
   // and then reports a full disk, as a real disk would.

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "base/failure.h"
+#include "host/terminal.h"
 
 namespace celbox {
 
@@ -24,11 +25,17 @@ Failure StartFailure(int err) {
 }
 
 // Waits for the interpreter to end. One that stops (it cannot be a job of ours) is continued.
+// When the program is asked to end meanwhile, the interpreter is hung up on and not waited for.
 void WaitForEnd(pid_t pid) {
   for (;;) {
     int status = 0;
     pid_t got = waitpid(pid, &status, WUNTRACED);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      if (PendingEndSignal() == 0) continue;
+      kill(pid, SIGHUP);
+      kill(pid, SIGCONT);
+      return;
+    }
     if (got > 0 && WIFSTOPPED(status)) {
       kill(pid, SIGCONT);
       continue;

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -27,28 +28,49 @@ constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";  // kitty flags, th
 constexpr int kQueryWaitMs = 100;
 
 // Every signal whose default action ends the process; SIGPIPE is left to the code that writes to
-// pipes.
+// pipes, SIGXFSZ is ignored where files are written.
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
                                   SIGALRM, SIGPROF, SIGXCPU, SIGVTALRM, SIGXFSZ};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+// How long the program's own way out may take after an ending signal before the handler gives
+// the terminal back and ends the process without it.
+constexpr unsigned kWayOutSeconds = 2;
+
+// Who holds the terminal, as the signal handlers see it.
+enum TerminalState : int {
+  kNotOurs = 0,        // not taken yet, handed to the shell, or given back for good
+  kTaken = 1,          // taken over: a handler that ends the process restores it
+  kGivenForAStop = 2,  // given back while the process is stopped; taken again when it continues
+};
 
 // What the signal handlers need, where they reach it without allocating or locking: the bytes
-// that undo the take-over and the terminal modes found at start. One terminal per process.
+// that undo the take-over and the terminal modes found at start. One terminal per process. The
+// handler reads the sequences only while `state` says kTaken, and the program changes them only
+// while it does not.
+constexpr std::size_t kMaxTakeOver = kTakeOver.size() + kPushKittyFlags.size();
+constexpr std::size_t kMaxRestore =
+    kPopKittyFlags.size() + kModesOff.size() + kDefaultCursor.size() + kLeaveAlternateScreen.size();
 struct SignalState {
-  volatile sig_atomic_t armed = 0;  // the terminal is taken over: a fatal signal restores it
-  volatile sig_atomic_t resized = 0;
-  char restore[256] = {};
-  std::size_t restoreSize = 0;
-  char takeOver[128] = {};
-  std::size_t takeOverSize = 0;
+  std::atomic<int> state{kNotOurs};
+  std::atomic<int> endSignal{0};  // the ending signal the program is to end for; 0 for none
+  std::atomic<bool> resized{false};
+  char restore[kMaxRestore] = {};
+  std::atomic<std::size_t> restoreSize{0};
+  char takeOver[kMaxTakeOver] = {};
+  std::atomic<std::size_t> takeOverSize{0};
   termios saved{};
   termios raw{};
-  int input = 0;
-  int output = 1;
-  int wakeRead = -1;
-  int wakeWrite = -1;
+  std::atomic<int> input{0};
+  std::atomic<int> output{1};
+  std::atomic<int> wakeRead{-1};
+  std::atomic<int> wakeWrite{-1};
 };
 SignalState g_signals;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<std::size_t>::is_always_lock_free);
+
+// Crash handlers run here, so that a stack overflow can still restore the terminal.
+alignas(16) char g_alternateStack[64 * 1024];
 
 // Async-signal-safe: only write() and poll().
 void WriteAll(int fd, const char* bytes, std::size_t size) {
@@ -69,72 +91,132 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
 }
 
 // Async-signal-safe: undoes the take-over if it is in force, and says whether it was.
-bool GiveBackFromHandler() {
-  if (!g_signals.armed) return false;
-  g_signals.armed = 0;
+bool GiveBackFromHandler(int becomes) {
+  int expected = kTaken;
+  if (!g_signals.state.compare_exchange_strong(expected, kNotOurs)) return false;
   WriteAll(g_signals.output, g_signals.restore, g_signals.restoreSize);
   tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
+  g_signals.state = becomes;
   return true;
 }
 
-// Async-signal-safe: the screen must be drawn afresh, and a waiting poll() wakes to do it.
-void RequestRedraw() {
-  g_signals.resized = 1;
+// Async-signal-safe: raw mode, the alternate screen, mouse reporting and the keyboard mode back,
+// and the screen drawn afresh, since what it showed meanwhile is unknown.
+void TakeAgainFromHandler() {
+  int state = g_signals.state;
+  if (state != kTaken && state != kGivenForAStop) return;
+  g_signals.state = kNotOurs;
+  tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
+  WriteAll(g_signals.output, g_signals.takeOver, g_signals.takeOverSize);
+  g_signals.state = kTaken;
+  g_signals.resized = true;
   char byte = 1;
   [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
 }
 
-// Restores the terminal, then lets the signal take its default course (ending the process, with
-// a core for a crash).
-extern "C" void OnFatalSignal(int sig) {
-  GiveBackFromHandler();
+void Unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Restores the terminal, then lets the signal take its default course.
+[[noreturn]] void EndNow(int sig) {
+  GiveBackFromHandler(kNotOurs);
   signal(sig, SIG_DFL);
+  Unblock(sig);
   raise(sig);
+  _exit(128 + sig);
 }
 
-void InstallStopHandler();
-
-// Async-signal-safe: used from inside the stop handler too.
-void Install(int sig, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(sig, &action, nullptr);
-}
-
-// A stop from outside (SIGTSTP; Ctrl-Z is a key): the terminal is given back while the program
-// sleeps and taken again, and redrawn, when it continues.
-extern "C" void OnStop(int) {
+// An ending signal asks the program to end by its own way out (which keeps the drawing), and
+// wakes its wait. Should that way out not be done within a few seconds, the alarm ends the
+// process here, the terminal given back.
+extern "C" void OnEndingSignal(int sig) {
   int savedErrno = errno;
-  bool taken = GiveBackFromHandler();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // stopped here until SIGCONT
-  InstallStopHandler();
-  if (taken) {
-    tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
-    WriteAll(g_signals.output, g_signals.takeOver, g_signals.takeOverSize);
-    g_signals.armed = 1;
-    RequestRedraw();  // what the screen showed meanwhile is unknown
+  int expected = 0;
+  if (g_signals.endSignal.compare_exchange_strong(expected, sig)) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+    alarm(kWayOutSeconds);
+  } else if (sig == SIGALRM) {
+    EndNow(expected);
   }
   errno = savedErrno;
 }
 
-void InstallStopHandler() {
-  Install(SIGTSTP, OnStop, SA_RESTART | SA_NODEFER);
+// A crash: the terminal is given back and the signal goes on (a core, where one is wanted).
+extern "C" void OnCrashSignal(int sig) {
+  EndNow(sig);
+}
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // A handler is never interrupted by another that ends the process or stops it.
+  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+  for (int other : {SIGTSTP, SIGCONT}) sigaddset(&action.sa_mask, other);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+extern "C" void OnStop(int);
+
+// A stop from outside (SIGTSTP; Ctrl-Z is a key): the terminal is given back while the program
+// sleeps. Where the stop cannot happen (no job control), the terminal is taken again at once.
+extern "C" void OnStop(int) {
+  int savedErrno = errno;
+  bool taken = GiveBackFromHandler(kGivenForAStop);
+  signal(SIGTSTP, SIG_DFL);
+  Unblock(SIGTSTP);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  if (taken) TakeAgainFromHandler();
+  errno = savedErrno;
+}
+
+// Continued after any stop, also one that could not be caught (SIGSTOP): whatever changed the
+// terminal meanwhile, it is taken again.
+extern "C" void OnContinue(int) {
+  int savedErrno = errno;
+  TakeAgainFromHandler();
+  errno = savedErrno;
 }
 
 extern "C" void OnResize(int) {
   int savedErrno = errno;
-  RequestRedraw();
+  g_signals.resized = true;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
   errno = savedErrno;
 }
 
+bool InheritedIgnored(int sig) {
+  struct sigaction current {};
+  return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void InstallSignalHandlers() {
-  for (int sig : kEndingSignals) Install(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
-  for (int sig : kCrashSignals) Install(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  stack_t alternate{};
+  alternate.ss_sp = g_alternateStack;
+  alternate.ss_size = sizeof g_alternateStack;
+  sigaltstack(&alternate, nullptr);
+  // What the program was started with ignored (nohup) stays ignored. No SA_RESTART: a wait for
+  // the command shell returns to look at the request.
+  for (int sig : kEndingSignals) {
+    if (!InheritedIgnored(sig)) Install(sig, OnEndingSignal, 0);
+  }
+  for (int sig : kCrashSignals) Install(sig, OnCrashSignal, SA_RESETHAND | SA_ONSTACK);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  InstallStopHandler();
+  if (!InheritedIgnored(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
+}
+
+void Copy(char* to, std::size_t& at, std::string_view bytes) {
+  std::memcpy(to + at, bytes.data(), bytes.size());
+  at += bytes.size();
 }
 
 }  // namespace
@@ -203,23 +285,24 @@ void Terminal::enterRawMode() {
 
 void Terminal::sendTakeOver() {
   publishSequences();
-  g_signals.armed = 1;
+  g_signals.state = kTaken;
   write(std::string_view(g_signals.takeOver, g_signals.takeOverSize));
 }
 
 // The bytes that take the terminal over and undo it all, also written by the signal handlers.
+// Built in place, without allocating: the shell's take-back runs it while unwinding.
 void Terminal::publishSequences() {
-  std::string takeOver(kTakeOver);
-  if (kitty_) takeOver += kPushKittyFlags;  // after entering the alternate screen: one stack each
-  std::string restore(kModesOff);
-  if (kitty_) restore.insert(0, kPopKittyFlags);
-  restore += kDefaultCursor;
-  restore += kLeaveAlternateScreen;
-  g_signals.armed = 0;  // never half-written under a handler's eyes
-  std::memcpy(g_signals.takeOver, takeOver.data(), takeOver.size());
-  g_signals.takeOverSize = takeOver.size();
-  std::memcpy(g_signals.restore, restore.data(), restore.size());
-  g_signals.restoreSize = restore.size();
+  g_signals.state = kNotOurs;  // never half-written under a handler's eyes
+  std::size_t size = 0;
+  Copy(g_signals.takeOver, size, kTakeOver);
+  if (kitty_) Copy(g_signals.takeOver, size, kPushKittyFlags);  // after the alternate screen
+  g_signals.takeOverSize = size;
+  size = 0;
+  if (kitty_) Copy(g_signals.restore, size, kPopKittyFlags);
+  Copy(g_signals.restore, size, kModesOff);
+  Copy(g_signals.restore, size, kDefaultCursor);
+  Copy(g_signals.restore, size, kLeaveAlternateScreen);
+  g_signals.restoreSize = size;
 }
 
 void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEvent>& early) {
@@ -238,36 +321,36 @@ void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEve
   if (decoder.kittyReplied()) {
     kitty_ = true;
     publishSequences();
-    g_signals.armed = 1;
+    g_signals.state = kTaken;
     write(kPushKittyFlags);
   }
 }
 
 void Terminal::handOver() {
   if (restored_ || handedOver_) return;
+  g_signals.state = kNotOurs;
   std::string bytes(g_signals.restore, g_signals.restoreSize);
   bytes.replace(bytes.find(kDefaultCursor), kDefaultCursor.size(), kShellCursor);
   write(bytes);
-  g_signals.armed = 0;
   tcsetattr(input_, TCSANOW, &saved_);
   handedOver_ = true;
 }
 
-void Terminal::takeBack() {
+void Terminal::takeBack() noexcept {
   if (restored_ || !handedOver_) return;
+  enterRawMode();             // first: from here on a Ctrl-C byte is a key, not a signal
   tcflush(input_, TCIFLUSH);  // what was typed for the shell is not for the program
-  enterRawMode();
   handedOver_ = false;
   sendTakeOver();
   readSize();
-  g_signals.resized = 1;  // the screen must be drawn afresh in any case
+  g_signals.resized = true;  // the screen must be drawn afresh in any case
 }
 
 void Terminal::restore(std::string_view epilogue) {
   if (restored_) return;
   if (!handedOver_) {
+    g_signals.state = kNotOurs;
     WriteAll(output_, g_signals.restore, g_signals.restoreSize);
-    g_signals.armed = 0;
     tcsetattr(input_, TCSANOW, &saved_);
   }
   WriteAll(output_, epilogue.data(), epilogue.size());
@@ -280,28 +363,35 @@ void Terminal::write(std::string_view bytes) {
 
 std::size_t Terminal::read(char* buffer, std::size_t size) {
   ssize_t n = ::read(input_, buffer, size);
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (n > 0) return static_cast<std::size_t>(n);
+  // Raw mode reads return 0 when nothing has come; an error other than an interruption means
+  // the terminal is gone (EIO once its other side has closed).
+  if (n < 0 && errno != EINTR && errno != EAGAIN) gone_ = true;
+  return 0;
 }
 
-bool Terminal::wait(int timeoutMs) {
+void Terminal::wait(int timeoutMs) {
   pollfd fds[2] = {{input_, POLLIN, 0}, {g_signals.wakeRead, POLLIN, 0}};
   int ready = ::poll(fds, 2, timeoutMs);
-  if (ready <= 0) return true;
+  if (ready <= 0) return;
   if (fds[1].revents & POLLIN) {
     char drain[64];
     while (::read(g_signals.wakeRead, drain, sizeof drain) > 0) {
     }
   }
-  bool hungUp = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN);
-  return !hungUp;
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gone_ = true;
 }
 
 // The flag alone tells: no system call on the busy path. The wake-up byte is drained by wait().
 bool Terminal::takeResize() {
   if (!g_signals.resized) return false;
-  g_signals.resized = 0;
+  g_signals.resized = false;
   readSize();
   return true;
+}
+
+int PendingEndSignal() {
+  return g_signals.endSignal;
 }
 
 void Terminal::readSize() {

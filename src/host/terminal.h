@@ -1,9 +1,10 @@
 // The terminal on standard input and output: raw mode, the alternate screen, mouse reporting,
 // bracketed paste and the kitty keyboard flags, and their undoing on every way out — a normal
-// end, a signal that ends the process (SIGTERM, SIGHUP, SIGINT) and a crash (restored with
-// async-signal-safe writes, then the signal goes on); a stop from outside gives it back until
-// the program continues. A window resize is reported through a descriptor that becomes
-// readable, so it wakes the input wait.
+// end, a signal that ends the process (SIGTERM, SIGHUP, SIGINT: the program is asked to end by
+// its own way out, and restored by the handler only if that takes too long) and a crash
+// (restored with async-signal-safe writes, then the signal goes on); a stop from outside gives
+// it back until the program continues, and a continue takes it again. A window resize is reported
+// through a descriptor that becomes readable, so it wakes the input wait.
 #pragma once
 
 #include <termios.h>
@@ -23,6 +24,10 @@ namespace celbox {
 // CLOCK_MONOTONIC in milliseconds.
 int64_t MonotonicNowMs();
 
+// The signal from outside (SIGTERM, SIGHUP, ...) that asked the program to end, once one has; 0
+// until then. The program ends by its own way out; the handler only marks the request.
+int PendingEndSignal();
+
 class Terminal {
  public:
   // Takes over the terminal: null, with the reason in `error`, when standard input or output is
@@ -37,7 +42,7 @@ class Terminal {
   // Gives the terminal to another program (the command shell) and takes it back afterwards;
   // input typed meanwhile is discarded.
   void handOver();
-  void takeBack();
+  void takeBack() noexcept;
   // Gives the terminal back as found at start, for good, then writes `epilogue` on the normal
   // screen; later output is dropped.
   void restore(std::string_view epilogue = {});
@@ -46,9 +51,11 @@ class Terminal {
   void write(std::string_view bytes);
   // Reads what has arrived without waiting; 0 when nothing has.
   std::size_t read(char* buffer, std::size_t size);
-  // Waits up to `timeoutMs` (-1: without limit) until input arrives, the window is resized or the
-  // program is continued after a stop. Returns false when the terminal has hung up.
-  bool wait(int timeoutMs);
+  // Waits up to `timeoutMs` (-1: with no limit) until input arrives, the window is resized, a
+  // signal asks the program to end or the terminal goes away.
+  void wait(int timeoutMs);
+  // The terminal has gone away (hung up, closed, unreadable): nothing more comes from it.
+  bool gone() const { return gone_; }
   // True once after each resize.
   bool takeResize();
   int rows() const { return rows_; }
@@ -68,6 +75,7 @@ class Terminal {
   bool kitty_ = false;
   bool handedOver_ = false;
   bool restored_ = false;
+  bool gone_ = false;
   int rows_ = 25;
   int columns_ = 80;
 };

@@ -11,6 +11,7 @@
 #include "host/cp437.h"
 #include "host/input_decoder.h"
 #include "host/renderer.h"
+#include "host/shell.h"
 #include "host/terminal.h"
 #include "host/terminfo.h"
 #include "ports/command_shell.h"
@@ -94,7 +95,7 @@ class TerminalHost final : public Display {
         expiry = std::max(expiry, 1);
         timeout = timeout < 0 ? expiry : std::min(timeout, expiry);
       }
-      if (!terminal_->wait(timeout)) raise(SIGHUP);  // the terminal is gone: end as for a hangup
+      terminal_->wait(timeout);
       lastEmptyReadMs_ = -1;
       takeInput(out);
       if (out.size() > before) return;
@@ -131,6 +132,9 @@ class TerminalHost final : public Display {
   void runShell(CommandShell& shell, const std::string& interpreter,
                 const std::vector<std::string>& env, const Frame& shellPage) override {
     present(shellPage);
+    // Until raw mode is back, a Ctrl-C, Ctrl-\ or Ctrl-Z typed as the interpreter ends would be a
+    // signal to the program: ignored from the hand-over until after the take-back.
+    SignalsIgnored interrupts({SIGINT, SIGQUIT, SIGTSTP});
     terminal_->handOver();
     // The shell page's notice lines stay readable on the screen the interpreter works on.
     terminal_->write(FrameText(shellPage));
@@ -148,7 +152,7 @@ class TerminalHost final : public Display {
    public:
     explicit TakeBack(TerminalHost& host) : host_(host) {}
     ~TakeBack() {
-      host_.terminal_->takeBack();
+      host_.terminal_->takeBack();  // allocates nothing and throws nothing: it runs unwinding
       host_.decoder_ = InputDecoder{};
       host_.early_.clear();
       host_.renderer_.invalidate();
@@ -163,6 +167,7 @@ class TerminalHost final : public Display {
   // The program polls without pause while busy: the terminal is asked at most once a
   // millisecond when it had nothing, which keeps a busy loop from being mostly system calls.
   void takeInput(std::vector<InputEvent>& out) {
+    endIfAskedOrGone();
     int64_t now = MonotonicNowMs();
     if (now != lastEmptyReadMs_) {
       char buffer[4096];
@@ -175,12 +180,19 @@ class TerminalHost final : public Display {
       }
       lastEmptyReadMs_ = total == 0 ? now : -1;
     }
+    endIfAskedOrGone();
     decoder_.expire(now, out);
     if (terminal_->takeResize()) {
       renderer_.invalidate();
       noticeShown_ = false;
       show();  // the program may be idle and present nothing new: redraw now
     }
+  }
+
+  // A signal from outside or a terminal that went away ends the program by its own way out.
+  void endIfAskedOrGone() {
+    if (int sig = PendingEndSignal(); sig != 0) throw EndFromOutside{sig};
+    if (terminal_->gone()) throw EndFromOutside{0};
   }
 
   void show() {

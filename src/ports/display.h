@@ -74,6 +74,13 @@ struct CalendarDate {
   friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 
+// The program is to end from outside: a signal asked it to (`signal`), or the terminal went
+// away (`signal` 0). Thrown by the host's input; the top of the program keeps the drawing and
+// ends.
+struct EndFromOutside {
+  int signal = 0;
+};
+
 class Display {
  public:
   virtual ~Display() = default;

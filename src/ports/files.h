@@ -30,6 +30,9 @@ class Files {
   // Opens a file or the printer by DOS name. Throw Failure on error.
   virtual std::unique_ptr<FileStream> openForOutput(const std::string& dosName) = 0;
   virtual std::unique_ptr<FileStream> openForInput(const std::string& dosName) = 0;
+  // A new disk file that never replaces one: failure 58 "File already exists" when the name is
+  // taken, also by a file that appears while it is written.
+  virtual std::unique_ptr<FileStream> openNewForOutput(const std::string& dosName) = 0;
 };
 
 }  // namespace celbox

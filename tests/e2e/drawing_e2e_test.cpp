@@ -46,7 +46,10 @@ void DragAlongRow(PtyTerminal& t, int row, int from, int to, int button) {
 }
 
 TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
-  PtyTerminal t;
+  ScratchDirectory dir;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  PtyTerminal t(options);
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
 
@@ -82,11 +85,13 @@ TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
   EXPECT_EQ(t.codepoint(5, 11), U'\u2592');
   EXPECT_EQ(t.codepoint(5, 16), U'\u2592');
 
-  // SIGTERM: the terminal is given back, then the process ends by the signal.
+  // SIGTERM: the terminal is given back, then the process ends by the signal. Only the line
+  // that names the rescue file comes after it.
   t.signal(SIGTERM);
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
   const std::string& out = t.output();
-  EXPECT_TRUE(EndsWith(out, "\x1b[?1049l")) << "the alternate screen is left last";
+  EXPECT_TRUE(EndsWith(out, "\x1b[?1049lcelbox: the unsaved drawing was written to RESCUE.CBX\r\n"))
+      << "the alternate screen is left last";
   EXPECT_TRUE(SwitchedOff(out, "\x1b[?1000h", "\x1b[?1000l"));
   EXPECT_TRUE(SwitchedOff(out, "\x1b[?1003h", "\x1b[?1003l"));
   EXPECT_TRUE(SwitchedOff(out, "\x1b[?1006h", "\x1b[?1006l"));

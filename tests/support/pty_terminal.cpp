@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -143,7 +145,10 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   std::vector<std::string> env;
   auto overridden = [&](std::string_view entry) {
     std::string_view name = entry.substr(0, entry.find('='));
-    if (name == "TERM" || name == "COLORTERM") return true;
+    // A developer's own printer, interpreter or terminal settings never change a result.
+    for (std::string_view scrubbed : {"TERM", "COLORTERM", "CELBOX_LPT1", "COMSPEC", "SHELL"}) {
+      if (name == scrubbed) return true;
+    }
     return std::any_of(options_.environment.begin(), options_.environment.end(),
                        [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
   };
@@ -164,7 +169,23 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (options_.controllingTerminal) {
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  } else {
+    // A session of its own with the pty on its standard descriptors, but not as its controlling
+    // terminal (as a launcher that hands a program a tty may leave it): no hang-up signal comes.
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+      close(slave);
+      close(master_);
+    } else {
+      close(slave);
+    }
+  }
   if (pid_ == 0) {
     rlimit noCore{0, 0};  // a crash under test leaves no core file behind
     setrlimit(RLIMIT_CORE, &noCore);
@@ -179,6 +200,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !status_) {
+    kill(-pid_, SIGKILL);  // its whole process group: a shell or command it started goes too
     kill(pid_, SIGKILL);
     reap(true);
   }
@@ -256,6 +278,21 @@ void PtyTerminal::resize(int rows, int columns) {
 
 void PtyTerminal::signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
+}
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "celbox-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+void PtyTerminal::closeTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 bool PtyTerminal::pump(int timeoutMs) {
@@ -408,8 +445,11 @@ bool PtyTerminal::cookedMode() const {
 bool PtyTerminal::reap(bool block) {
   if (pid_ <= 0 || status_) return status_.has_value();
   int status = 0;
-  pid_t done = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  rusage usage{};
+  pid_t done = wait4(pid_, &status, block ? 0 : WNOHANG, &usage);
   if (done != pid_) return false;
+  cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return true;
 }

@@ -1,7 +1,8 @@
 // The end-to-end harness: the built program in a pseudo-terminal, its output read through
 // libvterm, a real terminal emulator. Tests send the bytes a terminal would send (keys, SGR mouse
 // reports) and read the emulated screen back. Every wait has a timeout; the destructor kills the
-// child, so a failing test never hangs or leaves a process behind.
+// child's whole process group, so a failing test never hangs or leaves a process behind. The
+// developer's own printer and shell settings are not passed on.
 #pragma once
 
 #include <sys/types.h>
@@ -29,8 +30,22 @@ struct PtyOptions {
 #endif
   int rows = 25;
   int columns = 80;
-  bool answerKittyQuery = false;  // reply to CSI ? u as a kitty-protocol terminal would
-  bool answersAtAll = true;       // false: a terminal that replies to no query, not even CSI c
+  bool answerKittyQuery = false;    // reply to CSI ? u as a kitty-protocol terminal would
+  bool answersAtAll = true;         // false: a terminal that replies to no query, not even CSI c
+  bool controllingTerminal = true;  // false: the pty is on the standard descriptors only
+};
+
+// A fresh directory for a program to run in, removed with everything in it afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 class PtyTerminal {
@@ -59,6 +74,8 @@ class PtyTerminal {
   void drag(int fromColumn, int fromRow, int toColumn, int toRow, int button = 0, int stepMs = 15);
   void resize(int rows, int columns);
   void signal(int sig);
+  // The terminal goes away: its other side is closed, as when a window is shut.
+  void closeTerminal();
 
   // --- Output of the program.
   // Reads what the program wrote for up to `timeoutMs` (returns early once something came and
@@ -91,6 +108,8 @@ class PtyTerminal {
   // --- The end of the program. Exit code, or 128 + signal number; nullopt on timeout.
   std::optional<int> waitExit(double timeoutSeconds = 5);
   bool exited() const { return status_.has_value(); }
+  // Processor time the program used in all, once it has exited.
+  double cpuSeconds() const { return cpuSeconds_; }
 
  private:
   friend struct VTermHooks;
@@ -108,6 +127,7 @@ class PtyTerminal {
   bool cursorVisible_ = true;
   int bells_ = 0;
   std::optional<int> status_;
+  double cpuSeconds_ = 0;
 };
 
 }  // namespace celbox::testing

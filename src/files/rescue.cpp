@@ -1,0 +1,96 @@
+// The rescue file: written by the program's own way out, never inside a signal handler, with the
+// same safe save as F5 but never over an existing file.
+#include "files/rescue.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/failure.h"
+#include "files/dos_shell.h"
+#include "files/save.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr int kFileExists = 58;
+constexpr int kMostTries = 100;
+
+// The name of the rescue file and what goes into it.
+struct RescueFormat {
+  std::string base;       // RESCUE, then RESCUE1, RESCUE2, ...
+  std::string extension;  // with its dot
+  std::string (*contents)(const DrawingCells&);
+};
+
+std::string DrawingFileOf(const DrawingCells& cells) {
+  return DrawingFileText(cells);
+}
+
+// The one place that chooses the format of the rescue file.
+RescueFormat ChooseRescueFormat(const DrawingCells&) {
+  return {"RESCUE", ".CBX", &DrawingFileOf};
+}
+
+// A Linux directory as a DOS name prefix: "C:" and the path with backslashes, or "" for the
+// current directory.
+std::string DosDirectory(const std::string& hostDirectory) {
+  if (hostDirectory.empty()) return "";
+  std::string name = "C:" + hostDirectory;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  if (!name.ends_with('\\')) name += '\\';
+  return name;
+}
+
+// Writes the file in one directory: the name written, or "" when the directory takes none.
+std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFormat& format,
+                    const std::string& contents) {
+  for (int n = 0; n < kMostTries; ++n) {
+    std::string name = format.base + (n == 0 ? "" : std::to_string(n)) + format.extension;
+    try {
+      std::unique_ptr<FileStream> file =
+          p.files.openNewForOutput(DosDirectory(hostDirectory) + name);
+      file->write(contents);
+      file->close();
+      return hostDirectory.empty() ? name : hostDirectory + "/" + name;
+    } catch (const Failure& failure) {
+      if (failure.number() != kFileExists) return "";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+DrawingCells CurrentDrawing(const Program& p) {
+  DrawingCells cells{};
+  for (int row = 1; row <= static_cast<int>(cells.size()); ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      cells[row - 1][column - 1] = p.console.cellAt(kDrawingPage, row, column);
+    }
+  }
+  return cells;
+}
+
+void NoteDrawingKept(Program& p) {
+  p.drawingAsKept = CurrentDrawing(p);
+}
+
+void WriteRescueFile(Program& p) {
+  try {
+    DrawingCells drawing = p.drawingBeforeReport ? *p.drawingBeforeReport : CurrentDrawing(p);
+    if (drawing == p.drawingAsKept) return;
+    RescueFormat format = ChooseRescueFormat(drawing);
+    std::string contents = format.contents(drawing);
+    std::string written = WriteIn(p, "", format, contents);
+    std::string home = ReadEnvironment(p.environment, "HOME");
+    if (written.empty() && home.starts_with('/')) written = WriteIn(p, home, format, contents);
+    if (written.empty()) return;
+    p.drawingAsKept = drawing;
+    p.rescueNotice = "celbox: the unsaved drawing was written to " + written;
+  } catch (const std::exception&) {
+    // No memory or no file: the program ends all the same.
+  }
+}
+
+}  // namespace celbox

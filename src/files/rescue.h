@@ -1,0 +1,22 @@
+// The rescue file: a drawing that would be lost when the program is ended from outside or by an
+// unrecoverable failure is written to a new file first.
+#pragma once
+
+#include <string>
+
+#include "control/program.h"
+
+namespace celbox {
+
+// Rows 1 to 21 of the drawing page as they are now.
+DrawingCells CurrentDrawing(const Program& p);
+// The drawing on screen is now kept in a file (or is the one the program started with).
+void NoteDrawingKept(Program& p);
+
+// When the drawing differs from the one last kept, writes it to RESCUE.CBX (RESCUE1.CBX, ... when
+// that name is taken) in the current directory, else in the home directory, and sets
+// p.rescueNotice to the line that names it. Never replaces a file and never throws: a rescue
+// that fails leaves only the notice unset.
+void WriteRescueFile(Program& p);
+
+}  // namespace celbox

@@ -1,0 +1,129 @@
+// The program ended from outside: by a signal, or by its terminal going away with no signal at
+// all. It ends at once, idle meanwhile, and a changed drawing is kept in a rescue file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/pty_terminal.h"
+
+namespace celbox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Picks the palette's first character (code 128 on row 22) and paints it at (column, row).
+void Paint(PtyTerminal& t, int column, int row) {
+  t.move(1, 22);
+  t.click(1, 22);
+  ASSERT_TRUE(t.waitFor([&] { return t.rowText(24).find("\"\xC3\x87\"") != std::string::npos; }))
+      << t.screenText();
+  t.move(column, row);
+  t.click(column, row);
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(row, column) == U'\u00C7'; })) << t.screenText();
+}
+
+// What the program wrote after it gave the terminal back.
+std::string AfterGivingBack(const PtyTerminal& t) {
+  const std::string& out = t.output();
+  std::size_t at = out.rfind(kLeaveAlternateScreen);
+  return at == std::string::npos ? "(never given back)"
+                                 : out.substr(at + kLeaveAlternateScreen.size());
+}
+
+TEST(RescueE2e, AnEndFromOutsideKeepsAChangedDrawingInANewFile) {
+  ScratchDirectory dir;
+  std::ofstream(dir.path() + "/RESCUE.CBX") << "someone's file";
+  for (int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyOptions options;
+    options.workingDirectory = dir.path();
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    Paint(t, 3, 2);
+    t.signal(sig);
+    EXPECT_EQ(t.waitExit(5), 128 + sig);
+    std::string name = sig == SIGHUP ? "RESCUE1.CBX" : "RESCUE2.CBX";
+    EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to " + name + "\r\n");
+    EXPECT_TRUE(Read(dir.path() + "/" + name).starts_with("\r\n  \x80\r\n\r\n"));
+  }
+  EXPECT_EQ(Read(dir.path() + "/RESCUE.CBX"), "someone's file");
+}
+
+TEST(RescueE2e, AnUnchangedDrawingLeavesNoFile) {
+  ScratchDirectory dir;
+  std::ofstream(dir.path() + "/PIC.CBX") << "\r\nloaded\r\n";
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  options.arguments = {"PIC.CBX"};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(2, 1, "loaded")) << t.screenText();
+  t.move(30, 10);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  30  10 ")) << t.screenText();
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  EXPECT_EQ(AfterGivingBack(t), "");
+  EXPECT_FALSE(fs::exists(dir.path() + "/RESCUE.CBX"));
+}
+
+// The current directory can take no file (here: it was removed): the home directory has it.
+TEST(RescueE2e, WithoutAWritableCurrentDirectoryTheFileGoesHome) {
+  ScratchDirectory home, work;
+  std::string gone = work.path() + "/gone";
+  fs::create_directory(gone);
+  PtyOptions options;
+  options.workingDirectory = gone;
+  options.environment = {"HOME=" + home.path()};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Paint(t, 1, 1);
+  fs::remove(gone);
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  EXPECT_EQ(AfterGivingBack(t),
+            "celbox: the unsaved drawing was written to " + home.path() + "/RESCUE.CBX\r\n");
+  EXPECT_TRUE(Read(home.path() + "/RESCUE.CBX").starts_with("\x80\r\n"));
+}
+
+// A terminal that goes away without a hang-up signal (the pty is not the program's controlling
+// terminal): the program ends at once, without spinning, with the drawing kept; also while the
+// command shell has the terminal.
+TEST(RescueE2e, ATerminalThatGoesAwayEndsTheProgramAtOnce) {
+  for (bool inShell : {false, true}) {
+    SCOPED_TRACE(inShell ? "in the shell" : "drawing");
+    ScratchDirectory dir;
+    PtyOptions options;
+    options.workingDirectory = dir.path();
+    options.controllingTerminal = false;
+    options.environment = {"COMSPEC=/bin/sh"};
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    Paint(t, 5, 5);
+    if (inShell) {
+      t.fkey(3);
+      ASSERT_TRUE(t.waitFor([&] {
+        return t.output().ends_with("$ ") || t.output().ends_with("# ");  // the shell's prompt
+      })) << t.screenText();
+    }
+    t.closeTerminal();
+    EXPECT_EQ(t.waitExit(1), 1) << "still running";
+    EXPECT_LT(t.cpuSeconds(), 0.5);
+    EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n\r\n\r\n\r\n    \x80"));
+  }
+}
+
+}  // namespace
+}  // namespace celbox::testing
