@@ -46,10 +46,7 @@ void DragAlongRow(PtyTerminal& t, int row, int from, int to, int button) {
 }
 
 TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
-  ScratchDirectory dir;
-  PtyOptions options;
-  options.workingDirectory = dir.path();
-  PtyTerminal t(options);
+  PtyTerminal t;
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
 

@@ -122,6 +122,10 @@ struct VTermHooks {
 };
 
 PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
+  if (options_.workingDirectory.empty()) {
+    scratch_.emplace();
+    options_.workingDirectory = scratch_->path();
+  }
   vterm_ = vterm_new(options_.rows, options_.columns);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &VTermHooks::output, this);

@@ -20,7 +20,7 @@ namespace celbox::testing {
 
 struct PtyOptions {
   std::vector<std::string> arguments;    // the program's arguments (not its name)
-  std::string workingDirectory;          // empty: the test's own
+  std::string workingDirectory;          // empty: a scratch directory of its own
   std::vector<std::string> environment;  // NAME=value entries added to (or replacing) the parent's
   std::string term = "xterm-256color";   // TERM; empty leaves TERM unset
 #ifdef CELBOX_BINARY
@@ -117,6 +117,7 @@ class PtyTerminal {
   void answerQueries();
   bool reap(bool block);
 
+  std::optional<ScratchDirectory> scratch_;  // whatever the program leaves there goes with it
   PtyOptions options_;
   pid_t pid_ = -1;
   int master_ = -1;
