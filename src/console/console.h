@@ -106,7 +106,8 @@ class Console {
   int cursorRowRaw() const { return screen_.cursorRowRaw(); }
   int cursorColumnRaw() const { return screen_.cursorColumnRaw(); }  // may be 81
   bool cursorShown() const { return screen_.cursorShown(); }
-  // Forgets all typed keys (the host took the terminal back from the command shell).
+  // Forgets every key still waiting in the key buffer, so that only a key typed from now on
+  // answers (the failure report's "Hit any key").
   void discardKeys() { keyboard_.discardKeys(); }
   std::size_t pendingKeys() const { return keyboard_.pendingKeys(); }
   // Keys that reached the key buffer so far in the run.

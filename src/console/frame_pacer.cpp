@@ -16,7 +16,7 @@ constexpr int kUntilInput = -1;   // a wait without a time limit
 
 void FramePacer::idleIfUnchanged(InputRead read, bool serviceDue) {
   LastRead& last = lastReads_[static_cast<std::size_t>(read)];
-  View view = currentView();
+  VisibleState view = currentVisibleState();
   bool unchanged = last.done && keyboard_.inputCount() == last.inputCount && view == last.view;
   // Marked before waiting, so that what arrives during the wait counts as news for the next read.
   last = {true, keyboard_.inputCount(), view};
@@ -31,7 +31,7 @@ void FramePacer::idleIfUnchanged(InputRead read, bool serviceDue) {
 // Busy frames are sent only from the reads of input, where a polling loop's picture is complete
 // (a frame caught between HidePointer and ShowPointer would make the pointer flicker).
 void FramePacer::presentIfDue() {
-  if (presentedOnce_ && currentView() == presented_) return;
+  if (presentedOnce_ && currentVisibleState() == presented_) return;
   // Counted from the first read that found something new, not from the last frame: the pass
   // that follows a mouse report then completes (pointer moved and cell painted) and goes out as
   // one frame when the program next waits.
@@ -44,7 +44,7 @@ void FramePacer::presentIfDue() {
 }
 
 void FramePacer::present() {
-  View view = currentView();
+  VisibleState view = currentVisibleState();
   if (presentedOnce_ && view == presented_) return;
   host_.present(composeFrame());
   presented_ = view;
@@ -52,8 +52,8 @@ void FramePacer::present() {
   changedSinceMs_ = -1;
 }
 
-FramePacer::View FramePacer::currentView() const {
-  View view;
+FramePacer::VisibleState FramePacer::currentVisibleState() const {
+  VisibleState view;
   view.page = screen_.visiblePage();
   view.generation = screen_.visibleGeneration();
   view.cursorShown = screen_.cursorShown();

@@ -38,16 +38,16 @@ class FramePacer {
 
  private:
   // Everything that decides what the user sees, compared cheaply instead of composing frames.
-  struct View {
+  struct VisibleState {
     int page = 0;
     uint64_t generation = 0;
     bool cursorShown = false;
     int cursorRow = 0, cursorColumn = 0, cursorStart = 0, cursorStop = 0;
     bool pointerShown = false;
     int pointerX = 0, pointerY = 0;
-    friend bool operator==(const View&, const View&) = default;
+    friend bool operator==(const VisibleState&, const VisibleState&) = default;
   };
-  View currentView() const;
+  VisibleState currentVisibleState() const;
 
   Display& host_;
   const TextScreen& screen_;
@@ -55,11 +55,11 @@ class FramePacer {
   const MouseDriver* mouse_ = nullptr;
 
   bool presentedOnce_ = false;
-  View presented_;
+  VisibleState presented_;
   struct LastRead {
     bool done = false;
     uint64_t inputCount = 0;
-    View view;
+    VisibleState view;
   };
   std::array<LastRead, 4> lastReads_{};  // by InputRead
   int64_t changedSinceMs_ = -1;  // when a read first found the picture changed since the last frame

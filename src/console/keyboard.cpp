@@ -6,8 +6,6 @@ namespace celbox {
 
 namespace {
 
-constexpr uint8_t kShift = 0x03, kCtrl = 0x04, kAlt = 0x08;  // either Shift key counts
-
 // The letter rows of the US layout, each a run of consecutive scan codes.
 struct LetterRow {
   uint8_t firstScan;
@@ -139,9 +137,9 @@ bool IsLockKey(const KeyEvent& key) {
 TranslatedKey TranslateKey(const KeyEvent& key) {
   if (key.scan == 0)
     return key.character != 0 ? TranslatedKey::Ordinary(key.character) : TranslatedKey{};
-  if (key.modifiers & kAlt) return AltCode(key);
-  if (key.modifiers & kCtrl) return CtrlCode(key);
-  return ShiftOrPlainCode(key, (key.modifiers & kShift) != 0);
+  if (key.modifiers & shift::kAlt) return AltCode(key);
+  if (key.modifiers & shift::kCtrl) return CtrlCode(key);
+  return ShiftOrPlainCode(key, (key.modifiers & shift::kEitherShift) != 0);
 }
 
 }  // namespace celbox

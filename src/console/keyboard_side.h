@@ -17,12 +17,6 @@ namespace celbox {
 class Console;
 class MouseDriver;
 
-// ShiftStateByte bits.
-namespace shift {
-inline constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
-inline constexpr uint8_t kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
-}  // namespace shift
-
 class KeyboardSide {
  public:
   static constexpr std::size_t kKeyBufferLimit = 4096;

@@ -99,7 +99,6 @@ void FlashNotice(Program& p, const std::string& notice) {
   DrawBottomBar(p);
   p.mouse.ShowPointer();
   p.recoveryHandling = false;
-  p.failureNumber = 0;
   p.hotKeys.setHeld(false);
   DrawingLoop(p);
 }
@@ -145,7 +144,6 @@ void ErrorRecovery(Program& p, const Failure& failure) {
     ReportAndEnd(p, failure);
   }
   p.recoveryHandling = true;
-  p.failureNumber = failure.number();
   p.hotKeys.setHeld(true);
   // The work that used the file channel is abandoned; a save that was writing its file leaves the
   // file it was to replace as it was.

@@ -7,10 +7,9 @@ namespace celbox {
 namespace {
 
 constexpr int kFirstDefined = 15, kLastDefined = 29;
-constexpr uint8_t kBothShifts = 0x03;
 constexpr uint8_t kExtendedFlag = 0x80;
 // Scroll Lock and Insert never take part in a match.
-constexpr uint8_t kMatchedStateBits = 0x6F;
+constexpr uint8_t kMatchedStateBits = static_cast<uint8_t>(~(shift::kScrollLock | shift::kInsert));
 
 // The binding of a fixed key (F1..F10, the four number-pad cursor keys, F11, F12), 0 for none.
 int FixedBinding(const KeyEvent& key) {
@@ -33,7 +32,8 @@ int FixedBinding(const KeyEvent& key) {
 }
 
 uint8_t WithBothShifts(uint8_t flags) {
-  return (flags & kBothShifts) != 0 ? static_cast<uint8_t>(flags | kBothShifts) : flags;
+  return (flags & shift::kEitherShift) != 0 ? static_cast<uint8_t>(flags | shift::kEitherShift)
+                                            : flags;
 }
 
 }  // namespace

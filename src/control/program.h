@@ -85,7 +85,6 @@ struct Program {
   // Error recovery state.
   bool recoveryInstalled = false;
   bool recoveryHandling = false;
-  int failureNumber = 0;
 
   // The drawing as it was at start-up or last saved or loaded: a drawing that differs from it
   // when the program is ended from outside is kept in a rescue file.

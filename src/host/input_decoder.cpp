@@ -9,7 +9,6 @@ namespace celbox {
 
 namespace {
 
-constexpr uint8_t kShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
 constexpr int kMaxSequenceBytes = 64;  // longer sequences are consumed but never decoded
 constexpr int kMaxValue = 99999;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
@@ -19,9 +18,9 @@ constexpr std::string_view kPasteEnd = "\x1b[201~";
 uint8_t ModifiersOf(int parameter) {
   int bits = parameter > 0 ? parameter - 1 : 0;
   uint8_t modifiers = 0;
-  if (bits & 1) modifiers |= kShift;
-  if (bits & 2) modifiers |= kAlt;
-  if (bits & 4) modifiers |= kCtrl;
+  if (bits & 1) modifiers |= shift::kLeftShift;
+  if (bits & 2) modifiers |= shift::kAlt;
+  if (bits & 4) modifiers |= shift::kCtrl;
   return modifiers;
 }
 
@@ -68,15 +67,15 @@ int OldMouseCoordinate(uint8_t byte) {
 KeyEvent KeyForByte(uint8_t code) {
   switch (code) {
     case 0:
-      return {0x03, false, kCtrl, 0};  // Ctrl-2
+      return {0x03, false, shift::kCtrl, 0};  // Ctrl-2
     case 28:
-      return {0x2B, false, kCtrl, 28};
+      return {0x2B, false, shift::kCtrl, 28};
     case 29:
-      return {0x1B, false, kCtrl, 29};
+      return {0x1B, false, shift::kCtrl, 29};
     case 30:
-      return {0x07, false, kCtrl, 30};
+      return {0x07, false, shift::kCtrl, 30};
     case 31:
-      return {0x0C, false, kCtrl, 31};
+      return {0x0C, false, shift::kCtrl, 31};
     default:
       return KeyForCharacter(code);
   }
@@ -87,7 +86,8 @@ uint8_t ShiftedCharacter(uint8_t code) {
   KeyEvent plain = KeyForCharacter(code);
   for (int c = 32; c < 127; ++c) {
     KeyEvent k = KeyForCharacter(static_cast<uint8_t>(c));
-    if (k.scan == plain.scan && (k.modifiers & kShift) != 0) return static_cast<uint8_t>(c);
+    if (k.scan == plain.scan && (k.modifiers & shift::kLeftShift) != 0)
+      return static_cast<uint8_t>(c);
   }
   return code;
 }
@@ -95,10 +95,10 @@ uint8_t ShiftedCharacter(uint8_t code) {
 // A printable key reported by its unshifted code with modifiers (the kitty form).
 KeyEvent CharacterKey(uint8_t code, uint8_t modifiers) {
   KeyEvent key = KeyForCharacter(code);
-  if (modifiers & kCtrl) {
+  if (modifiers & shift::kCtrl) {
     bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
     key.character = letter ? static_cast<uint8_t>((code & 0x1F)) : 0;
-  } else if (modifiers & kShift) {
+  } else if (modifiers & shift::kLeftShift) {
     key.character = ShiftedCharacter(code);
   }
   return key;
@@ -130,7 +130,7 @@ void InputDecoder::feed(std::string_view bytes, int64_t nowMs, std::vector<Input
       case State::LinuxFunctionKey:
         state_ = State::Ground;
         if (byte >= 'A' && byte <= 'E') {
-          out.push_back(FunctionKey(byte - 'A' + 1, altPrefix_ ? kAlt : 0));
+          out.push_back(FunctionKey(byte - 'A' + 1, altPrefix_ ? shift::kAlt : 0));
           altPrefix_ = false;
         } else {
           abandonSequence();
@@ -174,11 +174,12 @@ void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
       break;
     case State::Csi:
       escapeWasTheKey(out);
-      if (introducerOnly) out.push_back(KeyEvent{0x1A, false, kAlt, 0});  // Alt-[
+      if (introducerOnly) out.push_back(KeyEvent{0x1A, false, shift::kAlt, 0});  // Alt-[
       break;
     case State::Ss3:
       escapeWasTheKey(out);
-      if (introducerOnly) out.push_back(KeyEvent{0x18, false, kAlt | kShift, 0});  // Alt-O
+      if (introducerOnly)
+        out.push_back(KeyEvent{0x18, false, shift::kAlt | shift::kLeftShift, 0});  // Alt-O
       break;
     case State::Ground:
       pasting_ = false;
@@ -391,11 +392,11 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
   }
   if (marker_ != 0 || intermediate_ != 0) return;
   if (subField(1, 1, 1) == 3) return;  // a key going up
-  uint8_t modifiers = ModifiersOf(field(1, 1)) | (altPrefix_ ? kAlt : 0);
+  uint8_t modifiers = ModifiersOf(field(1, 1)) | (altPrefix_ ? shift::kAlt : 0);
   if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {
     case 'Z':
-      out.push_back(KeyEvent{scan::kTab, false, uint8_t(modifiers | kShift), 0});
+      out.push_back(KeyEvent{scan::kTab, false, uint8_t(modifiers | shift::kLeftShift), 0});
       break;
     case 'u':
       kittyKey(field(0, 0), modifiers, out);
@@ -481,21 +482,21 @@ void InputDecoder::kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>
       } else if (code >= 32 && code < 127) {
         key = CharacterKey(static_cast<uint8_t>(code), modifiers);
       } else if (int cp437 = UnicodeToCp437(static_cast<char32_t>(code));
-                 code >= 128 && cp437 >= 128 && (modifiers & (kAlt | kCtrl)) == 0) {
+                 code >= 128 && cp437 >= 128 && (modifiers & (shift::kAlt | shift::kCtrl)) == 0) {
         key = KeyForCharacter(static_cast<uint8_t>(cp437));
       } else {
         return;  // keys the PC never had
       }
   }
   key.modifiers |= modifiers;
-  if (modifiers & kAlt) key.character = 0;
-  if (key.scan == scan::kTab && (modifiers & kShift)) key.character = 0;
+  if (modifiers & shift::kAlt) key.character = 0;
+  if (key.scan == scan::kTab && (modifiers & shift::kLeftShift)) key.character = 0;
   out.push_back(key);
 }
 
 void InputDecoder::dispatchSs3(uint8_t final, std::vector<InputEvent>& out) {
   uint8_t modifiers =
-      ModifiersOf(fieldCount_ > 0 ? field(fieldCount_ - 1, 1) : 1) | (altPrefix_ ? kAlt : 0);
+      ModifiersOf(fieldCount_ > 0 ? field(fieldCount_ - 1, 1) : 1) | (altPrefix_ ? shift::kAlt : 0);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // SS3 j .. SS3 y
   if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {
@@ -530,7 +531,7 @@ void InputDecoder::pasteEndByte(uint8_t byte, std::vector<InputEvent>& out) {
 void InputDecoder::typed(uint8_t code, std::vector<InputEvent>& out) {
   KeyEvent key = KeyForByte(code);
   if (altPrefix_) {
-    key.modifiers |= kAlt;
+    key.modifiers |= shift::kAlt;
     key.character = 0;
     altPrefix_ = false;
   }

@@ -47,7 +47,7 @@ KeyEvent KeyForCharacter(uint8_t character) {
   if (character >= 1 && character <= 26) {
     key = KeyForCharacter(static_cast<uint8_t>('a' + character - 1));
     key.character = character;
-    key.modifiers = 0x04;
+    key.modifiers = shift::kCtrl;
     return key;
   }
   for (const KeyRow& row : kKeyRows) {
@@ -58,7 +58,7 @@ KeyEvent KeyForCharacter(uint8_t character) {
     if (std::size_t i = row.shifted.find(static_cast<char>(character));
         i != std::string_view::npos) {
       key.scan = static_cast<uint8_t>(row.firstScan + i);
-      key.modifiers = 0x02;
+      key.modifiers = shift::kLeftShift;
       return key;
     }
   }

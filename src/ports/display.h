@@ -36,11 +36,18 @@ struct Frame {
   friend bool operator==(const Frame&, const Frame&) = default;
 };
 
+// ShiftStateByte bits, also the modifiers of a key.
+namespace shift {
+inline constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
+inline constexpr uint8_t kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
+inline constexpr uint8_t kEitherShift = kRightShift | kLeftShift;
+}  // namespace shift
+
 // A key going down, as the PC keyboard would report it.
 struct KeyEvent {
   uint8_t scan = 0;       // PC scan code by US-layout position: Esc 0x01, B 0x30, F1 0x3B
   bool extended = false;  // came with the extended-key prefix (the grey cursor and editing keys)
-  uint8_t modifiers = 0;  // keys held, in ShiftStateByte bits: 0x02 Shift, 0x04 Ctrl, 0x08 Alt
+  uint8_t modifiers = 0;  // keys held, in shift:: bits: kLeftShift for Shift, kCtrl, kAlt
   uint8_t character = 0;  // code page 437 code of the character the key types; 0 for none
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

@@ -15,17 +15,64 @@ namespace {
 
 constexpr std::string_view kPrompt = "Enter Text Now (esc=done)";
 
-constexpr int kEnter = 13, kBackspace = 8;
-constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77;
-constexpr int kEnd = -79, kDown = -80, kPgDn = -81, kIns = -82, kDel = -83;
+constexpr uint8_t kEnter = 13, kBackspace = 8;
 
 constexpr int kLastDrawingRow = 21;
 constexpr int kBlank = 32;
 
-// One character: its code; an extended key (0 and the scan code): minus the scan code.
-int KeyCode(const std::string& key) {
-  if (key.size() == 2) return -static_cast<uint8_t>(key[1]);
-  return static_cast<uint8_t>(key[0]);
+// The keys text mode acts on; every other key is typed.
+enum class EditKey {
+  Enter,
+  Backspace,
+  Home,
+  Up,
+  PgUp,
+  Left,
+  Right,
+  End,
+  Down,
+  PgDn,
+  Ins,
+  Del,
+  Typed
+};
+
+// A key as PollKey gives it: one character, or 0 and the scan code of an extended key.
+EditKey EditKeyOf(const std::string& key) {
+  if (key.size() != 2) {
+    switch (static_cast<uint8_t>(key[0])) {
+      case kEnter:
+        return EditKey::Enter;
+      case kBackspace:
+        return EditKey::Backspace;
+      default:
+        return EditKey::Typed;
+    }
+  }
+  switch (static_cast<uint8_t>(key[1])) {
+    case scan::kHome:
+      return EditKey::Home;
+    case scan::kUp:
+      return EditKey::Up;
+    case scan::kPgUp:
+      return EditKey::PgUp;
+    case scan::kLeft:
+      return EditKey::Left;
+    case scan::kRight:
+      return EditKey::Right;
+    case scan::kEnd:
+      return EditKey::End;
+    case scan::kDown:
+      return EditKey::Down;
+    case scan::kPgDn:
+      return EditKey::PgDn;
+    case scan::kIns:
+      return EditKey::Ins;
+    case scan::kDel:
+      return EditKey::Del;
+    default:
+      return EditKey::Typed;
+  }
 }
 
 int FirstNonBlankColumn(Console& console, int row) {
@@ -76,58 +123,58 @@ void EditText(Program& p, int& column, int& row) {
     WaitForKey(p, key, column, row);
     if (p.ModeActive != -1) break;
 
-    switch (KeyCode(key)) {
-      case kEnter:
+    switch (EditKeyOf(key)) {
+      case EditKey::Enter:
         if (row < kLastDrawingRow) ++row;
         console.SetCursor(row, startColumn);
         break;
-      case kBackspace:
+      case EditKey::Backspace:
         if (console.CursorColumn() > 1) {
           console.SetCursorColumn(console.CursorColumn() - 1);
           console.WriteText(" ");
           console.SetCursorColumn(console.CursorColumn() - 1);
         }
         break;
-      case kHome:
+      case EditKey::Home:
         column = FirstNonBlankColumn(console, row);
         console.SetCursor(row, column);
         break;
-      case kUp:
+      case EditKey::Up:
         if (row > 1) --row;
         console.SetCursorRow(row);
         break;
-      case kPgUp:
+      case EditKey::PgUp:
         console.SetCursorRow(1);
         break;
-      case kLeft: {
+      case EditKey::Left: {
         int c = console.CursorColumn();
         if (c > 1) --c;
         if (c < column) column = c;
         console.SetCursor(row, c);
         break;
       }
-      case kRight:
+      case EditKey::Right:
         if (console.CursorColumn() < 80) console.SetCursorColumn(console.CursorColumn() + 1);
         break;
-      case kEnd:
+      case EditKey::End:
         column = LastNonBlankColumn(console, row);
         if (column < 80) ++column;
         console.SetCursor(row, column);
         break;
-      case kDown:
+      case EditKey::Down:
         if (row < kLastDrawingRow) ++row;
         console.SetCursorRow(row);
         break;
-      case kPgDn:
+      case EditKey::PgDn:
         console.SetCursorRow(kLastDrawingRow);
         break;
-      case kIns:
-        InsertOrDeleteChar(p, -1);
+      case EditKey::Ins:
+        InsertOrDeleteChar(p, CharEdit::InsertBlank);
         break;
-      case kDel:
-        InsertOrDeleteChar(p, 0);
+      case EditKey::Del:
+        InsertOrDeleteChar(p, CharEdit::Delete);
         break;
-      default:
+      case EditKey::Typed:
         console.WriteText(key);
         break;
     }
@@ -136,7 +183,7 @@ void EditText(Program& p, int& column, int& row) {
   console.SetCursor(24, 23);
 }
 
-void InsertOrDeleteChar(Program& p, int insert) {
+void InsertOrDeleteChar(Program& p, CharEdit edit) {
   Console& console = p.console;
   int c = console.CursorColumn();
   int r = console.CursorRow();
@@ -144,7 +191,7 @@ void InsertOrDeleteChar(Program& p, int insert) {
   for (int column = c; column <= 80; ++column) {
     rest += static_cast<char>(console.ReadChar(r, column));
   }
-  if (insert != 0) {
+  if (edit == CharEdit::InsertBlank) {
     rest.pop_back();
     rest.insert(rest.begin(), ' ');
   } else {

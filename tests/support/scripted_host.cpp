@@ -69,7 +69,7 @@ ScriptedHost& ScriptedHost::fkey(int n, uint8_t modifiers) {
 ScriptedHost& ScriptedHost::alt(char letter) {
   KeyEvent k = keyFor(static_cast<uint8_t>(letter));
   k.character = 0;
-  k.modifiers = 0x08;
+  k.modifiers = shift::kAlt;
   return event(k);
 }
 

@@ -76,7 +76,6 @@ class Recovery : public ::testing::Test {
   }
   void ExpectDrawingResumed() {
     EXPECT_FALSE(p.recoveryHandling);
-    EXPECT_EQ(p.failureNumber, 0);
     EXPECT_EQ(p.ModeActive, 0);
     EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
     EXPECT_EQ(TextAt(p, 24, 1, 21), "MOUSE: L=draw R=erase");
