@@ -37,6 +37,7 @@ TranslatedKey KeyboardSide::takeKey() {
   TranslatedKey code = keys_[firstKey_];
   firstKey_ = (firstKey_ + 1) % kKeyBufferLimit;
   --keyCount_;
+  ++keysRead_;
   return code;
 }
 

@@ -32,8 +32,9 @@ class KeyboardSide {
   // Takes every event that has arrived, first waiting up to waitMs for one when none has, and
   // hands each on at once.
   void takeInput(int waitMs);
-  // Events taken so far: unchanged means no input arrived.
-  uint64_t inputCount() const { return inputCount_; }
+  // Events taken and keys read from the buffer so far: unchanged means that no input arrived and
+  // no waiting key was read, so a polling loop has nothing new to act on.
+  uint64_t inputCount() const { return inputCount_ + keysRead_; }
 
   bool hasKey() const { return keyCount_ != 0; }
   TranslatedKey takeKey();  // the oldest key of the buffer, which must not be empty
@@ -69,6 +70,7 @@ class KeyboardSide {
 
   std::vector<InputEvent> events_;  // filled and emptied within one takeInput only
   uint64_t inputCount_ = 0;
+  uint64_t keysRead_ = 0;
 };
 
 }  // namespace celbox

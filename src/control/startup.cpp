@@ -18,6 +18,7 @@
 #include "files/file_menu.h"
 #include "files/rescue.h"
 #include "files/retrieve.h"
+#include "host/cp437.h"
 #include "screen/bottom_bar.h"
 #include "screen/help.h"
 #include "screen/status_line.h"
@@ -33,8 +34,11 @@ constexpr int kLastDrawingRow = 21;
 constexpr int kIllegalFunctionCall = 5;
 constexpr int kOutOfMemory = 7;
 
-// Leading blanks go, a..z become A..Z; trailing blanks stay part of the name.
-std::string CommandLineNameOf(const std::string& text) {
+// The shell hands the command line over in UTF-8: its characters become code page 437 codes, as
+// typed ones do. Leading blanks go, a..z become A..Z; trailing blanks stay part of the name.
+std::string CommandLineNameOf(const std::string& given) {
+  std::string text;
+  if (!Utf8ToCp437(given, text)) text = given;
   std::string name = text.substr(std::min(text.find_first_not_of(' '), text.size()));
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -2,6 +2,8 @@
 // box over the bottom bar with a field of 32 characters on row 23.
 #include "files/file_menu.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "files/file_names.h"
 #include "files/retrieve.h"
@@ -21,14 +23,18 @@ constexpr int kBoxRight = 61;
 constexpr int kBoxInside = kBoxRight - kBoxLeft - 1;  // 42
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
+// A name longer than this would not fit in the rest of the field's row.
+constexpr std::size_t kLongestShown = kColumns + 1 - kFieldColumn;
 
-// Blanks the field, writes the name into it and leaves it in view for half a second.
+// Blanks the field, writes the name into it and leaves it in view for half a second. A name too
+// long for the row is cut to the field: written whole, it would go to row 24 and its line end
+// would scroll the drawing page.
 void ShowName(Program& p, const std::string& name) {
   Console& c = p.console;
   c.SetCursor(kFieldRow, kFieldColumn);
   c.WriteText(std::string(kFieldWidth, ' '));
   c.SetCursor(kFieldRow, kFieldColumn);
-  c.WriteLine(name);
+  c.WriteLine(name.size() > kLongestShown ? name.substr(0, kFieldWidth) : name);
   c.Delay(0.5);
 }
 
@@ -69,11 +75,12 @@ void AppendTyped(Program& p, const std::string& key) {
   ShowInputCursor(p);
 }
 
-// Reads keys into TypedName until Enter or until the field is full. False when Esc cancelled.
+// Reads keys into TypedName until Enter. A key that would not fit in the field is refused with
+// the bell. False when Esc cancelled.
 bool TypeName(Program& p) {
   Console& c = p.console;
   int typingColumn = kFieldColumn;
-  while (typingColumn < kFieldColumn + kFieldWidth) {
+  for (;;) {
     c.SetCursor(kFieldRow, typingColumn);
     std::string key;
     int keyColumn = 0, keyRow = 0;
@@ -83,6 +90,10 @@ bool TypeName(Program& p) {
     if (code == kEnter) break;
     if (code == kBackspace) {
       if (!p.TypedName.empty()) EraseLastTyped(p);
+      continue;
+    }
+    if (p.TypedName.size() + key.size() > static_cast<std::size_t>(kFieldWidth)) {
+      c.WriteText("\a");
       continue;
     }
     AppendTyped(p, key);
@@ -147,6 +158,8 @@ void PromptFileName(Program& p, std::string& name) {
     p.console.SetCursor(kFieldRow, kFieldColumn);
     if (!TypeName(p)) return;
     if (p.TypedName.empty()) p.TypedName = name;
+    // "/" separates directories here as it does on the command line.
+    std::replace(p.TypedName.begin(), p.TypedName.end(), '/', '\\');
     ValidateFileName(p.TypedName);
     if (!p.TypedName.empty()) break;
   }

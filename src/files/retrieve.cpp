@@ -2,9 +2,11 @@
 // the file named on the command line.
 #include "files/retrieve.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
+#include "base/failure.h"
 #include "base/text.h"
 #include "console/colors.h"
 #include "files/ansi.h"
@@ -12,6 +14,7 @@
 #include "files/file_names.h"
 #include "files/rescue.h"
 #include "files/save.h"
+#include "host/cp437.h"
 #include "screen/bottom_bar.h"
 
 namespace celbox {
@@ -20,55 +23,91 @@ namespace {
 
 constexpr char kCr = 13;
 constexpr char kLf = 10;
-constexpr char kEndOfFile = 26;  // Ctrl-Z: the end of the text, whatever follows
+constexpr char kEndMark = 26;  // Ctrl-Z: with only more of them after it, the end of the text
 constexpr char kNul = 0;
+constexpr int kFileNotFound = 53;
+constexpr std::size_t kUtf8Longest = 4;  // bytes of one character
+
+// How a text file's lines end and what its bytes are, from a first reading.
+struct TextForm {
+  bool lfLines = false;  // its first line end is a lone LF: a Linux text file
+  bool utf8 = false;     // a Linux text file that is valid UTF-8
+};
+
+TextForm ScanText(FileStream& in) {
+  TextForm form;
+  bool lineEndSeen = false;
+  bool valid = true;
+  Utf8Decoder decoder;
+  std::array<char, 4096> buffer{};
+  for (std::size_t n; (n = in.read(buffer.data(), buffer.size())) != 0;) {
+    for (std::size_t i = 0; i < n; ++i) {
+      char byte = buffer[i];
+      if (!lineEndSeen && (byte == kCr || byte == kLf)) {
+        lineEndSeen = true;
+        form.lfLines = byte == kLf;
+        if (!form.lfLines) return form;  // read as before: its bytes need no look
+      }
+      if (decoder.feed(static_cast<uint8_t>(byte)) == Utf8Decoder::kMalformed) valid = false;
+    }
+  }
+  form.utf8 = form.lfLines && valid && !decoder.midCharacter();
+  return form;
+}
 
 // Reads the channel in chunks, so that a line of any length costs no more memory than the 80
 // characters a row keeps.
 class LineReader {
  public:
-  explicit LineReader(FileStream& in) : in_(in) {}
+  LineReader(FileStream& in, TextForm form) : in_(in), form_(form) {}
 
-  // No byte is left, or the next one is Ctrl-Z.
+  // No byte is left but end marks.
   bool atEnd() {
     char byte;
     return !peek(byte);
   }
 
-  // The next line, of which the first `keep` characters are kept: up to a CR (which ends the
-  // line, together with an LF right after it) or the end of the file. An LF after anything but
-  // a CR is a character, and so is a CR right after such an LF.
+  // The next line, of which the first `keep` characters are kept, up to its line end or the end
+  // of the file. A CR ends it, together with an LF right after it; an LF after anything but a CR
+  // is a character, and so is a CR right after such an LF. In a Linux text file an LF ends it
+  // (a CR right before that LF goes with it), and UTF-8 is decoded.
   std::string readLine(std::size_t keep) {
     std::string line;
+    const std::size_t keepBytes = form_.utf8 ? keep * kUtf8Longest : keep;
     bool afterLoneLf = false;
     char byte;
     while (next(byte)) {
-      if (byte == kCr && !afterLoneLf) {
+      if (form_.lfLines) {
+        if (byte == kLf) break;
+        char lf;
+        if (byte == kCr && peek(lf) && lf == kLf) continue;
+      } else if (byte == kCr && !afterLoneLf) {
         char lf;
         if (peek(lf) && lf == kLf) next(lf);
         break;
       }
       afterLoneLf = byte == kLf;
-      if (line.size() < keep) line += byte;
+      if (line.size() < keepBytes) line += byte;
     }
-    return line;
+    if (!form_.utf8) return line;
+    std::string decoded;
+    Utf8ToCp437(line, decoded);  // a character cut off at keepBytes lies beyond `keep` anyway
+    decoded.resize(std::min(decoded.size(), keep));
+    return decoded;
   }
 
  private:
-  // The next byte that is neither a NUL (dropped) nor at or past the end of the file.
+  // The next byte that is not a NUL (dropped) and not an end mark with only end marks after it.
   bool peek(char& byte) {
     for (;;) {
-      if (pos_ == size_) {
-        if (ended_) return false;
-        size_ = in_.read(buffer_.data(), buffer_.size());
-        pos_ = 0;
-        if (size_ == 0) ended_ = true;
-        continue;
+      if (marks_ > 0) {
+        byte = kEndMark;
+        return true;
       }
-      if (buffer_[pos_] == kEndOfFile) ended_ = true;
-      if (ended_) {
-        pos_ = size_;
-        return false;
+      if (!fill()) return false;
+      if (buffer_[pos_] == kEndMark) {
+        if (!countMarks()) return false;
+        continue;
       }
       if (buffer_[pos_] != kNul) break;
       ++pos_;
@@ -78,20 +117,47 @@ class LineReader {
   }
   bool next(char& byte) {
     if (!peek(byte)) return false;
-    ++pos_;
+    if (marks_ > 0) {
+      --marks_;
+    } else {
+      ++pos_;
+    }
+    return true;
+  }
+  // At least one byte in the buffer; false at the end of the file.
+  bool fill() {
+    if (pos_ < size_) return true;
+    if (ended_) return false;
+    size_ = in_.read(buffer_.data(), buffer_.size());
+    pos_ = 0;
+    ended_ = size_ == 0;
+    return !ended_;
+  }
+  // Takes the run of end marks at pos_: characters when anything follows them (marks_), else
+  // the end of the file (false).
+  bool countMarks() {
+    std::size_t run = 0;
+    while (fill() && buffer_[pos_] == kEndMark) {
+      ++run;
+      ++pos_;
+    }
+    if (ended_) return false;
+    marks_ = run;
     return true;
   }
 
   FileStream& in_;
+  const TextForm form_;
   std::array<char, 4096> buffer_{};
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
   bool ended_ = false;
+  std::size_t marks_ = 0;  // end marks that turned out to be characters, still to be read
 };
 
-DrawingGrid ReadGrid(FileStream& in) {
+DrawingGrid ReadGrid(FileStream& in, TextForm form) {
   DrawingGrid grid;
-  LineReader reader(in);
+  LineReader reader(in, form);
   for (auto& row : grid) {
     row.fill(' ');
     if (reader.atEnd()) continue;
@@ -134,7 +200,9 @@ LoadedDrawing ReadDrawingFile(const std::string& name, const FileOpener& open,
     drawing.cells = ReadAnsi(*channel, layout);
     return drawing;
   }
-  DrawingGrid grid = ReadGrid(*channel);
+  TextForm form = ScanText(*channel);
+  channel = open();
+  DrawingGrid grid = ReadGrid(*channel, form);
   for (std::size_t row = 0; row < grid.size(); ++row) {
     for (std::size_t column = 0; column < grid[row].size(); ++column) {
       drawing.cells[row][column] = Cell{grid[row][column], 0x0F};
@@ -170,10 +238,10 @@ void RetrieveDrawing(Program& p) {
 void LoadCommandLineFile(Program& p) {
   if (!p.CommandLineName.empty()) {
     ValidateFileName(p.CommandLineName);
-    if (!p.CommandLineName.empty()) {
-      RetrieveDrawing(p);
-      DrawBottomBar(p);
-    }
+    // A name the rules refuse is said as a missing file is, not passed over in silence.
+    if (p.CommandLineName.empty()) throw Failure(kFileNotFound);
+    RetrieveDrawing(p);
+    DrawBottomBar(p);
   }
   p.ModeActive = 0;
 }

@@ -100,4 +100,50 @@ int UnicodeToCp437(char32_t character) {
   return -1;
 }
 
+int32_t Utf8Decoder::feed(uint8_t byte) {
+  if (remaining_ == 0) {
+    if (byte < 0x80) return byte;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      remaining_ = 1, character_ = byte & 0x1F, minimum_ = 0x80;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      remaining_ = 2, character_ = byte & 0x0F, minimum_ = 0x800;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      remaining_ = 3, character_ = byte & 0x07, minimum_ = 0x10000;
+    } else {
+      return kMalformed;
+    }
+    return kIncomplete;
+  }
+  if ((byte & 0xC0) != 0x80) {
+    remaining_ = 0;
+    return kMalformed;
+  }
+  character_ = (character_ << 6) | (byte & 0x3F);
+  if (--remaining_ > 0) return kIncomplete;
+  bool valid = character_ >= minimum_ && character_ <= 0x10FFFF &&
+               !(character_ >= 0xD800 && character_ <= 0xDFFF);
+  return valid ? static_cast<int32_t>(character_) : kMalformed;
+}
+
+bool Utf8ToCp437(std::string_view text, std::string& out) {
+  Utf8Decoder decoder;
+  bool valid = true;
+  out.clear();
+  for (char c : text) {
+    int32_t character = decoder.feed(static_cast<uint8_t>(c));
+    if (character == Utf8Decoder::kIncomplete) continue;
+    if (character == Utf8Decoder::kMalformed) {
+      valid = false;
+      continue;
+    }
+    int code = UnicodeToCp437(static_cast<char32_t>(character));
+    // The PC's symbols for the codes below 32 and 127 stand for those codes.
+    for (int symbol = 1; code < 0 && symbol < 128; ++symbol) {
+      if ((symbol < 32 || symbol == 127) && kGlyphs[symbol] == character) code = symbol;
+    }
+    out += static_cast<char>(code < 0 ? '?' : code);
+  }
+  return valid && !decoder.midCharacter();
+}
+
 }  // namespace celbox

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace celbox {
@@ -17,5 +18,24 @@ std::string_view Cp437Utf8(uint8_t code);
 // The code of a typed character: ASCII is itself, other characters their code 128..255; -1 when
 // code page 437 has no such character.
 int UnicodeToCp437(char32_t character);
+
+// UTF-8 read one byte at a time.
+class Utf8Decoder {
+ public:
+  static constexpr int32_t kIncomplete = -1;  // the byte began or continued a character
+  static constexpr int32_t kMalformed = -2;   // the byte does not fit; it is dropped
+  // The character that `byte` completes, or one of the two codes above.
+  int32_t feed(uint8_t byte);
+  bool midCharacter() const { return remaining_ != 0; }
+
+ private:
+  int remaining_ = 0;
+  char32_t character_ = 0;
+  char32_t minimum_ = 0;
+};
+
+// UTF-8 text as code page 437: codes below 128 are themselves, a character the code page lacks
+// is "?", and a character cut off at the end is dropped. False when the text is not UTF-8.
+bool Utf8ToCp437(std::string_view text, std::string& out);
 
 }  // namespace celbox

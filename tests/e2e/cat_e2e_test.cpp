@@ -17,8 +17,7 @@ namespace {
 class CatE2E : public ::testing::Test {
  protected:
   CatE2E() {
-    std::ofstream(dir_ + "PIC.CBX", std::ios::binary) << "A\x01\xc9  \r\n\r\n B\x1a"
-                                                         "C\r\n";
+    std::ofstream(dir_ + "PIC.CBX", std::ios::binary) << "A\x01\xc9  \r\n\r\n B\r\n\x1a\x1a";
     std::ofstream(dir_ + "art.ans", std::ios::binary) << "\x1b[1;31mR\x1b[0;44m \x1b[5;32mg  \r\n";
   }
 

@@ -132,17 +132,31 @@ TEST_F(FileMenuTest, RejectedNameStartsOverWithTheDefault) {
   EXPECT_EQ(name, "B.CBX");
 }
 
-TEST_F(FileMenuTest, ThirtyTwoCharactersEndTheInput) {
-  const std::string full = "C:\\A123456789\\B123456789\\PIC.TXT";
+TEST_F(FileMenuTest, AFullFieldRefusesMoreWithTheBellUntilEnter) {
+  const std::string full = "C:\\A123456789\\B1234567\\pictures1";
   ASSERT_EQ(full.size(), 32u);
-  host.after(0.1).text(full);
+  host.after(0.1).text(full + "\\CATS.CBX").fkey(4).enter();
   ASSERT_TRUE(Prompt());
   EXPECT_EQ(name, full);
+  EXPECT_EQ(host.bells(), 10);
+  EXPECT_EQ(p.console.pendingKeys(), 0u);  // nothing spills into the next question
 
-  // An extended key is two characters: NUL and its scan code.
-  host.after(0.1).text("AB").fkey(4).enter();
+  // Backspace makes room again; an extended key is two characters: NUL and its scan code.
+  const std::string directory = "C:\\" + std::string(24, 'D') + "\\";
+  host.after(0.1).text(directory + "ABC").fkey(4).text("\bB").fkey(4).text("C").enter();
   ASSERT_TRUE(Prompt());
-  EXPECT_EQ(name, std::string("AB\0\x3E.CBX", 8));
+  EXPECT_EQ(name, directory + "ABBC.CBX");
+  EXPECT_EQ(host.bells(), 12);
+}
+
+TEST_F(FileMenuTest, ASlashSeparatesDirectories) {
+  for (const auto& [typed, chosen] :
+       {std::pair<std::string, std::string>{"C:/pics/x/pic", "C:\\pics\\x\\pic.CBX"},
+        {"pics/x/pic", "pics\\x\\pic.CBX"}}) {
+    host.after(0.1).text(typed).enter();
+    ASSERT_TRUE(Prompt());
+    EXPECT_EQ(name, chosen);
+  }
 }
 
 TEST_F(FileMenuTest, BackspaceRemovesTheLastCharacterAndMovesTheInputCursor) {
@@ -167,12 +181,19 @@ TEST_F(FileMenuTest, FirstKeyBlanksOnlyTwelveColumnsOfTheDefault) {
   EXPECT_EQ(Text(23, 41, 52), p.CommandLineName.substr(12));
 }
 
-TEST_F(FileMenuTest, ADefaultTooLongForTheFieldRowStartsAtColumnOne) {
-  p.CommandLineName = "C:\\" + std::string(46, 'D') + "\\PIC.CBX";
-  ASSERT_EQ(p.CommandLineName.size(), 57u);
-  ASSERT_FALSE(Prompt());
-  // Written on row 24, whose line end then scrolls it up to row 23, left of the box.
-  EXPECT_EQ(Text(23, 1, 17), p.CommandLineName.substr(0, 17));
+TEST_F(FileMenuTest, ADefaultTooLongForTheFieldRowIsCutToTheField) {
+  p.console.SetCursor(1, 1);
+  p.console.WriteText("top row");
+  for (std::size_t length : {52u, 53u, 57u}) {
+    p.CommandLineName = "C:\\" + std::string(length - 11, 'D') + "\\PIC.CBX";
+    ASSERT_EQ(p.CommandLineName.size(), length);
+    ASSERT_FALSE(Prompt());
+    EXPECT_EQ(Text(23, 29, 60), p.CommandLineName.substr(0, 32)) << length;
+    if (length == 52) {
+      EXPECT_EQ(Text(23, 62, 80), p.CommandLineName.substr(33));
+    }
+    EXPECT_EQ(Text(1, 1, 7), "top row") << length;  // the drawing page did not scroll
+  }
 }
 
 TEST_F(FileMenuTest, EscWhileTypingKeepsTheTypedTextForNextTime) {

@@ -62,16 +62,26 @@ TEST_F(RetrieveTest, EndOfFileAndLineRules) {
       {"three lines", "A\r\nB\r\nC\r\n", {"A", "B", "C"}},
       {"thirty lines", thirty, first21},
       {"long line", longLine + "\r\nnext", {longLine.substr(0, 80), "next"}},
-      {"LF alone is a character", "A\nB\nC\n", {"A B C"}},
+      {"LF line ends: a Linux text file", "A\nB\r\nC\n", {"A", "B", "C"}},
+      {"Linux text file in UTF-8",
+       "caf\xc3\xa9 \xe2\x96\x91\n\xe2\x82\xac!\n",
+       {"caf\x82 \xb0", "?!"}},
+      {"Linux text file, not UTF-8", "caf\x82\n\xc3\n", {"caf\x82", "\xc3"}},
+      {"UTF-8 with CR LF stays bytes", "caf\xc3\xa9\r\n", {"caf\xc3\xa9"}},
       {"CR alone ends a line", "A\rB\rC", {"A", "B", "C"}},
-      {"CR after a lone LF is a character", "A\n\rB\r\nC", {"A  B", "C"}},
+      {"LF after the first line end is a character", "A\r\nB\nC", {"A", "B C"}},
+      {"CR after a lone LF is a character", "A\r\nB\n\rC\r\nD", {"A", "B  C", "D"}},
       {"CR CR is an empty line", "A\r\rB", {"A", "", "B"}},
       {"CR then other byte", "A\r\r\nB", {"A", "", "B"}},
-      {"Ctrl-Z ends the file",
-       "AB\x1a"
+      {"Ctrl-Z inside the text is a character",
+       "AB\x1a\x1a"
        "CD\r\nEF",
-       {"AB"}},
-      {"Ctrl-Z at a line start", "AB\r\n\x1a\r\nEF", {"AB"}},
+       {"AB\x1a\x1a"
+        "CD",
+        "EF"}},
+      {"Ctrl-Z at a line start", "AB\r\n\x1a\r\nEF", {"AB", "\x1a", "EF"}},
+      {"Ctrl-Zs at the end mark it", "AB\r\nC\x1a\x1a\x1a", {"AB", "C"}},
+      {"in a Linux text file too", "AB\nC\n\x1a", {"AB", "C"}},
       {"NUL dropped", std::string("A\0B\0\r\0\nC", 8), {"AB", "C"}},
       {"last line without CR", "A\r\nlast", {"A", "last"}},
   };
@@ -100,8 +110,8 @@ TEST_F(RetrieveTest, SaveThenRetrieveGivesTheSameCells) {
   for (auto& row : rows) {
     for (int column = 0; column < 80; ++column, ++code) {
       int c = code % 256;
-      // Leave out the codes that act instead of showing, and the end-of-file code.
-      bool acts = c == 0 || (c >= 7 && c <= 13) || c == 26 || (c >= 28 && c <= 31);
+      // Leave out the codes that act instead of showing.
+      bool acts = c == 0 || (c >= 7 && c <= 13) || (c >= 28 && c <= 31);
       row += static_cast<char>(acts ? '.' : c);
     }
   }
@@ -217,12 +227,13 @@ TEST_F(RetrieveTest, CommandLineLoad) {
     std::string commandLine;
     std::string validated;
     std::string row1;
+    int failure;  // 53: said as a missing file is
   };
   const Case cases[] = {
-      {"PIC", "PIC.CBX", "from the command line"},
-      {"PIC.CBX", "PIC.CBX", "from the command line"},
-      {"MY PIC", "", "untouched"},
-      {"", "", "untouched"},
+      {"PIC", "PIC.CBX", "from the command line", 0},
+      {"PIC.CBX", "PIC.CBX", "from the command line", 0},
+      {"MY PIC", "", "untouched", 53},
+      {"", "", "untouched", 0},
   };
   for (const Case& c : cases) {
     p.console.ClearScreen();
@@ -230,10 +241,18 @@ TEST_F(RetrieveTest, CommandLineLoad) {
     p.console.WriteText("untouched");
     p.CommandLineName = c.commandLine;
     p.ModeActive = 0;
-    LoadCommandLineFile(p);
+    int failure = 0;
+    try {
+      LoadCommandLineFile(p);
+    } catch (const Failure& f) {
+      failure = f.number();
+    }
+    EXPECT_EQ(failure, c.failure) << c.commandLine;
     EXPECT_EQ(p.CommandLineName, c.validated) << c.commandLine;
     EXPECT_EQ(Line(1), c.row1) << c.commandLine;
-    EXPECT_EQ(p.ModeActive, 0);
+    if (failure == 0) {
+      EXPECT_EQ(p.ModeActive, 0);
+    }
     EXPECT_EQ(At(22, 1).ch, c.validated.empty() ? ' ' : 128);  // the bar drawn after a load
   }
 }

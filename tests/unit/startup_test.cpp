@@ -147,14 +147,17 @@ TEST_F(StartUpRun, PaintingOnRow23ScrollsNothing) {
 }
 
 TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
-  testing::ScriptedHost host;
-  host.writeFile("PIC.CBX", "hello\r\n");
-  Program p(host.ports());
-  host.after(0.1).move(5, 5);
-  ASSERT_FALSE(testing::RunScript(p, "  pic").exited);
-  EXPECT_EQ(TextAt(p, kDrawingPage, 1, 1, 6), "hello ");
-  EXPECT_EQ(TextAt(p, kDrawingPage, 22, 1, 1), "\x80");
-  EXPECT_EQ(p.ModeActive, 0);
+  for (const char* line : {"  pic", "caf\xC3\xA9"}) {  // the second in UTF-8, as the shell gives it
+    testing::ScriptedHost host;
+    host.writeFile("PIC.CBX", "hello\r\n");
+    host.writeFile("caf\xC3\xA9.cbx", "hello\r\n");
+    Program p(host.ports());
+    host.after(0.1).move(5, 5);
+    ASSERT_FALSE(testing::RunScript(p, line).exited);
+    EXPECT_EQ(TextAt(p, kDrawingPage, 1, 1, 6), "hello ") << line;
+    EXPECT_EQ(TextAt(p, kDrawingPage, 22, 1, 1), "\x80");
+    EXPECT_EQ(p.ModeActive, 0);
+  }
 }
 
 TEST(StartUpCommandLine, AMissingFileFlashesTheNoticeAndDrawingStarts) {
@@ -169,21 +172,28 @@ TEST(StartUpCommandLine, AMissingFileFlashesTheNoticeAndDrawingStarts) {
   EXPECT_EQ(TextAt(p, kDrawingPage, 24, 23, 27), "ascii");
 }
 
-TEST(StartUpCommandLine, ARejectedNameIsNotRetrieved) {
+TEST(StartUpCommandLine, ARejectedNameFlashesTheNoticeOfAMissingFile) {
   testing::ScriptedHost host;
   Program p(host.ports());
-  host.after(0.1).move(5, 5);
+  host.after(0.5).move(5, 5);
   ASSERT_FALSE(testing::RunScript(p, "much.too.long").exited);
   EXPECT_EQ(p.ModeActive, 0);
   EXPECT_EQ(p.CommandLineName, "");
-  EXPECT_LT(host.now(), 1);  // no one-second notice
+  EXPECT_EQ(p.failureNumber, 0);
+  EXPECT_GE(host.now(), 1);                                              // the one-second notice
+  EXPECT_EQ(TextAt(p, kDrawingPage, 15, 35, 51), std::string(17, ' '));  // and gone again
+  EXPECT_EQ(TextAt(p, kDrawingPage, 24, 23, 27), "ascii");
 }
 
 TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
   const struct {
     const char* line;
     const char* name;
-  } cases[] = {{"  pic.cbx  ", "PIC.CBX  "}, {"   ", ""}, {"", ""}, {"MiXed \xE9z", "MIXED \xE9Z"}};
+  } cases[] = {{"  pic.cbx  ", "PIC.CBX  "},
+               {"   ", ""},
+               {"", ""},
+               {"MiXed \xE9z", "MIXED \xE9Z"},
+               {"caf\xC3\xA9 \xE2\x82\xAC", "CAF\x82 ?"}};  // UTF-8; the euro sign has no code
   for (const auto& c : cases) {
     testing::ScriptedHost host;
     host.setMouseButtons(0);  // ends the program right after the name is taken
