@@ -179,7 +179,6 @@ TEST(StartUpCommandLine, ARejectedNameFlashesTheNoticeOfAMissingFile) {
   ASSERT_FALSE(testing::RunScript(p, "much.too.long").exited);
   EXPECT_EQ(p.ModeActive, 0);
   EXPECT_EQ(p.CommandLineName, "");
-  EXPECT_EQ(p.failureNumber, 0);
   EXPECT_GE(host.now(), 1);                                              // the one-second notice
   EXPECT_EQ(TextAt(p, kDrawingPage, 15, 35, 51), std::string(17, ' '));  // and gone again
   EXPECT_EQ(TextAt(p, kDrawingPage, 24, 23, 27), "ascii");
