@@ -208,12 +208,11 @@ try:
         f"{statistics.median(latency):.2f} ms median, {max(latency):.2f} ms max", "")
 
     # A full repaint after a resize: larger, then back to 80 x 25.
+    # (the pseudo-terminal sends the SIGWINCH itself).
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
-    os.kill(pid, signal.SIGWINCH)
     pump(0.3)
     mark = len(out)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    os.kill(pid, signal.SIGWINCH)
     pump(0.3)
     row("full repaint after a resize", f"{frame_bytes(mark)} bytes", "at most 900")
 

@@ -198,5 +198,32 @@ TEST(TerminalE2e, TheShellGetsTheTerminalAndGivesItBack) {
   EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  12   7 ")) << t.screenText();
 }
 
+// A clear or an erase in a background colour is used only where the terminal erases in it (bce)
+// and nothing lies beyond the picture; elsewhere the terminal keeps its own colours there.
+TEST(TerminalE2e, ErasesInAColourOnlyWhereTheyTouchNothingBeyondThePicture) {
+  struct Case {
+    const char* term;
+    int rows, columns;
+    bool colouredErase;
+  };
+  for (const Case& c : {Case{"xterm-256color", 25, 80, true},
+                        Case{"xterm-256color", 30, 100, false}, Case{"screen", 25, 80, false}}) {
+    SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.columns));
+    PtyOptions options;
+    options.term = c.term;
+    options.rows = c.rows;
+    options.columns = c.columns;
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+    ASSERT_TRUE(t.waitForText(13, 19, "CelBox")) << t.screenText();
+    const std::string& out = t.output();
+    EXPECT_EQ(out.find("\x1b[0;40m\x1b[H\x1b[2J") != std::string::npos, c.colouredErase);
+    EXPECT_EQ(out.find("\x1b[0m\x1b[H\x1b[2J") != std::string::npos, !c.colouredErase);
+    if (!c.colouredErase) {
+      EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace celbox::testing
