@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "files/ansi.h"
 #include "files/dos_shell.h"
 #include "files/save.h"
 
@@ -20,16 +21,14 @@ constexpr int kMostTries = 100;
 struct RescueFormat {
   std::string base;       // RESCUE, then RESCUE1, RESCUE2, ...
   std::string extension;  // with its dot
-  std::string (*contents)(const DrawingCells&);
+  std::string contents;
 };
 
-std::string DrawingFileOf(const DrawingCells& cells) {
-  return DrawingFileText(cells);
-}
-
-// The one place that chooses the format of the rescue file.
-RescueFormat ChooseRescueFormat(const DrawingCells&) {
-  return {"RESCUE", ".CBX", &DrawingFileOf};
+// The one place that chooses the format of the rescue file: a drawing in colour goes into an
+// ANSI file, which keeps the colours too.
+RescueFormat ChooseRescueFormat(const DrawingCells& cells, CalendarDate today) {
+  if (HasColours(cells)) return {"RESCUE", ".ANS", EncodeAnsiFile(cells, today)};
+  return {"RESCUE", ".CBX", DrawingFileText(cells)};
 }
 
 // A Linux directory as a DOS name prefix: "C:" and the path with backslashes, or "" for the
@@ -43,14 +42,13 @@ std::string DosDirectory(const std::string& hostDirectory) {
 }
 
 // Writes the file in one directory: the name written, or "" when the directory takes none.
-std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFormat& format,
-                    const std::string& contents) {
+std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFormat& format) {
   for (int n = 0; n < kMostTries; ++n) {
     std::string name = format.base + (n == 0 ? "" : std::to_string(n)) + format.extension;
     try {
       std::unique_ptr<FileStream> file =
           p.files.openNewForOutput(DosDirectory(hostDirectory) + name);
-      file->write(contents);
+      file->write(format.contents);
       file->close();
       return hostDirectory.empty() ? name : hostDirectory + "/" + name;
     } catch (const Failure& failure) {
@@ -80,11 +78,10 @@ void WriteRescueFile(Program& p) {
   try {
     DrawingCells drawing = p.drawingBeforeReport ? *p.drawingBeforeReport : CurrentDrawing(p);
     if (drawing == p.drawingAsKept) return;
-    RescueFormat format = ChooseRescueFormat(drawing);
-    std::string contents = format.contents(drawing);
-    std::string written = WriteIn(p, "", format, contents);
+    RescueFormat format = ChooseRescueFormat(drawing, p.display.today());
+    std::string written = WriteIn(p, "", format);
     std::string home = ReadEnvironment(p.environment, "HOME");
-    if (written.empty() && home.starts_with('/')) written = WriteIn(p, home, format, contents);
+    if (written.empty() && home.starts_with('/')) written = WriteIn(p, home, format);
     if (written.empty()) return;
     p.drawingAsKept = drawing;
     p.rescueNotice = "celbox: the unsaved drawing was written to " + written;

@@ -63,6 +63,28 @@ TEST(RescueE2e, AnEndFromOutsideKeepsAChangedDrawingInANewFile) {
   EXPECT_EQ(Read(dir.path() + "/RESCUE.CBX"), "someone's file");
 }
 
+TEST(RescueE2e, ADrawingInColourIsKeptAsAnsiArt) {
+  ScratchDirectory dir;
+  std::ofstream(dir.path() + "/ART.ANS") << "\x1b[1;31mR";
+  std::ofstream(dir.path() + "/RESCUE.ANS") << "someone's file";
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  options.arguments = {"ART.ANS"};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(1, 1, "R")) << t.screenText();
+  Paint(t, 3, 2);
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to RESCUE1.ANS\r\n");
+  std::string kept = Read(dir.path() + "/RESCUE1.ANS");
+  EXPECT_TRUE(kept.starts_with("\x1b[0;1;31;40mR\r\n\x1b[0;37;40m  \x1b[0;1;37;40m\x80\r\n"))
+      << kept;
+  ASSERT_GE(kept.size(), 128u);
+  EXPECT_TRUE(kept.substr(kept.size() - 128).starts_with("SAUCE00"));
+  EXPECT_EQ(Read(dir.path() + "/RESCUE.ANS"), "someone's file");
+  EXPECT_FALSE(fs::exists(dir.path() + "/RESCUE.CBX"));
+}
+
 TEST(RescueE2e, AnUnchangedDrawingLeavesNoFile) {
   ScratchDirectory dir;
   std::ofstream(dir.path() + "/PIC.CBX") << "\r\nloaded\r\n";
