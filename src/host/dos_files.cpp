@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "host/child_process.h"
 #include "host/cp437.h"
-#include "host/shell.h"
 
 namespace celbox {
 
@@ -60,66 +60,6 @@ int64_t MonotonicMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 constexpr int kSymlinkHops = 40;
-
-// errno of a failed open (or rename); `otherwise` is the number of every unlisted cause.
-int OpenFailure(int err, int otherwise) {
-  switch (err) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kAccessError;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-      return kPermissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return kDiskFull;
-    case EIO:
-      return kDeviceIoError;
-    case ENAMETOOLONG:
-      return kBadFileName;
-    case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
-    case ENOMEDIUM:
-      return kDiskNotReady;
-    case EMEDIUMTYPE:
-      return kDiskMediaError;
-    default:
-      return otherwise;
-  }
-}
-
-// errno of a failed read, write or sync of a disk file.
-int TransferFailure(int err) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kAccessError;
-    case EROFS:
-    case EAGAIN:
-    case EBUSY:
-      return kPermissionDenied;
-    case ENOMEDIUM:
-      return kDiskNotReady;
-    case EMEDIUMTYPE:
-      return kDiskMediaError;
-    default:
-      return kDeviceIoError;
-  }
-}
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -339,13 +279,12 @@ void TakeOverAttributes(int fd, const std::string& target, const struct stat& ol
 class ReplacingFile : public FileStream {
  public:
   ReplacingFile(int fd, std::string temp, std::string target, std::optional<struct stat> old,
-                bool mayReplace, std::size_t room)
+                bool mayReplace)
       : fd_(fd),
         temp_(std::move(temp)),
         target_(std::move(target)),
         old_(old),
-        mayReplace_(mayReplace),
-        room_(room) {}
+        mayReplace_(mayReplace) {}
   ~ReplacingFile() override { discard(); }
 
   bool isDevice() const override { return false; }
@@ -356,13 +295,11 @@ class ReplacingFile : public FileStream {
     SignalsIgnored sizeLimit({SIGXFSZ});
     while (!bytes.empty()) {
       if (fd_ < 0) throw Failure(kBadFileMode);
-      if (room_ == 0) fail(kDiskFull);
-      ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), room_));
+      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(TransferFailure(errno));
       if (n == 0) fail(kDiskFull);
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      room_ -= static_cast<std::size_t>(n);
     }
   }
 
@@ -414,7 +351,6 @@ class ReplacingFile : public FileStream {
   std::string target_;
   std::optional<struct stat> old_;
   bool mayReplace_;
-  std::size_t room_;
 };
 
 std::string TemporaryName(const std::string& dir, unsigned attempt) {
@@ -428,8 +364,7 @@ std::string TemporaryName(const std::string& dir, unsigned attempt) {
   return Join(dir, name + ".tmp");
 }
 
-std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, bool mayReplace,
-                                          std::size_t room) {
+std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, bool mayReplace) {
   std::string target = FollowLinks(hostPath);
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
@@ -455,7 +390,7 @@ std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, bool mayR
     if (fd < 0) throw Failure(errno == ENOENT ? kPathNotFound : OpenFailure(errno, kTooManyFiles));
     std::optional<struct stat> old;
     if (exists) old = st;
-    return std::make_unique<ReplacingFile>(fd, temp, target, old, mayReplace, room);
+    return std::make_unique<ReplacingFile>(fd, temp, target, old, mayReplace);
   }
   throw Failure(kTooManyFiles);
 }
@@ -617,31 +552,80 @@ std::unique_ptr<FileStream> StartPrinterCommand(const std::string& command,
                                                 DeviceTimeouts timeouts) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw Failure(kDeviceTimeout);
-  pid_t pid = fork();
-  if (pid < 0) {
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    throw Failure(kDeviceTimeout);
-  }
-  if (pid == 0) {
-    setsid();
-    dup2(pipeFds[0], STDIN_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-    }
-    close_range(3, ~0U, 0);
-    ResetSignalsForChild();
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int error = 0;
+  pid_t pid =
+      StartChild({"/bin/sh", "-c", command}, nullptr, {pipeFds[0], null, null, true, false}, error);
   ::close(pipeFds[0]);
+  if (null >= 0) ::close(null);
+  if (pid < 0) {
+    ::close(pipeFds[1]);
+    // No process to be had is a device that does not answer; a shell that cannot run, a fault.
+    throw Failure(error == ENOMEM || error == EAGAIN ? kDeviceTimeout : kDeviceFault);
+  }
   fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
   return std::make_unique<PrinterCommand>(pipeFds[1], pid, timeouts);
 }
 
 }  // namespace
+
+int OpenFailure(int err, int otherwise) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EIO:
+      return kDeviceIoError;
+    case ENAMETOOLONG:
+      return kBadFileName;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    case ENOMEDIUM:
+      return kDiskNotReady;
+    case EMEDIUMTYPE:
+      return kDiskMediaError;
+    default:
+      return otherwise;
+  }
+}
+
+int TransferFailure(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccessError;
+    case EROFS:
+    case EAGAIN:
+    case EBUSY:
+      return kPermissionDenied;
+    case ENOMEDIUM:
+      return kDiskNotReady;
+    case EMEDIUMTYPE:
+      return kDiskMediaError;
+    default:
+      return kDeviceIoError;
+  }
+}
 
 std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
   int64_t deadline = MonotonicMs() + timeoutMs;
@@ -667,13 +651,13 @@ DosFileSystem::DosFileSystem(std::string rootDir, std::string currentDir,
 std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) return openPrinter();
-  return OpenReplacing(HostPath(path, rootDir_, currentDir_), true, diskRoom_);
+  return OpenReplacing(HostPath(path, rootDir_, currentDir_), true);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openNewForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kFileExists);
-  return OpenReplacing(HostPath(path, rootDir_, currentDir_), false, diskRoom_);
+  return OpenReplacing(HostPath(path, rootDir_, currentDir_), false);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosName) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -30,10 +29,6 @@ class DosFileSystem final : public Files {
   // appears before close(), which never replaces anything.
   std::unique_ptr<FileStream> openNewForOutput(const std::string& dosName) override;
 
-  // Tests only: every disk file opened for output from now on takes at most this many bytes
-  // and then reports a full disk, as a real disk would.
-  void limitDiskRoomForTesting(std::size_t bytes) { diskRoom_ = bytes; }
-
  private:
   std::unique_ptr<FileStream> openPrinter();
 
@@ -41,8 +36,12 @@ class DosFileSystem final : public Files {
   std::string currentDir_;
   std::string printerSetting_;
   DeviceTimeouts timeouts_;
-  std::size_t diskRoom_ = std::numeric_limits<std::size_t>::max();
 };
+
+// The failure numbers of errno values: of a failed open or rename (`otherwise` for every cause
+// not listed), and of a failed read, write or sync of a disk file.
+int OpenFailure(int err, int otherwise);
+int TransferFailure(int err);
 
 // Reads what a descriptor has, up to `size` bytes; 0 at its end. A descriptor that has nothing yet
 // (EAGAIN) is waited for, until `timeoutMs` pass without data: failure 57.

@@ -1,9 +1,7 @@
 // The command interpreter as a child process, on the program's terminal or a pseudo-terminal.
 #include "host/shell.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <cerrno>
 
 #include "base/failure.h"
+#include "host/child_process.h"
 #include "host/terminal.h"
 
 namespace celbox {
@@ -59,77 +58,21 @@ void ReclaimTerminal() {
 
 }  // namespace
 
-void ResetSignalsForChild() {
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &standard, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-SignalsIgnored::SignalsIgnored(std::initializer_list<int> signals) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  for (int sig : signals) {
-    struct sigaction before {};
-    sigaction(sig, &ignore, &before);
-    saved_.emplace_back(sig, before);
-  }
-}
-
-SignalsIgnored::~SignalsIgnored() {
-  for (auto& [sig, saved] : saved_) sigaction(sig, &saved, nullptr);
-}
-
 void ProcessShell::run(const std::string& interpreter, const std::vector<std::string>& env,
                        int terminal) {
-  // Built before the fork: the child may only make async-signal-safe calls.
-  std::vector<char*> argv{const_cast<char*>(interpreter.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
-
-  // The child reports a failed exec through this pipe; a successful exec closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) throw StartFailure(errno);
   // Ctrl-C and Ctrl-\ typed in the interpreter are meant for it, not for the program waiting.
   SignalsIgnored interrupts({SIGINT, SIGQUIT});
-  pid_t pid = fork();
-  if (pid < 0) {
-    int err = errno;
-    close(report[0]);
-    close(report[1]);
-    throw StartFailure(err);
+  ChildSetup setup;
+  if (terminal != kOwnTerminal) {
+    // A session of its own, led by the interpreter, with the pseudo-terminal as its controlling
+    // terminal: job control and Ctrl-C work there as on a real one.
+    setup = {terminal, terminal, terminal, true, true};
   }
-  if (pid == 0) {
-    close(report[0]);
-    ResetSignalsForChild();
-    if (terminal != kOwnTerminal) {
-      // A session of its own, led by the interpreter, with the pseudo-terminal as its
-      // controlling terminal: job control and Ctrl-C work there as on a real one.
-      setsid();
-      ioctl(terminal, TIOCSCTTY, 0);
-      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(terminal, fd);
-    }
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    execve(interpreter.c_str(), argv.data(), envp.data());
-    int err = errno;
-    static_cast<void>(write(report[1], &err, sizeof err) == sizeof err);
-    _exit(127);
-  }
-  close(report[1]);
-  int execError = 0;
-  ssize_t n;
-  do {
-    n = read(report[0], &execError, sizeof execError);
-  } while (n < 0 && errno == EINTR);
-  close(report[0]);
+  int error = 0;
+  pid_t pid = StartChild({interpreter}, &env, setup, error);
+  if (pid < 0) throw StartFailure(error);
   WaitForEnd(pid);
   if (terminal == kOwnTerminal) ReclaimTerminal();
-  if (n == static_cast<ssize_t>(sizeof execError)) throw StartFailure(execError);
 }
 
 }  // namespace celbox

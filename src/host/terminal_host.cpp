@@ -8,10 +8,10 @@
 #include <optional>
 #include <string_view>
 
+#include "host/child_process.h"
 #include "host/cp437.h"
 #include "host/input_decoder.h"
 #include "host/renderer.h"
-#include "host/shell.h"
 #include "host/terminal.h"
 #include "host/terminfo.h"
 #include "ports/command_shell.h"
@@ -135,10 +135,9 @@ class TerminalHost final : public Display {
     // Until raw mode is back, a Ctrl-C, Ctrl-\ or Ctrl-Z typed as the interpreter ends would be a
     // signal to the program: ignored from the hand-over until after the take-back.
     SignalsIgnored interrupts({SIGINT, SIGQUIT, SIGTSTP});
-    terminal_->handOver();
+    TerminalLentToShell lent(*this);
     // The shell page's notice lines stay readable on the screen the interpreter works on.
     terminal_->write(FrameText(shellPage));
-    TakeBack takeBack(*this);
     shell.run(interpreter, env, CommandShell::kOwnTerminal);
   }
 
@@ -147,18 +146,19 @@ class TerminalHost final : public Display {
   }
 
  private:
-  // Takes the terminal back from the shell however it ended; the next frame is a full repaint.
-  class TakeBack {
+  // Hands the terminal over to the shell for its lifetime and takes it back however the shell
+  // ended; the next frame is a full repaint.
+  class TerminalLentToShell {
    public:
-    explicit TakeBack(TerminalHost& host) : host_(host) {}
-    ~TakeBack() {
+    explicit TerminalLentToShell(TerminalHost& host) : host_(host) { host_.terminal_->handOver(); }
+    ~TerminalLentToShell() {
       host_.terminal_->takeBack();  // allocates nothing and throws nothing: it runs unwinding
       host_.decoder_ = InputDecoder{};
       host_.early_.clear();
       host_.renderer_.invalidate();
     }
-    TakeBack(const TakeBack&) = delete;
-    TakeBack& operator=(const TakeBack&) = delete;
+    TerminalLentToShell(const TerminalLentToShell&) = delete;
+    TerminalLentToShell& operator=(const TerminalLentToShell&) = delete;
 
    private:
     TerminalHost& host_;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/failure.h"
+#include "support/file_size_limit.h"
 
 namespace celbox {
 namespace {
@@ -214,11 +215,12 @@ TEST_F(DosFilesTest, AFailedOrAbandonedSaveLeavesTheOldFileAndNoLitter) {
   }  // destroyed without close()
   EXPECT_EQ(read("PIC.CBX"), "precious");
 
-  DosFileSystem full = files();
-  full.limitDiskRoomForTesting(10);
-  auto stream = full.openForOutput("PIC.CBX");
-  stream->write("0123456");
-  EXPECT_EQ(FailureOf([&] { stream->write("789abcdef"); }), 61);
+  auto stream = files().openForOutput("PIC.CBX");
+  {
+    testing::FileSizeLimit full(10);
+    stream->write("0123456");
+    EXPECT_EQ(FailureOf([&] { stream->write("789abcdef"); }), 61);
+  }
   stream->close();  // after a failure, closing discards instead of replacing
   EXPECT_EQ(read("PIC.CBX"), "precious");
   EXPECT_EQ(entries(), (std::vector<std::string>{"PIC.CBX"}));
@@ -401,6 +403,21 @@ TEST_F(DosFilesTest, ReplacementCopiesExtendedAttributesAndLeavesOtherHardLinks)
   EXPECT_STREQ(value, "kept");
   EXPECT_EQ(read("PIC.CBX"), "new");
   EXPECT_EQ(read("other.cbx"), "old");
+}
+
+// The causes a test cannot bring about on demand (a full or failing disk, a read-only mount) map
+// as the PC reports them.
+TEST(ErrnoMappingTest, GivesThePcFailureNumbers) {
+  struct Case {
+    int err, open, transfer;
+  } cases[] = {
+      {ENOSPC, 61, 61},    {EDQUOT, 61, 61}, {EFBIG, 99, 61},  {EIO, 57, 57},     {EROFS, 70, 70},
+      {ENOMEDIUM, 71, 71}, {EACCES, 75, 75}, {ENOENT, 53, 57}, {ENOTDIR, 76, 57}, {EINVAL, 99, 57},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenFailure(c.err, 99), c.open) << c.err;
+    EXPECT_EQ(TransferFailure(c.err), c.transfer) << c.err;
+  }
 }
 
 TEST_F(DosFilesTest, AFileSizeLimitIsAFullDiskNotTheEnd) {

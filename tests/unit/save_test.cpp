@@ -10,6 +10,7 @@
 #include "control/startup.h"
 #include "files/file_menu.h"
 #include "screen/bottom_bar.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -157,8 +158,8 @@ TEST_F(SaveTest, SavingUnderLpt1SendsPlainTextWithoutCode26) {
 
 TEST_F(SaveTest, FailuresLeaveTheOldFileAndTheDrawing) {
   host.writeFile("OLD.CBX", "old");
-  host.files().limitDiskRoomForTesting(100);
   for (int row = 1; row <= 21; ++row) Put(row, 1, "row");
+  testing::FileSizeLimit full(100);  // the drawing takes 105 bytes
   struct Case {
     std::string typed;
     int failure;
@@ -182,7 +183,7 @@ TEST_F(SaveTest, FailuresLeaveTheOldFileAndTheDrawing) {
 TEST(SaveRecoveryTest, FailedSavesKeepTheDrawingAndTheFile) {
   struct Case {
     std::string typed;
-    std::size_t diskRoom;
+    std::size_t fileSizeLimit;
     bool saved;
   };
   const Case cases[] = {
@@ -195,9 +196,11 @@ TEST(SaveRecoveryTest, FailedSavesKeepTheDrawingAndTheFile) {
     testing::ScriptedHost host;
     Program p(host.ports());
     host.writeFile("PIC.CBX", "kept\r\n");
-    host.files().limitDiskRoomForTesting(c.diskRoom);
     host.after(1).fkey(5).after(0.2).text("s").after(1).text(c.typed).enter().after(3).move(40, 10);
-    EXPECT_FALSE(testing::RunScript(p, "PIC").exited) << c.typed;
+    {
+      testing::FileSizeLimit limit(c.fileSizeLimit);
+      EXPECT_FALSE(testing::RunScript(p, "PIC").exited) << c.typed;
+    }
     EXPECT_EQ(host.readFile("PIC.CBX"), "kept\r\n");
     EXPECT_EQ(host.fileExists("NEW.CBX"), c.saved) << c.typed;
     EXPECT_EQ(p.console.cellAt(kDrawingPage, 1, 1).ch, 'k') << c.typed;
