@@ -79,6 +79,12 @@ void KeyboardSide::Delay(double seconds) {
 void KeyboardSide::handleKey(const KeyEvent& key) {
   // The hot keys see the shift state as it was before this key acts.
   shiftState_ = static_cast<uint8_t>((shiftState_ & 0xF0) | (key.modifiers & 0x0F));
+  // The terminal's own lock states win over the count of lock presses, except on a lock key,
+  // which changes its state as it acts.
+  if (key.locksKnown && !IsLockKey(key)) {
+    constexpr uint8_t kLocks = shift::kCapsLock | shift::kNumLock;
+    shiftState_ = static_cast<uint8_t>((shiftState_ & ~kLocks) | (key.locks & kLocks));
+  }
   if (keyTaker_ && keyTaker_(key, shiftState_)) return;
   if (IsLockKey(key)) {
     uint8_t bit = key.scan == scan::kCapsLock  ? shift::kCapsLock

@@ -1,6 +1,7 @@
 #include "host/input_decoder.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "host/cp437.h"
 #include "host/us_layout.h"
@@ -56,6 +57,11 @@ bool CursorOrFunctionKey(uint8_t final, uint8_t modifiers, std::vector<InputEven
 constexpr int kKeypadLeft = 57417, kKeypadDelete = 57426;
 constexpr uint8_t kKeypadScan[] = {scan::kLeft, scan::kRight, scan::kUp,  scan::kDown, scan::kPgUp,
                                    scan::kPgDn, scan::kHome,  scan::kEnd, scan::kIns,  scan::kDel};
+// KP_0 57399 .. KP_9 57408 and KP_DECIMAL 57409.
+constexpr int kKeypadZero = 57399, kKeypadDecimal = 57409;
+constexpr uint8_t kKeypadDigitScan[] = {scan::kIns,  scan::kEnd,  scan::kDown,  scan::kPgDn,
+                                        scan::kLeft, 0x4C,        scan::kRight, scan::kHome,
+                                        scan::kUp,   scan::kPgUp, scan::kDel};
 
 // The old mouse form carries each cell number + 32 in one byte. Beyond 223 the byte wraps round
 // (xterm sends 0 for every such cell): either way the cell lies past the right or bottom edge.
@@ -154,8 +160,8 @@ void InputDecoder::feed(std::string_view bytes, int64_t nowMs, std::vector<Input
 int InputDecoder::msUntilExpiry(int64_t nowMs) const {
   int64_t due = 0;
   bool introducerOnly = (state_ == State::Csi || state_ == State::Ss3) && sequenceBytes_ == 0;
-  if (state_ == State::Escape || introducerOnly) {
-    due = sequenceStart_ + kEscapeTimeoutMs;
+  if ((state_ == State::Escape || introducerOnly) && !kitty_) {
+    due = sequenceStart_ + escapeTimeoutMs_;
   } else if (state_ != State::Ground || pasting_) {
     due = lastByteTime_ + kStaleSequenceMs;
   } else {
@@ -167,6 +173,11 @@ int InputDecoder::msUntilExpiry(int64_t nowMs) const {
 void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
   if (msUntilExpiry(nowMs) != 0) return;
   bool introducerOnly = sequenceBytes_ == 0 && marker_ == 0;
+  if (kitty_) {  // no key of the protocol is a bare ESC or a bare introducer
+    abandonSequence();
+    pasting_ = false;
+    return;
+  }
   switch (state_) {
     case State::Escape:
       escapeWasTheKey(out);
@@ -393,19 +404,38 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
   if (marker_ != 0 || intermediate_ != 0) return;
   if (subField(1, 1, 1) == 3) return;  // a key going up
   uint8_t modifiers = ModifiersOf(field(1, 1)) | (altPrefix_ ? shift::kAlt : 0);
-  if (CursorOrFunctionKey(final, modifiers, out)) return;
+  std::size_t firstEvent = out.size();
+  if (CursorOrFunctionKey(final, modifiers, out)) {
+    reportLocks(firstEvent, out);
+    return;
+  }
   switch (final) {
     case 'Z':
       out.push_back(KeyEvent{scan::kTab, false, uint8_t(modifiers | shift::kLeftShift), 0});
       break;
     case 'u':
-      kittyKey(field(0, 0), modifiers, out);
+      kittyKey(field(0, 0), modifiers, static_cast<char32_t>(field(2, 0)), out);
       break;
     case '~':
       tildeKey(field(0, 0), modifiers, out);
       break;
     default:
       break;  // unknown: dropped
+  }
+  reportLocks(firstEvent, out);
+}
+
+// Under the kitty protocol a modifier field carries the lock states (64 Caps Lock, 128 Num
+// Lock); a key sent without the field says nothing about them, as some terminals never do.
+void InputDecoder::reportLocks(std::size_t firstEvent, std::vector<InputEvent>& out) const {
+  if (!kitty_ || fieldCount_ < 2 || fields_[1].count == 0) return;
+  int bits = std::max(field(1, 1) - 1, 0);
+  for (std::size_t i = firstEvent; i < out.size(); ++i) {
+    if (auto* key = std::get_if<KeyEvent>(&out[i])) {
+      key->locksKnown = true;
+      key->locks = static_cast<uint8_t>(((bits & 64) ? shift::kCapsLock : 0) |
+                                        ((bits & 128) ? shift::kNumLock : 0));
+    }
   }
 }
 
@@ -436,7 +466,7 @@ void InputDecoder::tildeKey(int number, uint8_t modifiers, std::vector<InputEven
       sawCarriageReturn_ = false;
       return;
     case 27:
-      kittyKey(field(2, 0), modifiers, out);
+      kittyKey(field(2, 0), modifiers, 0, out);
       return;  // xterm's modifyOtherKeys form
     default:
       break;
@@ -450,8 +480,10 @@ void InputDecoder::tildeKey(int number, uint8_t modifiers, std::vector<InputEven
   }
 }
 
-void InputDecoder::kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>& out) {
+void InputDecoder::kittyKey(int code, uint8_t modifiers, char32_t text,
+                            std::vector<InputEvent>& out) {
   KeyEvent key;
+  int textCode = text >= 32 ? UnicodeToCp437(text) : -1;
   switch (code) {
     case 27:
       key = KeyForCharacter(27);
@@ -479,15 +511,23 @@ void InputDecoder::kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>
     default:
       if (code >= kKeypadLeft && code <= kKeypadDelete) {
         key = {kKeypadScan[code - kKeypadLeft], false, 0, 0};
+      } else if (code >= kKeypadZero && code <= kKeypadDecimal) {
+        // A digit (Num Lock on): the number-pad key that types it.
+        int n = code - kKeypadZero;
+        key = {kKeypadDigitScan[n], false, 0, static_cast<uint8_t>(n < 10 ? '0' + n : '.')};
       } else if (code >= 32 && code < 127) {
         key = CharacterKey(static_cast<uint8_t>(code), modifiers);
       } else if (int cp437 = UnicodeToCp437(static_cast<char32_t>(code));
                  code >= 128 && cp437 >= 128 && (modifiers & (shift::kAlt | shift::kCtrl)) == 0) {
         key = KeyForCharacter(static_cast<uint8_t>(cp437));
+      } else if (textCode > 0 && (modifiers & (shift::kAlt | shift::kCtrl)) == 0) {
+        key = KeyForCharacter(static_cast<uint8_t>(textCode));  // the other keys that type
       } else {
-        return;  // keys the PC never had
+        return;  // keys the PC never had, the modifier keys alone among them
       }
   }
+  // The text the terminal says the key typed, Caps Lock and the layout applied.
+  if (textCode > 0 && key.character >= 32) key.character = static_cast<uint8_t>(textCode);
   key.modifiers |= modifiers;
   if (modifiers & shift::kAlt) key.character = 0;
   if (key.scan == scan::kTab && (modifiers & shift::kLeftShift)) key.character = 0;
@@ -594,6 +634,13 @@ void InputDecoder::escapeWasTheKey(std::vector<InputEvent>& out) {
   if (!altPrefix_) return;
   altPrefix_ = false;
   out.push_back(KeyForCharacter(27));
+}
+
+void InputDecoder::reset() {
+  InputDecoder fresh;
+  fresh.escapeTimeoutMs_ = escapeTimeoutMs_;
+  fresh.kitty_ = kitty_;
+  *this = fresh;
 }
 
 void InputDecoder::abandonSequence() {

@@ -16,8 +16,8 @@ namespace celbox {
 
 class InputDecoder {
  public:
-  // An ESC followed by nothing for this long is the Esc key.
-  static constexpr int kEscapeTimeoutMs = 25;
+  // An ESC followed by nothing for this long is the Esc key, unless told otherwise (ESCDELAY).
+  static constexpr int kDefaultEscapeTimeoutMs = 100;
   // An unfinished sequence (or paste) that stays unfinished this long is dropped.
   static constexpr int kStaleSequenceMs = 500;
 
@@ -27,6 +27,13 @@ class InputDecoder {
   void expire(int64_t nowMs, std::vector<InputEvent>& out);
   // Milliseconds until expire() has something to do; -1 when nothing waits.
   int msUntilExpiry(int64_t nowMs) const;
+
+  void setEscapeTimeout(int ms) { escapeTimeoutMs_ = ms; }
+  // The kitty keyboard protocol is on: Esc is a sequence of its own, so a lone ESC never becomes
+  // the key by waiting, and a key's modifier field tells the Caps Lock and Num Lock states.
+  void setKittyKeyboard(bool on) { kitty_ = on; }
+  // Forgets any unfinished input; the settings stay.
+  void reset();
 
   // Replies to the start-up queries (swallowed, never events).
   bool kittyReplied() const { return kittyReplied_; }
@@ -60,11 +67,15 @@ class InputDecoder {
   void dispatchCsi(uint8_t final, std::vector<InputEvent>& out);
   void dispatchSs3(uint8_t final, std::vector<InputEvent>& out);
   void tildeKey(int number, uint8_t modifiers, std::vector<InputEvent>& out);
-  void kittyKey(int code, uint8_t modifiers, std::vector<InputEvent>& out);
+  void kittyKey(int code, uint8_t modifiers, char32_t text, std::vector<InputEvent>& out);
+  void reportLocks(std::size_t firstEvent, std::vector<InputEvent>& out) const;
   void sgrMouse(bool release, std::vector<InputEvent>& out);
   void oldMouse(std::vector<InputEvent>& out);
   void escapeWasTheKey(std::vector<InputEvent>& out);
   void abandonSequence();
+
+  int escapeTimeoutMs_ = kDefaultEscapeTimeoutMs;
+  bool kitty_ = false;
 
   State state_ = State::Ground;
   bool pasting_ = false;

@@ -15,12 +15,18 @@ namespace celbox {
 
 namespace {
 
+// Alt keys as ESC and the key (1036: xterm's metaSendsEscape), the user's own setting saved
+// first and put back at the end.
 constexpr std::string_view kTakeOver =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-constexpr std::string_view kPushKittyFlags = "\x1b[>1u";  // disambiguate: Esc needs no timeout
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[?1000h\x1b[?1003h\x1b[?1006h"
+    "\x1b[?1036s\x1b[?1036h";
+// Disambiguate (1), every key as an escape code (8), with its text (16): Esc needs no timeout,
+// the lock keys and lock states arrive.
+constexpr std::string_view kPushKittyFlags = "\x1b[>25u";
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";
 constexpr std::string_view kModesOff =
-    "\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[?7h\x1b[?25h";
+    "\x1b[?2026l\x1b[0m\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[?7h"
+    "\x1b[?25h";
 constexpr std::string_view kShellCursor = "\x1b[4 q";
 constexpr std::string_view kDefaultCursor = "\x1b[0 q";
 constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
@@ -320,6 +326,7 @@ void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEve
   }
   if (decoder.kittyReplied()) {
     kitty_ = true;
+    decoder.setKittyKeyboard(true);
     publishSequences();
     g_signals.state = kTaken;
     write(kPushKittyFlags);

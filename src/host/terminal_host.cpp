@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +29,17 @@ bool TrueColourTerminal() {
   const char* value = std::getenv("COLORTERM");
   std::string_view colorterm = value ? value : "";
   return colorterm == "truecolor" || colorterm == "24bit";
+}
+
+// ESCDELAY in milliseconds, as curses programs read it; the default where it is unset or not a
+// number.
+int EscapeDelayMs() {
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr || *value == '\0') return InputDecoder::kDefaultEscapeTimeoutMs;
+  char* end = nullptr;
+  long ms = std::strtol(value, &end, 10);
+  if (*end != '\0' || ms < 0) return InputDecoder::kDefaultEscapeTimeoutMs;
+  return static_cast<int>(std::min(ms, 60'000L));
 }
 
 // The frame's rows from the first to the last that is not blank, as plain lines of text.
@@ -142,7 +154,13 @@ class TerminalHost final : public Display {
   }
 
   void restore(bool keepLastFrame) override {
+    if (terminal_->restored()) return;
     terminal_->restore(keepLastFrame && lastFrame_ ? FrameText(*lastFrame_) : std::string());
+    // Once the terminal is back, below the program's own words: what to do about it.
+    if (mouseButtons_ == 0) {
+      std::string notice = NoMouseNotice();
+      [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, notice.data(), notice.size());
+    }
   }
 
  private:
@@ -153,7 +171,7 @@ class TerminalHost final : public Display {
     explicit TerminalLentToShell(TerminalHost& host) : host_(host) { host_.terminal_->handOver(); }
     ~TerminalLentToShell() {
       host_.terminal_->takeBack();  // allocates nothing and throws nothing: it runs unwinding
-      host_.decoder_ = InputDecoder{};
+      host_.decoder_.reset();
       host_.early_.clear();
       host_.renderer_.invalidate();
     }
@@ -225,6 +243,7 @@ class TerminalHost final : public Display {
 
 std::unique_ptr<Display> MakeTerminalHost(std::string& error) {
   InputDecoder decoder;
+  decoder.setEscapeTimeout(EscapeDelayMs());
   std::vector<InputEvent> early;
   std::unique_ptr<Terminal> terminal = Terminal::Open(decoder, early, error);
   if (!terminal) return nullptr;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace celbox {
 
@@ -24,13 +25,47 @@ bool AskTerminfo(Query query) {
   return answer;
 }
 
+// The name itself, or the name followed by a variant ("foot-extra", "st-256color").
+bool InFamily(std::string_view term, std::string_view family) {
+  return term == family || (term.starts_with(family) && term[family.size()] == '-');
+}
+
+bool ReportsSgrMouse(std::string_view term) {
+  for (std::string_view family : {"kitty", "xterm-kitty", "foot", "wezterm", "ghostty",
+                                  "xterm-ghostty", "contour", "alacritty", "st", "mintty"}) {
+    if (InFamily(term, family)) return true;
+  }
+  return false;
+}
+
+// The Linux console has kmous in its entry, but for its own mouse protocol, not for SGR reports.
+bool NeverReports(std::string_view term) {
+  for (std::string_view family : {"linux", "dumb", "vt100"}) {
+    if (InFamily(term, family)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TerminalReportsMouse() {
-  return AskTerminfo([] {
-    const char* kmous = tigetstr(const_cast<char*>("kmous"));
-    return kmous != nullptr && kmous != reinterpret_cast<const char*>(-1);
-  });
+  const char* forced = std::getenv("CELBOX_MOUSE");
+  if (forced != nullptr && std::string_view(forced) == "1") return true;
+  const char* name = std::getenv("TERM");
+  if (name == nullptr || *name == '\0' || NeverReports(name)) return false;
+  return ReportsSgrMouse(name) || AskTerminfo([] {
+           const char* kmous = tigetstr(const_cast<char*>("kmous"));
+           return kmous != nullptr && kmous != reinterpret_cast<const char*>(-1);
+         });
+}
+
+std::string NoMouseNotice() {
+  const char* name = std::getenv("TERM");
+  std::string term = name == nullptr || *name == '\0' ? std::string("TERM is not set")
+                                                      : "TERM=" + std::string(name);
+  return "celbox: " + term +
+         ": no mouse reports known for this terminal; if it does report the mouse, run "
+         "CELBOX_MOUSE=1 celbox\n";
 }
 
 bool TerminalErasesInBackground() {

@@ -49,6 +49,10 @@ struct KeyEvent {
   bool extended = false;  // came with the extended-key prefix (the grey cursor and editing keys)
   uint8_t modifiers = 0;  // keys held, in shift:: bits: kLeftShift for Shift, kCtrl, kAlt
   uint8_t character = 0;  // code page 437 code of the character the key types; 0 for none
+  // The Caps Lock (0x40) and Num Lock (0x20) states, in ShiftStateByte bits, where the terminal
+  // reports them with the key.
+  bool locksKnown = false;
+  uint8_t locks = 0;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -97,26 +97,40 @@ TEST(DrawingE2e, PointerStatusLinePaletteDrawEraseAndRestore) {
   EXPECT_TRUE(SwitchedOff(out, "\x1b[?7l", "\x1b[?7h"));
 }
 
+// TERM unset, dumb, or the Linux console (whose terminfo entry has kmous, for a mouse protocol
+// of its own): the program's own message, a key ends it, and once the terminal is back a line
+// names TERM and the override.
 TEST(DrawingE2e, WithoutAMouseTheMessageStaysAndAKeyEndsTheProgram) {
-  PtyOptions options;
-  options.term = "dumb";
-  PtyTerminal t(options);
-  ASSERT_TRUE(t.started());
-  auto shows = [&](std::string_view text) {
-    return t.screenText().find(text) != std::string::npos;
-  };
-  ASSERT_TRUE(t.waitFor([&] { return shows(" Sorry, but CelBox requires a mouse to run."); }))
-      << t.screenText();
-  EXPECT_TRUE(shows(" Any Key to Exit"));
-  t.settle(100);
-  EXPECT_FALSE(t.exited()) << "it waits for a key";
-  t.text("x");
-  std::optional<int> status = t.waitExit(5);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_NE(*status, 0);
-  // Back on the normal screen, the message is still there to read.
-  EXPECT_TRUE(shows(" Sorry, but CelBox requires a mouse to run.")) << t.screenText();
-  EXPECT_TRUE(SwitchedOff(t.output(), "\x1b[?1049h", "\x1b[?1049l"));
+  for (const char* term : {"dumb", "linux", ""}) {
+    SCOPED_TRACE(term);
+    PtyOptions options;
+    options.term = term;
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.started());
+    auto shows = [&](std::string_view text) {
+      return t.screenText().find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(t.waitFor([&] { return shows(" Sorry, but CelBox requires a mouse to run."); }))
+        << t.screenText();
+    EXPECT_TRUE(shows(" Any Key to Exit"));
+    t.settle(100);
+    EXPECT_FALSE(t.exited()) << "it waits for a key";
+    t.text("x");
+    std::optional<int> status = t.waitExit(5);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    // Back on the normal screen, the message is still there to read, and the way round it.
+    EXPECT_TRUE(shows(" Sorry, but CelBox requires a mouse to run.")) << t.screenText();
+    EXPECT_TRUE(SwitchedOff(t.output(), "\x1b[?1049h", "\x1b[?1049l"));
+    std::string notice = *term ? "celbox: TERM=" + std::string(term) : "celbox: TERM is not set";
+    EXPECT_GT(t.output().rfind(notice), t.output().rfind("\x1b[?1049l")) << t.screenText();
+    EXPECT_TRUE(shows("CELBOX_MOUSE=1 celbox")) << t.screenText();
+  }
+  PtyOptions forced;  // the user knows better
+  forced.term = "dumb";
+  forced.environment = {"CELBOX_MOUSE=1"};
+  PtyTerminal t(forced);
+  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE: L=draw R=erase")) << t.screenText();
 }
 
 }  // namespace

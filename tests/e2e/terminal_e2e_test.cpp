@@ -24,6 +24,9 @@ void ExpectRestored(const PtyTerminal& t) {
   }
   EXPECT_GT(out.rfind("\x1b[?1049l") + 1, out.rfind("\x1b[?1049h") + 1);
   EXPECT_GT(out.rfind("\x1b[?25h") + 1, out.rfind("\x1b[?25l") + 1);
+  // Esc-prefixed Alt keys asked for after saving the user's setting, which is put back.
+  EXPECT_LT(out.find("\x1b[?1036s"), out.find("\x1b[?1036h"));
+  EXPECT_GT(out.rfind("\x1b[?1036r") + 1, out.rfind("\x1b[?1036h") + 1) << "1036 left on";
   EXPECT_TRUE(t.cookedMode()) << "raw mode left on";
 }
 
@@ -132,7 +135,7 @@ TEST(TerminalE2e, LegacyEscNeedsTheTimeoutKittyEscDoesNot) {
   {
     PtyTerminal t;
     ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
-    EXPECT_EQ(t.output().find("\x1b[>1u"), std::string::npos) << "no kitty reply, no push";
+    EXPECT_EQ(t.output().find("\x1b[>25u"), std::string::npos) << "no kitty reply, no push";
     t.esc();  // a lone ESC: the Esc key once nothing follows
     EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
   }
@@ -141,15 +144,34 @@ TEST(TerminalE2e, LegacyEscNeedsTheTimeoutKittyEscDoesNot) {
     silent.answersAtAll = false;
     PtyTerminal t(silent);
     ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
-    EXPECT_EQ(t.output().find("\x1b[>1u"), std::string::npos);
+    EXPECT_EQ(t.output().find("\x1b[>25u"), std::string::npos);
     t.esc();
     EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+  }
+  {
+    PtyOptions slow;  // ESCDELAY: an ESC and a key 300 ms later are still Alt and the key
+    slow.environment = {"ESCDELAY=2000"};
+    PtyTerminal t(slow);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+    t.esc();
+    t.pump(300);
+    t.text("b");
+    EXPECT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
+    EXPECT_FALSE(Shows(t, "Okay to Exit?"));
   }
   PtyOptions options;
   options.answerKittyQuery = true;
   PtyTerminal t(options);
   ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
-  EXPECT_NE(t.output().find("\x1b[>1u"), std::string::npos);
+  EXPECT_NE(t.output().find("\x1b[>25u"), std::string::npos) << "every key, with its text";
+  // Alt-B with Caps Lock on, as the modifier field tells, is not the box tool's key.
+  t.send("\x1b[98;67u");
+  t.settle(150);
+  EXPECT_FALSE(Shows(t, "cornor")) << t.screenText();
+  t.send("\x1b[98;3u");
+  EXPECT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
+  t.send("\x1b[27u");
+  EXPECT_TRUE(t.waitFor([&] { return !Shows(t, "cornor"); })) << t.screenText();
   t.send("\x1b[27u");
   EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
   t.signal(SIGTERM);

@@ -35,7 +35,8 @@ std::string Describe(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     if (const auto* k = std::get_if<KeyEvent>(&e)) {
       s += "key(" + std::to_string(k->scan) + (k->extended ? ",ext" : "") + ",m" +
-           std::to_string(k->modifiers) + ",c" + std::to_string(k->character) + ") ";
+           std::to_string(k->modifiers) + ",c" + std::to_string(k->character) +
+           (k->locksKnown ? ",locks" + std::to_string(k->locks) : "") + ") ";
     } else {
       const auto& m = std::get<MouseEvent>(e);
       s += "mouse(" + std::to_string(static_cast<int>(m.kind)) + "," + std::to_string(m.button) +
@@ -110,7 +111,7 @@ TEST(InputDecoder, EscapeAltAndTheTimeout) {
   std::vector<InputEvent> out;
   decoder.feed("\x1b", 1000, out);
   EXPECT_TRUE(out.empty());
-  EXPECT_EQ(decoder.msUntilExpiry(1000), InputDecoder::kEscapeTimeoutMs);
+  EXPECT_EQ(decoder.msUntilExpiry(1000), InputDecoder::kDefaultEscapeTimeoutMs);
   decoder.expire(1010, out);
   EXPECT_TRUE(out.empty()) << "too early";
   decoder.feed("[A", 1015, out);  // the rest of the sequence, in a later read
@@ -118,7 +119,7 @@ TEST(InputDecoder, EscapeAltAndTheTimeout) {
   EXPECT_EQ(decoder.msUntilExpiry(1015), -1);
   out.clear();
   decoder.feed("\x1b", 2000, out);
-  decoder.expire(2000 + InputDecoder::kEscapeTimeoutMs, out);
+  decoder.expire(2000 + InputDecoder::kDefaultEscapeTimeoutMs, out);
   EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27)}));
 }
 
@@ -143,6 +144,87 @@ TEST(InputDecoder, CursorEditingAndFunctionKeysInEveryForm) {
       {"\x1b[1;5A", {Grey(0x48, kCtrl)}},
       {"\x1bOM", {Key(0x1C, 0, 13)}},
   });
+}
+
+KeyEvent Locked(KeyEvent key, uint8_t locks) {
+  key.locksKnown = true;
+  key.locks = locks;
+  return key;
+}
+
+// Every key as an escape code with its text (kitty flags 8 and 16): the text is what the key
+// typed, the modifier field carries the lock states.
+TEST(InputDecoder, KittyEveryKeyWithItsTextAndTheLockStates) {
+  constexpr uint8_t kCaps = 0x40, kNum = 0x20;
+  struct KittyCase {
+    std::string bytes;
+    std::vector<InputEvent> events;
+  };
+  const KittyCase cases[] = {
+      {"\x1b[97u\x1b[97;;97u", {Key(0x1E, 0, 'a'), Key(0x1E, 0, 'a')}},
+      {"\x1b[97;65;65u", {Locked(Key(0x1E, 0, 'A'), kCaps)}},  // Caps Lock on: A
+      {"\x1b[97;66;97u", {Locked(Key(0x1E, kShift, 'a'), kCaps)}},
+      {"\x1b[98;67u", {Locked(Key(0x30, kAlt, 0), kCaps)}},  // Alt-B with Caps Lock on
+      {"\x1b[98;131u", {Locked(Key(0x30, kAlt, 0), kNum)}},
+      {"\x1b[13u\x1b[9u\x1b[127u\x1b[32;;32u",
+       {Key(0x1C, 0, 13), Key(0x0F, 0, 9), Key(0x0E, 0, 8), Key(0x39, 0, ' ')}},
+      // The lock keys alone, with the states from before the press.
+      {"\x1b[57358u\x1b[57358;65u\x1b[57360;129u\x1b[57359u",
+       {Key(0x3A), Locked(Key(0x3A), kCaps), Locked(Key(0x45), kNum), Key(0x46)}},
+      // Number-pad digits (Num Lock on) are digits on their own keys.
+      {"\x1b[57400;129;49u\x1b[57399;129;48u\x1b[57409;129;46u",
+       {Locked(Key(0x4F, 0, '1'), kNum), Locked(Key(0x52, 0, '0'), kNum),
+        Locked(Key(0x53, 0, '.'), kNum)}},
+      // Text the key code alone does not give: another layout, a key the table lacks.
+      {"\x1b[246;;246u\x1b[57413;;43u", {Key(0x00, 0, 148), Key(0x0D, kShift, '+')}},
+      {"\x1b[57413;5u\x1b[57441;2u", {}},  // no text and no PC key: dropped
+      {"\x1b[1;65P\x1b[15;193~\x1b[A",
+       {Locked(Key(0x3B), kCaps), Locked(Key(0x3F), kCaps | kNum), Grey(0x48)}},
+  };
+  for (const KittyCase& c : cases) {
+    InputDecoder decoder;
+    decoder.setKittyKeyboard(true);
+    std::vector<InputEvent> out;
+    decoder.feed(c.bytes, 0, out);
+    EXPECT_EQ(Describe(out), Describe(c.events)) << c.bytes.substr(1);
+  }
+  // Without the protocol the same bits are not taken for lock states.
+  EXPECT_EQ(Describe(Decode("\x1b[1;65P")), Describe({Key(0x3B)}));
+}
+
+// ESCDELAY sets how long a lone ESC waits; under the kitty protocol Esc is a sequence of its
+// own, so a lone ESC never turns into the key, however long it waits.
+TEST(InputDecoder, TheEscWaitIsSetAndTheKittyProtocolHasNone) {
+  std::vector<InputEvent> out;
+  InputDecoder slow;
+  slow.setEscapeTimeout(300);
+  slow.feed("\x1b", 1000, out);
+  EXPECT_EQ(slow.msUntilExpiry(1000), 300);
+  slow.expire(1299, out);
+  EXPECT_TRUE(out.empty());
+  slow.expire(1300, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27)}));
+  out.clear();
+  slow.feed("\x1b", 2000, out);
+  slow.reset();  // forgets the ESC, keeps the wait
+  EXPECT_EQ(slow.msUntilExpiry(2000), -1);
+  slow.feed("\x1b", 3000, out);
+  EXPECT_EQ(slow.msUntilExpiry(3000), 300);
+
+  InputDecoder kitty;
+  kitty.setKittyKeyboard(true);
+  out.clear();
+  kitty.feed("\x1b", 0, out);
+  kitty.expire(100'000, out);
+  kitty.feed("\x1b[", 100'000, out);
+  kitty.expire(200'000, out);
+  EXPECT_TRUE(out.empty());
+  kitty.reset();
+  kitty.feed("\x1b", 300'000, out);
+  kitty.expire(400'000, out);
+  kitty.feed("\x1b[27u\x1b", 500'000, out);
+  kitty.feed("[98;3u", 500'001, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27), Locked(Key(0x30, kAlt, 0), 0)}));
 }
 
 TEST(InputDecoder, KittyForms) {

@@ -9,40 +9,79 @@
 namespace celbox {
 namespace {
 
-// Sets TERM for one check and puts the test process's own value back afterwards.
-class TermSetting {
+// Sets a variable (null: unsets it) for one check and puts the test process's own value back
+// afterwards.
+class Setting {
  public:
-  explicit TermSetting(const char* value) {
-    if (const char* old = std::getenv("TERM")) saved_ = old;
-    if (value) {
-      setenv("TERM", value, 1);
-    } else {
-      unsetenv("TERM");
-    }
+  Setting(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    Set(value);
   }
-  ~TermSetting() {
-    if (saved_) {
-      setenv("TERM", saved_->c_str(), 1);
-    } else {
-      unsetenv("TERM");
-    }
-  }
+  ~Setting() { Set(saved_ ? saved_->c_str() : nullptr); }
 
  private:
+  void Set(const char* value) {
+    if (value) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  const char* name_;
   std::optional<std::string> saved_;
 };
 
-TEST(Terminfo, TheMouseIsReportedWhereTheEntryHasKmous) {
+// The terminfo entry's kmous, the terminal families that report SGR mouse without an entry on a
+// stock system, the terminals that never do (the Linux console's entry has kmous for a protocol
+// of its own), and CELBOX_MOUSE=1 over all of them.
+TEST(Terminfo, WhichTerminalsReportTheMouse) {
   struct Case {
     const char* term;
+    const char* override;
     bool reports;
   };
-  for (const Case& c : {Case{"xterm-256color", true}, Case{"xterm", true}, Case{"screen", true},
-                        Case{"tmux-256color", true}, Case{"dumb", false}, Case{"vt100", false},
-                        Case{"no-such-terminal", false}, Case{"", false}, Case{nullptr, false}}) {
-    TermSetting setting(c.term);
-    EXPECT_EQ(TerminalReportsMouse(), c.reports) << (c.term ? c.term : "(unset)");
+  for (const Case& c : {
+           Case{"xterm-256color", nullptr, true},
+           Case{"xterm", nullptr, true},
+           Case{"screen", nullptr, true},
+           Case{"tmux-256color", nullptr, true},
+           Case{"xterm-kitty", nullptr, true},
+           Case{"foot", nullptr, true},
+           Case{"foot-extra", nullptr, true},
+           Case{"wezterm", nullptr, true},
+           Case{"xterm-ghostty", nullptr, true},
+           Case{"contour", nullptr, true},
+           Case{"alacritty", nullptr, true},
+           Case{"st-256color", nullptr, true},
+           Case{"stterm", nullptr, false},  // only the family's own names
+           Case{"linux", nullptr, false},
+           Case{"dumb", nullptr, false},
+           Case{"vt100", nullptr, false},
+           Case{"no-such-terminal", nullptr, false},
+           Case{"", nullptr, false},
+           Case{nullptr, nullptr, false},
+           Case{"dumb", "1", true},
+           Case{"linux", "1", true},
+           Case{nullptr, "1", true},
+           Case{"dumb", "yes", false},
+           Case{"xterm", "0", true},
+       }) {
+    Setting term("TERM", c.term);
+    Setting mouse("CELBOX_MOUSE", c.override);
+    EXPECT_EQ(TerminalReportsMouse(), c.reports)
+        << (c.term ? c.term : "(unset)") << " CELBOX_MOUSE=" << (c.override ? c.override : "");
   }
+}
+
+TEST(Terminfo, TheNoticeNamesTermAndTheOverride) {
+  {
+    Setting term("TERM", "vt100");
+    EXPECT_EQ(NoMouseNotice(),
+              "celbox: TERM=vt100: no mouse reports known for this terminal; if it does report "
+              "the mouse, run CELBOX_MOUSE=1 celbox\n");
+  }
+  Setting term("TERM", nullptr);
+  EXPECT_EQ(NoMouseNotice().rfind("celbox: TERM is not set: ", 0), 0u) << NoMouseNotice();
 }
 
 }  // namespace
