@@ -102,6 +102,13 @@ bool TypeName(Program& p) {
   return true;
 }
 
+// The bar over the menu's question and name box; on the drawing page too when the menu ran on
+// another page, since the repaint there cleared it.
+void DrawBottomBars(Program& p) {
+  DrawBottomBar(p);
+  if (p.console.activePage() != kDrawingPage) OnDrawingPage(p, [&] { DrawBottomBar(p); });
+}
+
 // PrintRequested for the time of the Print choice. The flag falls back also when a failure
 // abandons the print, so that the next save after the recovery saves instead of printing.
 class PrintRequest {
@@ -132,16 +139,16 @@ void FileMenu(Program& p) {
   }
   if (key == "S") {
     SaveDrawing(p);
-    DrawBottomBar(p);
+    DrawBottomBars(p);
   }
   if (key == "R") {
     RetrieveDrawing(p);
-    DrawBottomBar(p);
+    DrawBottomBars(p);
   }
   if (key == "P") {
     PrintRequest print(p);
     SaveDrawing(p);
-    DrawBottomBar(p);
+    DrawBottomBars(p);
   }
   p.ModeActive = 0;
 }

@@ -227,11 +227,13 @@ void RetrieveDrawing(Program& p) {
   LoadedDrawing drawing = ReadDrawingFile(
       name, [&] { return p.files.openForInput(name); }, p.channel);
   UndoStep step(p.history);
-  if (drawing.ansi) {
-    PaintColourDrawing(p, drawing.cells);
-  } else {
-    RepaintDrawing(p, CharactersOf(drawing.cells));
-  }
+  OnDrawingPage(p, [&] {
+    if (drawing.ansi) {
+      PaintColourDrawing(p, drawing.cells);
+    } else {
+      RepaintDrawing(p, CharactersOf(drawing.cells));
+    }
+  });
   NoteDrawingKept(p);
 }
 

@@ -73,8 +73,24 @@ void RepaintDrawing(Program& p, const DrawingGrid& grid) {
   }
 }
 
+void OnDrawingPage(Program& p, const std::function<void()>& work) {
+  Console& c = p.console;
+  const int active = c.activePage(), visible = c.visiblePage();
+  if (active == kDrawingPage) {
+    work();
+    return;
+  }
+  const int foreground = c.foreground(), background = c.background();
+  c.SelectPages(kDrawingPage, visible);
+  c.SetColors(foreground, background);
+  work();
+  c.SelectPages(active, visible);
+  c.SetColors(foreground, background);
+}
+
 void SaveDrawing(Program& p) {
-  ColourGrid grid = ReadGrid(p);
+  ColourGrid grid;
+  OnDrawingPage(p, [&] { grid = ReadGrid(p); });
   bool printing = p.PrintRequested == -1;
   std::string target = "LPT1";
   if (!printing) PromptFileName(p, target);
@@ -95,7 +111,7 @@ void SaveDrawing(Program& p) {
   p.channel.reset();
 
   // An ANSI file keeps the colours, so the drawing keeps them too.
-  if (!ansi) RepaintDrawing(p, CharactersOf(grid));
+  if (!ansi) OnDrawingPage(p, [&] { RepaintDrawing(p, CharactersOf(grid)); });
   if (!printing) NoteDrawingKept(p);
 }
 

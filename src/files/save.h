@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "control/program.h"
@@ -18,6 +19,10 @@ DrawingGrid CharactersOf(const ColourGrid& cells);
 // ClearScreen, then every cell of rows 1 to 21 written with WriteLine in the colours in force
 // (the repaint after a save, a print and a retrieve).
 void RepaintDrawing(Program& p, const DrawingGrid& grid);
+// Runs `work` with the drawing page as the page written, also while another page is written and
+// shown (the File menu on the help page), with the colours in force; the pages and colours in
+// force come back afterwards.
+void OnDrawingPage(Program& p, const std::function<void()>& work);
 // The drawing as a drawing file holds it: 21 lines, trailing blanks cut, each ended by CR LF.
 std::string DrawingFileText(const ColourGrid& grid);
 

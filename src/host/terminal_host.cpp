@@ -42,12 +42,13 @@ int EscapeDelayMs() {
   return static_cast<int>(std::min(ms, 60'000L));
 }
 
-// The frame's rows from the first to the last that is not blank, as plain lines of text.
-std::string FrameText(const Frame& frame) {
+// The frame's rows from the first to the last that is not blank, as plain lines of text; none
+// above row `from` (0-based).
+std::string FrameText(const Frame& frame, int from = 0) {
   std::string text;
   int first = 0, last = -1;
   std::string lines[kRows];
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = from; row < kRows; ++row) {
     for (const Cell& cell : frame.cells[row]) lines[row] += Cp437Utf8(cell.ch);
     lines[row].erase(lines[row].find_last_not_of(' ') + 1);
     if (!lines[row].empty()) {
@@ -57,6 +58,20 @@ std::string FrameText(const Frame& frame) {
   }
   for (int row = first; row <= last; ++row) text += lines[row] + "\r\n";
   return text;
+}
+
+// The shell page only grows between two hand-overs, by lines written at its cursor, scrolling up
+// once it is full: the first row (0-based) of `now` that the screen has not been given yet.
+int FirstNewShellRow(const Frame& before, const Frame& now) {
+  const int was = before.cursorRow - 1, is = now.cursorRow - 1;
+  if (is > was) return was;
+  // Scrolled: by the fewest rows that bring the rows above the old cursor into line.
+  for (int k = 1; k <= was; ++k) {
+    bool same = true;
+    for (int row = 0; row + k < was && same; ++row) same = before.cells[row + k] == now.cells[row];
+    if (same) return was - k;
+  }
+  return 0;
 }
 
 // The notice in place of the picture while the window is too small, wrapped to its width.
@@ -148,8 +163,11 @@ class TerminalHost final : public Display {
     // signal to the program: ignored from the hand-over until after the take-back.
     SignalsIgnored interrupts({SIGINT, SIGQUIT, SIGTSTP});
     TerminalLentToShell lent(*this);
-    // The shell page's notice lines stay readable on the screen the interpreter works on.
-    terminal_->write(FrameText(shellPage));
+    // The shell page's notice lines stay readable on the screen the interpreter works on; what
+    // an earlier hand-over wrote there already is not written again.
+    terminal_->write(
+        FrameText(shellPage, shellPage_ ? FirstNewShellRow(*shellPage_, shellPage) : 0));
+    shellPage_ = shellPage;
     shell.run(interpreter, env, CommandShell::kOwnTerminal);
   }
 
@@ -234,7 +252,8 @@ class TerminalHost final : public Display {
   Renderer renderer_;
   int mouseButtons_;
   std::optional<Frame> lastFrame_;
-  std::string output_;  // reused from frame to frame
+  std::optional<Frame> shellPage_;  // as last handed over
+  std::string output_;              // reused from frame to frame
   bool noticeShown_ = false;
   int64_t lastEmptyReadMs_ = -1;
 };

@@ -117,8 +117,10 @@ void ShowHelp(Program& p) {
       if (row < 24 && column <= 80) {
         picked = OneChar(console.ReadChar(row, column));
       }
-      // The raw attribute; turned into a colour number once the page is left.
-      if (row == kColorBarRow) p.CurrentColor = console.ReadAttribute(row, column);
+      // Converted at once: a hot key run before the page is left (F2, F9, F10 with the button
+      // still held) puts CurrentColor in force.
+      if (row == kColorBarRow)
+        p.CurrentColor = AttributeToColor(console.ReadAttribute(row, column));
       mouse.ShowPointer();
     }
   }
@@ -129,7 +131,6 @@ void ShowHelp(Program& p) {
   mouse.HidePointer();
   console.SelectPages(kDrawingPage, kDrawingPage);
 
-  p.CurrentColor = AttributeToColor(p.CurrentColor);
   if (p.CurrentColor == 16) p.CurrentColor = 15;  // blinking black would draw invisibly
   console.SetColor(p.CurrentColor);
 }

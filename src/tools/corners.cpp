@@ -22,14 +22,6 @@ constexpr std::string_view kSecondPrompt =
 constexpr int kMarkerForeground = 0;
 constexpr int kMarkerBackground = 7;
 
-// The colour the first corner gets back once the second is taken. A cell not drawn on
-// background 0 (a marker left by a cancelled pick is 0 on 7) converts to no colour number; it
-// keeps its foreground and blink instead, so that restoring it cannot fail.
-int CornerColor(int attribute) {
-  int color = AttributeToColor(attribute);
-  return color <= 31 ? color : ForegroundOf(attribute);
-}
-
 }  // namespace
 
 void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
@@ -60,7 +52,7 @@ void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
     if (cornersTaken == 0) {
       mouse.HidePointer();
       promptColor = AttributeToColor(console.ReadAttribute(22, 25));
-      cornerColor = CornerColor(console.ReadAttribute(row, column));
+      cornerColor = AttributeToColor(console.ReadAttribute(row, column));
       cornerChar = console.ReadChar(row, column);
       console.SetColors(kMarkerForeground, kMarkerBackground);
       console.SetCursor(row, column);

@@ -218,6 +218,19 @@ TEST(TerminalE2e, TheShellGetsTheTerminalAndGivesItBack) {
   EXPECT_GT(t.output().rfind("\x1b[?1000h"), t.output().rfind("\x1b[?1000l"));
   t.move(12, 7);
   EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  12   7 ")) << t.screenText();
+
+  // The second time the notice lines are written once, below what the first time left.
+  before = t.output().size();
+  t.fkey(3);
+  ASSERT_TRUE(t.waitFor([&] { return t.cookedMode(); })) << t.screenText();
+  t.settle(100);
+  handOver = t.output().substr(before);
+  const std::string notice = "Enter EXIT to return to CelBox";
+  std::size_t first = handOver.find(notice);
+  ASSERT_NE(first, std::string::npos) << handOver;
+  EXPECT_EQ(handOver.find(notice, first + 1), std::string::npos) << handOver;
+  t.text("exit\r");
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
 }
 
 // A clear or an erase in a background colour is used only where the terminal erases in it (bce)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/colors.h"
+#include "tools/box.h"
 #include "unit/tool_rig.h"
 
 namespace celbox {
@@ -28,10 +29,14 @@ bool Pick(ToolRig& rig, Rect& r) {
   return rig.run([&] { PickCorners(rig.p, r.left, r.top, r.right, r.bottom); });
 }
 
-TEST(AttributeToColor, TurnsBackground0AttributesIntoColourNumbers) {
+TEST(AttributeToColor, TurnsEveryAttributeIntoAColourNumber) {
   struct Case {
     int attribute, color;
-  } cases[] = {{0, 0}, {15, 15}, {112, 112}, {113, 1}, {128, 16}, {132, 20}, {143, 31}};
+  } cases[] = {{0, 0},   {15, 15}, {113, 1}, {128, 16}, {132, 20}, {143, 31},
+               {112, 0}, {30, 30}, {100, 4}, {148, 20}, {240, 16}, {255, 31}};
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    EXPECT_TRUE(AttributeToColor(attribute) >= 0 && AttributeToColor(attribute) <= 31) << attribute;
+  }
   for (const Case& c : cases) EXPECT_EQ(AttributeToColor(c.attribute), c.color) << c.attribute;
 }
 
@@ -103,6 +108,17 @@ TEST(PickCorners, PromptColourIsReadFromTheBarWhenAHotKeyRedrewIt) {
   Rect r;
   ASSERT_TRUE(Pick(rig, r));
   EXPECT_EQ(rig.p.console.foreground(), 14);
+}
+
+TEST(PickCorners, AToolStartedWhileTheMarkerIsBeingWrittenKeepsAColourNumber) {
+  // A tool hot key run between the marker's colours (0 on 7) and the prompt's colours writes its
+  // own prompt in 0 on 7 and reads its prompt colour back from it.
+  ToolRig rig;
+  rig.p.console.SetColors(0, 7);
+  rig.click(10, 5).click(20, 8);
+  ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); }));
+  EXPECT_EQ(rig.cell(5, 10).ch, 0xDA);
+  EXPECT_EQ(rig.p.ModeActive, 0);
 }
 
 TEST(PickCorners, PressesBeforeTheToolAreDiscarded) {

@@ -174,6 +174,41 @@ TEST(HelpHandler, HoverOnBlinkingBlackThenAClickElsewhereGives15) {
   EXPECT_EQ(rig.p.CurrentColor, 15);
 }
 
+TEST(HelpHandler, BarKeysWhileTheClickIsHeldFindAColourNumber) {
+  for (int key : {2, 9, 10}) {
+    ToolRig rig(14);
+    Prepare(rig).host.move(41, 23).after(0.05).press(41, 23).after(0.05).fkey(key).after(0.05);
+    rig.host.release(41, 23).after(0.05);
+    ASSERT_TRUE(Help(rig)) << key;
+    EXPECT_EQ(rig.p.CurrentColor, 20) << key;
+    EXPECT_EQ(rig.p.console.visiblePage(), kDrawingPage) << key;
+  }
+}
+
+TEST(HelpHandler, TheFileMenuOnTheHelpPageWorksOnTheDrawing) {
+  {
+    ToolRig rig(14);
+    rig.put(5, 3, "DRAWING", 4);
+    Prepare(rig).host.after(0.1).fkey(5).after(0.1).text("s").after(0.6).text("SAVED").enter();
+    ASSERT_TRUE(Help(rig));
+    const std::string saved = rig.host.readFile("SAVED.CBX");
+    EXPECT_EQ(saved.substr(0, 19), "\r\n\r\n\r\n\r\n  DRAWING\r\n");
+    EXPECT_EQ(saved.find("H E L P"), std::string::npos);
+    EXPECT_EQ(rig.cell(5, 3), (Cell{'D', 15}));  // repainted in white, as after any save
+  }
+  {
+    ToolRig rig(14);
+    rig.put(5, 3, "DRAWING", 4);
+    rig.host.writeFile("BACK.CBX", "from the file\r\n");
+    Prepare(rig).host.after(0.1).fkey(5).after(0.1).text("r").after(0.6).text("BACK").enter();
+    ASSERT_TRUE(Help(rig));
+    EXPECT_EQ(rig.p.console.visiblePage(), kDrawingPage);
+    EXPECT_EQ(rig.text(1, 1, 13), "from the file");
+    EXPECT_EQ(rig.text(5, 3, 9), "       ");
+    EXPECT_EQ(rig.cell(22, 1).ch, 128);  // the bar is back on the drawing page
+  }
+}
+
 TEST(HelpHandler, PageStaysUpUntilTheButtonIsReleased) {
   ToolRig rig(14);
   Prepare(rig).host.move(26, 23).after(0.05).press(26, 23).after(0.05);
