@@ -6,13 +6,21 @@ namespace celbox {
 
 Console::Console(Display& host)
     : host_(host),
-      screen_([this] { host_.bell(); }),
+      screen_([this] { ringBell(); }),
       keyboard_(host, *this),
       pacer_(host, screen_, keyboard_) {}
 
 void Console::attachMouse(MouseDriver* mouse) {
   keyboard_.attachMouse(mouse);
   pacer_.attachMouse(mouse);
+}
+
+// One bell per frame at most: a file full of code 7 retrieved, or a long text of them written,
+// rings once for each picture the user sees, not thousands of times in a row.
+void Console::ringBell() {
+  if (bellFrame_ == pacer_.framesSent()) return;
+  bellFrame_ = pacer_.framesSent();
+  host_.bell();
 }
 
 void Console::beginOperation() {

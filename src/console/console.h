@@ -72,6 +72,7 @@ class Console {
 
   // The start of every console and mouse operation: the input pump, then the service hook.
   void beginOperation();
+  void ringBell();
   // The input pump: takes the host's pending events without waiting, feeding keys to the key
   // taker and the key buffer and mouse reports to the mouse driver. Called by every operation.
   void pump() { keyboard_.takeInput(0); }
@@ -121,7 +122,8 @@ class Console {
   KeyboardSide keyboard_;
   FramePacer pacer_;
   std::function<bool()> serviceHook_;
-  bool serviceDue_ = false;  // what the service hook said last
+  bool serviceDue_ = false;            // what the service hook said last
+  uint64_t bellFrame_ = ~uint64_t{0};  // the frame count when the bell last rang
 };
 
 }  // namespace celbox

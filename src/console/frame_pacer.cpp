@@ -47,6 +47,7 @@ void FramePacer::present() {
   VisibleState view = currentVisibleState();
   if (presentedOnce_ && view == presented_) return;
   host_.present(composeFrame());
+  ++framesSent_;
   presented_ = view;
   presentedOnce_ = true;
   changedSinceMs_ = -1;

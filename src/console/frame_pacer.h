@@ -34,6 +34,8 @@ class FramePacer {
   void present();
   // Presents when the picture has stayed changed, unpresented, for at least 16 ms of busy reads.
   void presentIfDue();
+  // How many frames have gone to the host.
+  uint64_t framesSent() const { return framesSent_; }
   Frame composeFrame() const;
 
  private:
@@ -55,6 +57,7 @@ class FramePacer {
   const MouseDriver* mouse_ = nullptr;
 
   bool presentedOnce_ = false;
+  uint64_t framesSent_ = 0;
   VisibleState presented_;
   struct LastRead {
     bool done = false;

@@ -198,6 +198,26 @@ TEST_F(Recovery, TheNoticeLeavesTheColoursAndACapsLockOfTheUsersOwn) {
   EXPECT_NE(p.console.ShiftStateByte() & shift::kCapsLock, 0);
 }
 
+// A tool's own colours in force when the failure came (the corner marker's 0 on 7, the name
+// box's 14 on 1) go with the tool: drawing resumes on black.
+TEST_F(Recovery, DrawingResumesOnBlackWhateverColoursTheAbandonedToolHadSet) {
+  for (auto [foreground, background] : {std::pair{0, 7}, std::pair{14, 1}}) {
+    RecordingHost host;
+    Program p(host.ports());
+    p.hotKeys.BindKey(kF4, [&, f = foreground, b = background] {
+      p.console.SetColors(f, b);
+      throw Failure(53);
+    });
+    p.hotKeys.KeyOn(kF4);
+    host.after(0.1).fkey(4).after(2).move(10, 22).after(0.1).click(10, 22);
+    host.after(0.1).move(3, 2).after(0.1).click(3, 2).after(0.1).move(30, 10);
+    ASSERT_FALSE(testing::RunScript(p).exited);
+    EXPECT_EQ(p.console.background(), 0) << background;
+    EXPECT_EQ(p.console.cellAt(kDrawingPage, 2, 3), (Cell{137, 15})) << background;
+    EXPECT_EQ(p.console.cellAt(kDrawingPage, 24, 1).attr & 0x70, 0) << "the bar on black";
+  }
+}
+
 TEST_F(Recovery, AKeyPressedDuringTheNoticeRunsOnceDrawingResumes) {
   double ranAt = -1;
   bool ranWhileRecovering = true;

@@ -266,5 +266,15 @@ TEST_F(RetrieveTest, MissingStartUpFileKeepsTheProgramGoing) {
   EXPECT_EQ(program.console.visiblePage(), kDrawingPage);
 }
 
+// Every code 7 of a plain file is written as text and rings, but a file full of them rings once
+// for each frame the user sees, not once per cell.
+TEST_F(RetrieveTest, AFileOfBellsRingsAtMostOncePerFrame) {
+  host.writeFile("BELLS.TXT", std::string(80, '\x07') + "\r\n" + std::string(80, '\x07'));
+  int presentsBefore = host.presents();
+  Retrieve("BELLS.TXT");
+  EXPECT_GE(host.bells(), 1);
+  EXPECT_LE(host.bells(), host.presents() - presentsBefore + 1);
+}
+
 }  // namespace
 }  // namespace celbox

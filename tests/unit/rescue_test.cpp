@@ -1,0 +1,119 @@
+#include "files/rescue.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "control/program.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+// Ends the program from outside once the script has run to `endAt`.
+class EndingHost : public testing::ScriptedHost {
+ public:
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override {
+    if (endAt >= 0 && now() >= endAt) throw EndFromOutside{signal};
+    ScriptedHost::pollInput(out, waitMs);
+  }
+  double endAt = -1;
+  int signal = SIGTERM;
+};
+
+// Paints code 137 (from the palette at column 10 of row 22) at row 2, column 3.
+void Paint(EndingHost& host) {
+  host.after(0.5).move(10, 22).after(0.1).click(10, 22);
+  host.after(0.1).move(3, 2).after(0.1).click(3, 2).after(0.1).move(30, 10);
+}
+
+constexpr const char* kNotice = "celbox: the unsaved drawing was written to RESCUE.CBX";
+
+TEST(Rescue, AChangedDrawingIsKeptWhenTheProgramIsEndedFromOutside) {
+  struct Case {
+    const char* what;
+    std::function<void(EndingHost&)> script;
+    int signal;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"painted, then a signal", Paint, SIGTERM, true},
+      {"painted, then the terminal gone", Paint, 0, true},
+      {"nothing drawn", [](EndingHost& h) { h.after(1).move(30, 10); }, SIGHUP, false},
+      {"painted and saved",
+       [](EndingHost& h) {
+         Paint(h);
+         h.after(0.1).fkey(5).after(0.2).text("s").after(1).text("PIC").enter().after(3);
+       },
+       SIGTERM, false},
+      {"painted, then a file loaded",
+       [](EndingHost& h) {
+         h.writeFile("OLD.CBX", "old\r\n");
+         Paint(h);
+         h.after(0.1).fkey(5).after(0.2).text("r").after(1).text("OLD").enter().after(3);
+       },
+       SIGTERM, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndingHost host;
+    Program p(host.ports());
+    c.script(host);
+    host.after(0.5).move(30, 11);  // the last step comes at the end
+    host.endAt = host.scriptTime();
+    host.signal = c.signal;
+    testing::RunResult result = testing::RunScript(p);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, c.signal ? 128 + c.signal : 1);
+    EXPECT_EQ(p.endSignal, c.signal);
+    EXPECT_TRUE(host.restored());
+    EXPECT_EQ(host.fileExists("RESCUE.CBX"), c.kept);
+    EXPECT_EQ(p.rescueNotice, c.kept ? kNotice : "");
+    if (c.kept) {
+      EXPECT_TRUE(host.readFile("RESCUE.CBX").starts_with("\r\n  \x89\r\n\r\n"));
+    }
+  }
+}
+
+// An exception from inside the program that is not a failure of its own ends it as an
+// unrecoverable failure: the report, then the end, and the drawing (not the report) kept.
+TEST(Rescue, AnEscapedExceptionIsAnUnrecoverableFailureThatKeepsTheDrawing) {
+  struct Case {
+    const char* what;
+    std::function<void()> thrown;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"no memory", [] { throw std::bad_alloc(); }, "Unrecoverable error-- 7 "},
+      {"a length beyond a limit", [] { throw std::length_error("too long"); },
+       "Unrecoverable error-- 5 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndingHost host;
+    Program p(host.ports());
+    host.onShell([&](const std::string&, const std::vector<std::string>&) { c.thrown(); });
+    Paint(host);
+    host.after(0.1).fkey(3).after(2);
+    bool reportSeen = false;
+    host.after(0.1).text("q");
+    testing::RunResult result = testing::RunScript(p);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    for (int row = 1; row <= 25 && !reportSeen; ++row) {
+      std::string text;
+      for (const Cell& cell : host.lastFrame().cells[row - 1]) text += static_cast<char>(cell.ch);
+      reportSeen = text.starts_with(c.report);
+    }
+    EXPECT_TRUE(reportSeen);
+    EXPECT_TRUE(host.restored());
+    EXPECT_TRUE(host.readFile("RESCUE.CBX").starts_with("\r\n  \x89\r\n\r\n"));
+  }
+}
+
+}  // namespace
+}  // namespace celbox
