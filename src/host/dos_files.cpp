@@ -28,6 +28,7 @@
 #include "base/failure.h"
 #include "host/child_process.h"
 #include "host/cp437.h"
+#include "host/terminal.h"
 
 namespace celbox {
 
@@ -53,6 +54,11 @@ constexpr int kPathNotFound = 76;
 
 constexpr std::size_t kNameMax = 255;
 constexpr int kRetryPauseMs = 10;
+
+// A wait for a device or a file gives way at once when the program is asked to end.
+void EndIfAsked() {
+  if (int sig = PendingEndSignal(); sig != 0) throw EndFromOutside{sig};
+}
 
 int64_t MonotonicMs() {
   timespec now{};
@@ -424,6 +430,7 @@ void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
+      EndIfAsked();
       int64_t left = deadline - MonotonicMs();
       if (left <= 0) throw Failure(kDeviceTimeout);
       pollfd room{fd, POLLOUT, 0};
@@ -528,6 +535,7 @@ class PrinterCommand : public FileStream {
       if (now != queued) deadline = MonotonicMs() + timeouts_.progressMs;
       queued = now;
       if (MonotonicMs() >= deadline) throw Failure(kDeviceTimeout);
+      EndIfAsked();
       ::poll(nullptr, 0, kRetryPauseMs);
     }
   }
@@ -635,6 +643,7 @@ std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN) throw Failure(TransferFailure(errno));
     if (MonotonicMs() >= deadline) throw Failure(kDeviceIoError);
+    EndIfAsked();
     // A regular file counts as always ready for poll(): pause a little between the tries.
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, kRetryPauseMs) > 0) ::poll(nullptr, 0, kRetryPauseMs);
@@ -699,6 +708,7 @@ std::unique_ptr<FileStream> DosFileSystem::openPrinter() {
     if (errno != ENXIO || MonotonicMs() >= deadline) {
       throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceTimeout);
     }
+    EndIfAsked();
     ::poll(nullptr, 0, kRetryPauseMs * 5);
   }
   return std::make_unique<PrinterFile>(fd, timeouts_.progressMs);

@@ -62,6 +62,40 @@ TEST(TerminalE2e, AStopThatCannotStopLeavesTheProgramWorking) {
   ExpectRestored(t);
 }
 
+// A stop that cannot be caught, and the terminal cooked meanwhile (a job-control shell does
+// that): the continue takes the terminal over again and draws the screen afresh.
+TEST(TerminalE2e, AContinueAfterAnyStopTakesTheTerminalAgain) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
+  t.signal(SIGSTOP);
+  t.makeCooked();
+  ASSERT_TRUE(t.cookedMode());
+  std::size_t before = t.output().size();
+  t.signal(SIGCONT);
+  ASSERT_TRUE(t.waitFor([&] {
+    return t.output().find("\x1b[?1000h", before) != std::string::npos;
+  })) << "mouse reporting back";
+  EXPECT_NE(t.output().find("\x1b[?1049h", before), std::string::npos) << "the alternate screen";
+  EXPECT_TRUE(t.waitFor([&] { return !t.cookedMode(); })) << "raw mode back";
+  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+  t.move(20, 3);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+}
+
+// Started with hang-ups ignored (nohup): a SIGHUP stays ignored, and the program works on.
+TEST(TerminalE2e, AnInheritedIgnoreStaysIgnored) {
+  PtyOptions options;
+  options.ignoredSignals = {SIGHUP};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
+  t.signal(SIGHUP);
+  t.move(20, 3);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  EXPECT_FALSE(t.exited());
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+}
+
 TEST(TerminalE2e, CtrlCIsAKeyNotASignal) {
   PtyTerminal t;
   ASSERT_TRUE(t.waitForText(24, 23, "ascii"));

@@ -191,6 +191,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
     }
   }
   if (pid_ == 0) {
+    for (int sig : options_.ignoredSignals) ::signal(sig, SIG_IGN);
     rlimit noCore{0, 0};  // a crash under test leaves no core file behind
     setrlimit(RLIMIT_CORE, &noCore);
     if (!options_.workingDirectory.empty() && chdir(options_.workingDirectory.c_str()) != 0) {
@@ -292,6 +293,15 @@ ScratchDirectory::ScratchDirectory() {
 ScratchDirectory::~ScratchDirectory() {
   std::error_code ignored;
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+void PtyTerminal::makeCooked() {
+  termios modes{};
+  if (master_ < 0 || tcgetattr(master_, &modes) != 0) return;
+  modes.c_lflag |= ECHO | ICANON | ISIG | IEXTEN;
+  modes.c_iflag |= ICRNL;
+  modes.c_oflag |= OPOST;
+  tcsetattr(master_, TCSANOW, &modes);
 }
 
 void PtyTerminal::closeTerminal() {

@@ -33,6 +33,7 @@ struct PtyOptions {
   bool answerKittyQuery = false;    // reply to CSI ? u as a kitty-protocol terminal would
   bool answersAtAll = true;         // false: a terminal that replies to no query, not even CSI c
   bool controllingTerminal = true;  // false: the pty is on the standard descriptors only
+  std::vector<int> ignoredSignals;  // ignored when the program starts, as nohup leaves SIGHUP
 };
 
 // A fresh directory for a program to run in, removed with everything in it afterwards.
@@ -76,6 +77,9 @@ class PtyTerminal {
   void signal(int sig);
   // The terminal goes away: its other side is closed, as when a window is shut.
   void closeTerminal();
+  // Puts the line discipline into cooked mode behind the program's back, as a shell does when
+  // it takes the terminal back from a stopped job.
+  void makeCooked();
 
   // --- Output of the program.
   // Reads what the program wrote for up to `timeoutMs` (returns early once something came and

@@ -56,7 +56,7 @@ class ScriptedHost : public Display, public CommandShell {
   }
 
   // --- What happened.
-  double now() const { return now_; }  // virtual seconds since the start of the run
+  double now() const { return now_; }                // virtual seconds since the start of the run
   double scriptTime() const { return scriptTime_; }  // when the last scheduled step comes
   const Frame& lastFrame() const { return lastFrame_; }
   int presents() const { return presents_; }
