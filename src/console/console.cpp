@@ -15,10 +15,10 @@ void Console::attachMouse(MouseDriver* mouse) {
   pacer_.attachMouse(mouse);
 }
 
-// One bell per frame at most: a file full of code 7 retrieved, or a long text of them written,
-// rings once for each picture the user sees, not thousands of times in a row.
+// While bells are limited, one per frame at most: a retrieved file full of code 7 rings once for
+// each picture the user sees, not thousands of times in a row.
 void Console::ringBell() {
-  if (bellFrame_ == pacer_.framesSent()) return;
+  if (oneBellPerFrame_ && bellFrame_ == pacer_.framesSent()) return;
   bellFrame_ = pacer_.framesSent();
   host_.bell();
 }

@@ -110,6 +110,9 @@ class Console {
   // Forgets every key still waiting in the key buffer, so that only a key typed from now on
   // answers (the failure report's "Hit any key").
   void discardKeys() { keyboard_.discardKeys(); }
+  // With `limited`, code 7 written as text rings the bell at most once per frame (a retrieve of
+  // a file full of them); otherwise each one rings.
+  void limitBellsToOnePerFrame(bool limited) { oneBellPerFrame_ = limited; }
   std::size_t pendingKeys() const { return keyboard_.pendingKeys(); }
   // Keys that reached the key buffer so far in the run.
   uint64_t keysTyped() const { return keyboard_.keysTyped(); }
@@ -122,7 +125,8 @@ class Console {
   KeyboardSide keyboard_;
   FramePacer pacer_;
   std::function<bool()> serviceHook_;
-  bool serviceDue_ = false;            // what the service hook said last
+  bool serviceDue_ = false;  // what the service hook said last
+  bool oneBellPerFrame_ = false;
   uint64_t bellFrame_ = ~uint64_t{0};  // the frame count when the bell last rang
 };
 

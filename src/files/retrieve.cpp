@@ -224,6 +224,12 @@ void RetrieveDrawing(Program& p) {
   }
   if (p.ModeActive != -1) return;
 
+  // The file's code 7s are painted as text: one bell per frame is enough.
+  struct BellsLimited {
+    explicit BellsLimited(Console& c) : console(c) { console.limitBellsToOnePerFrame(true); }
+    ~BellsLimited() { console.limitBellsToOnePerFrame(false); }
+    Console& console;
+  } bells(p.console);
   LoadedDrawing drawing = ReadDrawingFile(
       name, [&] { return p.files.openForInput(name); }, p.channel);
   UndoStep step(p.history);
