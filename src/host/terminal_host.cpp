@@ -61,15 +61,22 @@ std::string FrameText(const Frame& frame, int from = 0) {
 }
 
 // The shell page only grows between two hand-overs, by lines written at its cursor, scrolling up
-// once it is full: the first row (0-based) of `now` that the screen has not been given yet.
+// once it is full: the first row (0-based) of `now` that the screen has not been given yet. The
+// page scrolled by the fewest rows that bring the rows above the old cursor into line; at least
+// one row was written, so a cursor that did not move down means it scrolled. Only characters are
+// compared: the text is what the screen is given, and the pointer is drawn into the frame.
 int FirstNewShellRow(const Frame& before, const Frame& now) {
   const int was = before.cursorRow - 1, is = now.cursorRow - 1;
-  if (is > was) return was;
-  // Scrolled: by the fewest rows that bring the rows above the old cursor into line.
-  for (int k = 1; k <= was; ++k) {
+  auto sameText = [](const std::array<Cell, kColumns>& a, const std::array<Cell, kColumns>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](const Cell& x, const Cell& y) { return x.ch == y.ch; });
+  };
+  for (int scrolled = std::max(0, 1 + was - is); scrolled < was; ++scrolled) {
     bool same = true;
-    for (int row = 0; row + k < was && same; ++row) same = before.cells[row + k] == now.cells[row];
-    if (same) return was - k;
+    for (int row = 0; row + scrolled < was && same; ++row) {
+      same = sameText(before.cells[row + scrolled], now.cells[row]);
+    }
+    if (same) return was - scrolled;
   }
   return 0;
 }

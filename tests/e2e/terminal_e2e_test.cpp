@@ -253,18 +253,23 @@ TEST(TerminalE2e, TheShellGetsTheTerminalAndGivesItBack) {
   t.move(12, 7);
   EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  12   7 ")) << t.screenText();
 
-  // The second time the notice lines are written once, below what the first time left.
-  before = t.output().size();
-  t.fkey(3);
-  ASSERT_TRUE(t.waitFor([&] { return t.cookedMode(); })) << t.screenText();
-  t.settle(100);
-  handOver = t.output().substr(before);
+  // Each later time the notice lines are written once, below what the times before left; also
+  // once the shell page is full and scrolls (two lines a time, twelve times fill it).
   const std::string notice = "Enter EXIT to return to CelBox";
-  std::size_t first = handOver.find(notice);
-  ASSERT_NE(first, std::string::npos) << handOver;
-  EXPECT_EQ(handOver.find(notice, first + 1), std::string::npos) << handOver;
-  t.text("exit\r");
-  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+  for (int time = 2; time <= 14; ++time) {
+    before = t.output().size();
+    t.fkey(3);
+    ASSERT_TRUE(t.waitFor([&] { return t.cookedMode(); })) << time << "\n" << t.screenText();
+    t.settle(50);
+    handOver = t.output().substr(before);
+    // What the normal screen, the interpreter's, is given.
+    handOver = handOver.substr(std::min(handOver.find("\x1b[?1049l"), handOver.size()));
+    std::size_t first = handOver.find(notice);
+    ASSERT_NE(first, std::string::npos) << time << "\n" << handOver;
+    EXPECT_EQ(handOver.find(notice, first + 1), std::string::npos) << time << "\n" << handOver;
+    t.text("exit\r");
+    ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << time << "\n" << t.screenText();
+  }
 }
 
 // A clear or an erase in a background colour is used only where the terminal erases in it (bce)
