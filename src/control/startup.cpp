@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -18,7 +19,6 @@
 #include "files/file_menu.h"
 #include "files/rescue.h"
 #include "files/retrieve.h"
-#include "host/cp437.h"
 #include "screen/bottom_bar.h"
 #include "screen/help.h"
 #include "screen/status_line.h"

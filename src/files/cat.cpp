@@ -1,7 +1,7 @@
 #include "files/cat.h"
 
+#include "base/cp437.h"
 #include "files/ansi.h"
-#include "host/cp437.h"
 
 namespace celbox {
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/text.h"
 #include "console/colors.h"
@@ -14,7 +15,6 @@
 #include "files/file_names.h"
 #include "files/rescue.h"
 #include "files/save.h"
-#include "host/cp437.h"
 #include "screen/bottom_bar.h"
 
 namespace celbox {

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "host/child_process.h"
-#include "host/cp437.h"
 #include "host/terminal.h"
 
 namespace celbox {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "host/cp437.h"
+#include "base/cp437.h"
 #include "host/us_layout.h"
 
 namespace celbox {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "host/child_process.h"
-#include "host/cp437.h"
 #include "host/input_decoder.h"
 #include "host/renderer.h"
 #include "host/terminal.h"

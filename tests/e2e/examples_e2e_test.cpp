@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/cp437.h"
+#include "base/cp437.h"
 #include "support/pty_terminal.h"
 
 namespace celbox::testing {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "host/cp437.h"
+#include "base/cp437.h"
 
 namespace celbox {
 namespace {
