@@ -6,10 +6,14 @@
 
 #include "control/program.h"
 #include "control/startup.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
 namespace {
+
+using testing::At;
+using testing::TextAt;
 
 class BottomBar : public ::testing::Test {
  protected:
@@ -22,15 +26,9 @@ class BottomBar : public ::testing::Test {
       p.console.WriteText(std::string(80, 'x'));
     }
   }
-  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
-  std::string TextAt(int row, int from, int to) {
-    std::string text;
-    for (int column = from; column <= to; ++column) text += static_cast<char>(At(row, column).ch);
-    return text;
-  }
   void ExpectColor(int row, int from, int to, int attribute) {
     for (int column = from; column <= to; ++column) {
-      EXPECT_EQ(At(row, column).attr, attribute) << row << "," << column;
+      EXPECT_EQ(At(p, row, column).attr, attribute) << row << "," << column;
     }
   }
   static int Shown(int code) {
@@ -38,10 +36,10 @@ class BottomBar : public ::testing::Test {
   }
   void ExpectPalette(int start) {
     for (int column = 1; column <= 63; ++column) {
-      EXPECT_EQ(At(22, column).ch, Shown(start + column - 1)) << "row 22 column " << column;
+      EXPECT_EQ(At(p, 22, column).ch, Shown(start + column - 1)) << "row 22 column " << column;
     }
     for (int column = 1; column <= 64; ++column) {
-      EXPECT_EQ(At(23, column).ch, Shown(start + 62 + column)) << "row 23 column " << column;
+      EXPECT_EQ(At(p, 23, column).ch, Shown(start + 62 + column)) << "row 23 column " << column;
     }
     ExpectColor(22, 1, 63, 14);
     ExpectColor(23, 1, 64, 14);
@@ -54,38 +52,38 @@ class BottomBar : public ::testing::Test {
 TEST_F(BottomBar, LayoutOfTheHighHalf) {
   DrawBottomBar(p);
   ExpectPalette(128);
-  EXPECT_EQ(TextAt(22, 64, 80), "  <\xC4 Choose Charx");
-  EXPECT_EQ(TextAt(23, 65, 80), "xF1help F2asciix");
-  EXPECT_EQ(TextAt(24, 1, 80),
+  EXPECT_EQ(TextAt(p, 22, 64, 80), "  <\xC4 Choose Charx");
+  EXPECT_EQ(TextAt(p, 23, 65, 80), "xF1help F2asciix");
+  EXPECT_EQ(TextAt(p, 24, 1, 80),
             "MOUSE: L=draw R=erase" + std::string(27, ' ') + "F5file F9refresh F10cls ESC=exit");
   ExpectColor(22, 64, 79, 9);
   ExpectColor(23, 66, 79, 9);
   ExpectColor(24, 1, 80, 9);
   for (auto [row, column] : {std::pair{22, 80}, {23, 65}, {23, 80}})
-    EXPECT_EQ(At(row, column).attr, 2);
+    EXPECT_EQ(At(p, row, column).attr, 2);
 
   EXPECT_EQ(p.console.cursorRowRaw(), 24);
   EXPECT_EQ(p.console.cursorColumnRaw(), 30);
   EXPECT_EQ(p.CurrentColor, 15);  // 0 becomes 15
   EXPECT_EQ(p.console.foreground(), 15);
-  EXPECT_EQ(TextAt(21, 1, 80), std::string(80, 'x'));  // nothing scrolled
+  EXPECT_EQ(TextAt(p, 21, 1, 80), std::string(80, 'x'));  // nothing scrolled
 }
 
 TEST_F(BottomBar, BannerOnTheFirstDrawOnly) {
   DrawBottomBar(p);
-  const std::string banner = TextAt(13, 1, 80);
+  const std::string banner = TextAt(p, 13, 1, 80);
   const auto first = banner.find_first_not_of('x'), last = banner.find_last_not_of('x');
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(banner.find("CelBox"), std::string::npos);
   EXPECT_NE(banner.find("F1"), std::string::npos);
   EXPECT_LE(std::abs(static_cast<int>(first) - static_cast<int>(79 - last)), 1) << banner;
-  EXPECT_EQ(At(13, static_cast<int>(first) + 1).attr, 15);
+  EXPECT_EQ(At(p, 13, static_cast<int>(first) + 1).attr, 15);
   EXPECT_EQ(p.BannerShown, 1);
 
   p.console.SetCursor(13, 1);
   p.console.WriteText(std::string(80, 'x'));
   DrawBottomBar(p);
-  EXPECT_EQ(TextAt(13, 1, 80), std::string(80, 'x'));
+  EXPECT_EQ(TextAt(p, 13, 1, 80), std::string(80, 'x'));
 }
 
 TEST_F(BottomBar, F2SwitchesToTheLowHalfAndBack) {
@@ -116,8 +114,8 @@ TEST_F(BottomBar, F9RewritesTheDrawingInWhiteAndRedrawsTheBar) {
   p.LeftDown = -1;
   RefreshDrawing(p);
   for (int row = 1; row <= 21; ++row) ExpectColor(row, 1, 80, 15);
-  EXPECT_EQ(At(3, 7).ch, 32);
-  EXPECT_EQ(At(3, 8).ch, 'x');
+  EXPECT_EQ(At(p, 3, 7).ch, 32);
+  EXPECT_EQ(At(p, 3, 8).ch, 'x');
   ExpectPalette(128);
   EXPECT_EQ(p.ModeActive, -1);
   EXPECT_EQ(p.LeftDown, -1);
@@ -127,9 +125,9 @@ TEST_F(BottomBar, F10LeavesOnlyTheBar) {
   DrawBottomBar(p);
   p.console.SetColor(15);
   ClearDrawing(p);
-  for (int row = 1; row <= 21; ++row) EXPECT_EQ(TextAt(row, 1, 80), std::string(80, ' ')) << row;
+  for (int row = 1; row <= 21; ++row) EXPECT_EQ(TextAt(p, row, 1, 80), std::string(80, ' ')) << row;
   ExpectPalette(128);
-  EXPECT_EQ(TextAt(22, 80, 80), " ");
+  EXPECT_EQ(TextAt(p, 22, 80, 80), " ");
 }
 
 // The three keys reach their handlers from the drawing loop.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/tool_rig.h"
+#include "support/tool_rig.h"
 
 namespace celbox {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "unit/tool_rig.h"
+#include "support/tool_rig.h"
 
 namespace celbox {
 namespace {

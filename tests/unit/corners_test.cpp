@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/colors.h"
+#include "support/tool_rig.h"
 #include "tools/box.h"
-#include "unit/tool_rig.h"
 
 namespace celbox {
 namespace {

@@ -11,10 +11,14 @@
 #include "base/failure.h"
 #include "control/program.h"
 #include "control/startup.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
 namespace {
+
+using testing::At;
+using testing::TextAt;
 
 constexpr int kF4 = 4, kF11 = 30, kF12 = 31;
 
@@ -46,14 +50,6 @@ class RecordingHost : public testing::ScriptedHost {
   std::function<void()> beforePoll;
 };
 
-std::string TextAt(const Program& p, int row, int from = 1, int to = 80) {
-  std::string text;
-  for (int column = from; column <= to; ++column) {
-    text += static_cast<char>(p.console.cellAt(p.console.activePage(), row, column).ch);
-  }
-  return text;
-}
-
 class Recovery : public ::testing::Test {
  protected:
   // F4 fails with `failure` (the test's way into the recovery).
@@ -67,11 +63,10 @@ class Recovery : public ::testing::Test {
     for (int column : {36, 40, 51}) host.after(0.1).move(column, 15).after(0.1).click(column, 15);
     host.after(0.1).move(5, 5);
   }
-  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
   void ExpectDrawingKept() {
     for (int column = 30; column <= 60; ++column) {
       bool painted = column == 36 || column == 40 || column == 51;
-      EXPECT_EQ(At(15, column), (painted ? Cell{137, 15} : Cell{32, 7})) << column;
+      EXPECT_EQ(At(p, 15, column), (painted ? Cell{137, 15} : Cell{32, 7})) << column;
     }
   }
   void ExpectDrawingResumed() {
@@ -192,9 +187,9 @@ TEST_F(Recovery, TheNoticeLeavesTheColoursAndACapsLockOfTheUsersOwn) {
   host.after(0.1).key(capsLock).after(0.1).fkey(4).after(2).move(6, 6);
   ASSERT_FALSE(testing::RunScript(p).exited);
   ExpectDrawingResumed();
-  EXPECT_EQ(At(15, 51), (Cell{0xDB, 0x70}));
+  EXPECT_EQ(At(p, 15, 51), (Cell{0xDB, 0x70}));
   EXPECT_EQ(p.console.background(), 0);
-  EXPECT_EQ(At(22, 1).attr, 14);
+  EXPECT_EQ(At(p, 22, 1).attr, 14);
   EXPECT_NE(p.console.ShiftStateByte() & shift::kCapsLock, 0);
 }
 

@@ -7,20 +7,15 @@
 
 #include "control/program.h"
 #include "control/startup.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
 namespace {
 
-constexpr const char* kPrompt = "      Okay to Exit?      ";
+using testing::TextAt;
 
-std::string TextAt(const Program& p, int row, int from, int to) {
-  std::string text;
-  for (int column = from; column <= to; ++column) {
-    text += static_cast<char>(p.console.cellAt(kDrawingPage, row, column).ch);
-  }
-  return text;
-}
+constexpr const char* kPrompt = "      Okay to Exit?      ";
 
 class ExitPrompt : public ::testing::Test {
  protected:

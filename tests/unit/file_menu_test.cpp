@@ -7,10 +7,14 @@
 #include "control/program.h"
 #include "control/startup.h"
 #include "screen/bottom_bar.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
 namespace {
+
+using testing::At;
+using testing::TextAt;
 
 // A program as the drawing loop leaves it, for calling the menu and the prompt directly.
 class FileMenuTest : public ::testing::Test {
@@ -27,12 +31,6 @@ class FileMenuTest : public ::testing::Test {
     }
     return true;
   }
-  std::string Text(int row, int from, int to) {
-    std::string chars;
-    for (int column = from; column <= to; ++column) chars += static_cast<char>(At(row, column).ch);
-    return chars;
-  }
-  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
 
   testing::ScriptedHost host;
   Program p{host.ports()};
@@ -44,12 +42,12 @@ TEST_F(FileMenuTest, OtherKeysAndEscCloseTheMenuWithoutAction) {
        {+[](testing::ScriptedHost& h) { h.text("x"); },
         +[](testing::ScriptedHost& h) { h.fkey(4); }, +[](testing::ScriptedHost& h) { h.esc(); }}) {
     DrawBottomBar(p);
-    const Cell barBefore = At(24, 50);
+    const Cell barBefore = At(p, 24, 50);
     script(host.after(0.1));
     FileMenu(p);
     EXPECT_EQ(p.ModeActive, 0);
-    EXPECT_EQ(Text(24, 23, 47), "Save, Retrieve or Print? ");
-    EXPECT_EQ(At(24, 50), barBefore);  // the bar is not redrawn over the question
+    EXPECT_EQ(TextAt(p, 24, 23, 47), "Save, Retrieve or Print? ");
+    EXPECT_EQ(At(p, 24, 50), barBefore);  // the bar is not redrawn over the question
     EXPECT_EQ(p.console.activePage(), kDrawingPage);
     EXPECT_FALSE(host.fileExists("MYFILE.CBX"));
   }
@@ -65,19 +63,19 @@ TEST_F(FileMenuTest, LowerCaseChoiceRunsTheOperation) {
 
 TEST_F(FileMenuTest, PromptDrawsTheBoxAroundTheDefault) {
   ASSERT_FALSE(Prompt());  // waits for a key
-  EXPECT_EQ(Text(23, 29, 38), "MYFILE.CBX");
-  EXPECT_EQ(At(22, 18).ch, 201);
-  EXPECT_EQ(At(22, 61).ch, 187);
-  EXPECT_EQ(At(24, 18).ch, 200);
-  EXPECT_EQ(At(24, 61).ch, 188);
+  EXPECT_EQ(TextAt(p, 23, 29, 38), "MYFILE.CBX");
+  EXPECT_EQ(At(p, 22, 18).ch, 201);
+  EXPECT_EQ(At(p, 22, 61).ch, 187);
+  EXPECT_EQ(At(p, 24, 18).ch, 200);
+  EXPECT_EQ(At(p, 24, 61).ch, 188);
   for (int column = 19; column <= 60; ++column) {
-    EXPECT_EQ(At(22, column).ch, 205);
-    EXPECT_EQ(At(22, column).attr, 0x1E);  // yellow on blue
+    EXPECT_EQ(At(p, 22, column).ch, 205);
+    EXPECT_EQ(At(p, 22, column).attr, 0x1E);  // yellow on blue
   }
-  EXPECT_EQ(At(23, 18).ch, 186);
-  EXPECT_EQ(Text(23, 19, 28), "filename: ");
-  EXPECT_EQ(At(23, 28).attr, 0x1E);
-  EXPECT_EQ(At(23, 61).ch, 186);
+  EXPECT_EQ(At(p, 23, 18).ch, 186);
+  EXPECT_EQ(TextAt(p, 23, 19, 28), "filename: ");
+  EXPECT_EQ(At(p, 23, 28).attr, 0x1E);
+  EXPECT_EQ(At(p, 23, 61).ch, 186);
   EXPECT_EQ(p.console.CursorRow(), 23);
   EXPECT_EQ(p.console.CursorColumn(), 29);
 }
@@ -108,8 +106,8 @@ TEST_F(FileMenuTest, TypedNameIsCheckedCompletedAndShown) {
   host.after(0.1).text("PIC").enter();
   ASSERT_TRUE(Prompt());
   EXPECT_EQ(name, "PIC.CBX");
-  EXPECT_EQ(Text(23, 29, 36), "PIC.CBX ");
-  EXPECT_EQ(At(23, 29).attr, 0x0F);
+  EXPECT_EQ(TextAt(p, 23, 29, 36), "PIC.CBX ");
+  EXPECT_EQ(At(p, 23, 29).attr, 0x0F);
 
   host.after(0.1).text("$lpt1").enter();
   ASSERT_TRUE(Prompt());
@@ -124,8 +122,8 @@ TEST_F(FileMenuTest, RejectedNameStartsOverWithTheDefault) {
   p.TypedName = "OLD.CBX";
   host.after(0.1).text("MY PIC").enter().after(1).text("ABCDEFGHIJKLM").enter();
   ASSERT_FALSE(Prompt());
-  EXPECT_EQ(Text(23, 29, 36), "OLD.CBX ");
-  EXPECT_EQ(At(23, 29).attr, 0x0F);  // shown again in 15 on 0
+  EXPECT_EQ(TextAt(p, 23, 29, 36), "OLD.CBX ");
+  EXPECT_EQ(At(p, 23, 29).attr, 0x0F);  // shown again in 15 on 0
   EXPECT_EQ(p.TypedName, "");
   host.after(0.1).text("B").enter();
   ASSERT_TRUE(Prompt());
@@ -162,13 +160,13 @@ TEST_F(FileMenuTest, ASlashSeparatesDirectories) {
 TEST_F(FileMenuTest, BackspaceRemovesTheLastCharacterAndMovesTheInputCursor) {
   host.after(0.1).text("\b");  // on the empty field: nothing happens
   ASSERT_FALSE(Prompt());
-  EXPECT_EQ(Text(23, 29, 38), "MYFILE.CBX");
+  EXPECT_EQ(TextAt(p, 23, 29, 38), "MYFILE.CBX");
   EXPECT_EQ(p.TypedName, "");
 
   host.after(0.1).text("AB\b");
   ASSERT_FALSE(Prompt());
-  EXPECT_EQ(Text(23, 29, 31), "A_ ");
-  EXPECT_EQ(At(23, 30).attr, 0x87);  // light grey, blinking
+  EXPECT_EQ(TextAt(p, 23, 29, 31), "A_ ");
+  EXPECT_EQ(At(p, 23, 30).attr, 0x87);  // light grey, blinking
   EXPECT_EQ(p.TypedName, "A");
   EXPECT_EQ(p.console.CursorColumn(), 31);  // the typing column stays after Backspace
 }
@@ -177,8 +175,8 @@ TEST_F(FileMenuTest, FirstKeyBlanksOnlyTwelveColumnsOfTheDefault) {
   p.CommandLineName = "C:\\LONGDIRECTORY\\PIC.CBX";
   host.after(0.1).text("X");
   ASSERT_FALSE(Prompt());
-  EXPECT_EQ(Text(23, 29, 40), "X_          ");
-  EXPECT_EQ(Text(23, 41, 52), p.CommandLineName.substr(12));
+  EXPECT_EQ(TextAt(p, 23, 29, 40), "X_          ");
+  EXPECT_EQ(TextAt(p, 23, 41, 52), p.CommandLineName.substr(12));
 }
 
 TEST_F(FileMenuTest, ADefaultTooLongForTheFieldRowIsCutToTheField) {
@@ -188,11 +186,11 @@ TEST_F(FileMenuTest, ADefaultTooLongForTheFieldRowIsCutToTheField) {
     p.CommandLineName = "C:\\" + std::string(length - 11, 'D') + "\\PIC.CBX";
     ASSERT_EQ(p.CommandLineName.size(), length);
     ASSERT_FALSE(Prompt());
-    EXPECT_EQ(Text(23, 29, 60), p.CommandLineName.substr(0, 32)) << length;
+    EXPECT_EQ(TextAt(p, 23, 29, 60), p.CommandLineName.substr(0, 32)) << length;
     if (length == 52) {
-      EXPECT_EQ(Text(23, 62, 80), p.CommandLineName.substr(33));
+      EXPECT_EQ(TextAt(p, 23, 62, 80), p.CommandLineName.substr(33));
     }
-    EXPECT_EQ(Text(1, 1, 7), "top row") << length;  // the drawing page did not scroll
+    EXPECT_EQ(TextAt(p, 1, 1, 7), "top row") << length;  // the drawing page did not scroll
   }
 }
 

@@ -10,10 +10,15 @@
 #include "control/startup.h"
 #include "files/file_menu.h"
 #include "screen/bottom_bar.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
 namespace {
+
+using testing::At;
+using testing::Line;
+using testing::TextAt;
 
 class RetrieveTest : public ::testing::Test {
  protected:
@@ -25,18 +30,6 @@ class RetrieveTest : public ::testing::Test {
     p.ModeActive = -1;
     RetrieveDrawing(p);
   }
-  std::string Row(int row, int from = 1, int to = 80) {
-    std::string chars;
-    for (int column = from; column <= to; ++column) chars += static_cast<char>(At(row, column).ch);
-    return chars;
-  }
-  // A row as text, trailing blanks cut.
-  std::string Line(int row) {
-    std::string text = Row(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
 
   testing::ScriptedHost host;
   Program p{host.ports()};
@@ -90,7 +83,7 @@ TEST_F(RetrieveTest, EndOfFileAndLineRules) {
     Retrieve("FIXTURE.TXT");
     for (int row = 1; row <= 21; ++row) {
       std::string expected = row <= static_cast<int>(c.rows.size()) ? c.rows[row - 1] : "";
-      EXPECT_EQ(Line(row), expected) << c.what << ", row " << row;
+      EXPECT_EQ(Line(p, row), expected) << c.what << ", row " << row;
     }
   }
 }
@@ -100,8 +93,8 @@ TEST_F(RetrieveTest, AHugeLineLoadsItsFirstEightyCharacters) {
   huge.replace(0, 3, "top");
   host.writeFile("HUGE.TXT", huge + "\r\nsecond");
   Retrieve("HUGE.TXT");
-  EXPECT_EQ(Row(1), "top" + std::string(77, 'h'));
-  EXPECT_EQ(Line(2), "second");
+  EXPECT_EQ(TextAt(p, 1), "top" + std::string(77, 'h'));
+  EXPECT_EQ(Line(p, 2), "second");
 }
 
 TEST_F(RetrieveTest, SaveThenRetrieveGivesTheSameCells) {
@@ -124,7 +117,7 @@ TEST_F(RetrieveTest, SaveThenRetrieveGivesTheSameCells) {
   FileMenu(p);
   p.console.ClearScreen();
   Retrieve("ROUND");
-  for (int row = 1; row <= 21; ++row) EXPECT_EQ(Row(row), rows[row - 1]) << "row " << row;
+  for (int row = 1; row <= 21; ++row) EXPECT_EQ(TextAt(p, row), rows[row - 1]) << "row " << row;
 }
 
 TEST_F(RetrieveTest, AnsiFilesLoadInTheirColours) {
@@ -148,11 +141,11 @@ TEST_F(RetrieveTest, AnsiFilesLoadInTheirColours) {
     p.console.SetCursor(5, 5);
     p.console.WriteText("old");
     Retrieve(c.name);
-    EXPECT_EQ(Line(1), "ab") << c.what;
-    EXPECT_EQ(Line(2), "c") << c.what;  // the bell paints blank and rings nothing
-    EXPECT_EQ(Line(5), "") << c.what;
-    EXPECT_EQ(At(1, 1).attr, c.attrA) << c.what;
-    EXPECT_EQ(At(1, 2).attr, c.attrB) << c.what;
+    EXPECT_EQ(Line(p, 1), "ab") << c.what;
+    EXPECT_EQ(Line(p, 2), "c") << c.what;  // the bell paints blank and rings nothing
+    EXPECT_EQ(Line(p, 5), "") << c.what;
+    EXPECT_EQ(At(p, 1, 1).attr, c.attrA) << c.what;
+    EXPECT_EQ(At(p, 1, 2).attr, c.attrB) << c.what;
     EXPECT_EQ(host.bells(), 0);
     EXPECT_EQ(p.console.foreground(), 15);  // the colours in force are as they were
     EXPECT_EQ(p.console.background(), 0);
@@ -169,7 +162,7 @@ TEST_F(RetrieveTest, AnsiSaveThenRetrieveGivesTheSameCellsAndColours) {
       p.console.SetColors(colour, background);
       p.console.SetCursor(row, column);
       p.console.WriteText(std::string(1, static_cast<char>(code)));
-      cells.push_back(At(row, column));
+      cells.push_back(At(p, row, column));
     }
   }
   host.after(0.1).text("S").after(0.1).text("ROUND.ANS").enter();
@@ -179,7 +172,7 @@ TEST_F(RetrieveTest, AnsiSaveThenRetrieveGivesTheSameCellsAndColours) {
   Retrieve("ROUND.ANS");
   for (int row = 1; row <= 21; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_TRUE(At(row, column) == cells[(row - 1) * 80 + column - 1])
+      ASSERT_TRUE(At(p, row, column) == cells[(row - 1) * 80 + column - 1])
           << "row " << row << " column " << column;
     }
   }
@@ -191,10 +184,10 @@ TEST_F(RetrieveTest, PaintsInBrightWhiteAndLeavesTheFileOnTheChannel) {
   p.console.SetCursor(5, 5);
   p.console.WriteText("old");
   Retrieve("PIC");
-  EXPECT_EQ(Line(1), "hello");
-  EXPECT_EQ(At(1, 1).attr, 0x0F);
-  EXPECT_EQ(At(5, 5).ch, ' ');
-  EXPECT_EQ(Line(22), "");  // rows 22..25 are blank until the bar is drawn again
+  EXPECT_EQ(Line(p, 1), "hello");
+  EXPECT_EQ(At(p, 1, 1).attr, 0x0F);
+  EXPECT_EQ(At(p, 5, 5).ch, ' ');
+  EXPECT_EQ(Line(p, 22), "");  // rows 22..25 are blank until the bar is drawn again
   ASSERT_NE(p.channel, nullptr);
   char byte;
   EXPECT_EQ(p.channel->read(&byte, 1), 0u);  // open, and read to its end
@@ -208,7 +201,7 @@ TEST_F(RetrieveTest, EscAtThePromptReadsNothingButClosesTheChannel) {
   host.after(0.1).text("R").after(1).esc();
   FileMenu(p);
   EXPECT_EQ(p.channel, nullptr);
-  EXPECT_EQ(Line(1), "mineo");
+  EXPECT_EQ(Line(p, 1), "mineo");
 }
 
 TEST_F(RetrieveTest, FailureLeavesTheScreenUntouched) {
@@ -217,7 +210,7 @@ TEST_F(RetrieveTest, FailureLeavesTheScreenUntouched) {
   p.console.WriteText("mine");
   for (std::string name : {"MISSING", "NODIR\\PIC", "A;B", "."}) {
     EXPECT_THROW(Retrieve(name), Failure) << name;
-    EXPECT_EQ(Line(1), "mine");
+    EXPECT_EQ(Line(p, 1), "mine");
   }
 }
 
@@ -249,11 +242,11 @@ TEST_F(RetrieveTest, CommandLineLoad) {
     }
     EXPECT_EQ(failure, c.failure) << c.commandLine;
     EXPECT_EQ(p.CommandLineName, c.validated) << c.commandLine;
-    EXPECT_EQ(Line(1), c.row1) << c.commandLine;
+    EXPECT_EQ(Line(p, 1), c.row1) << c.commandLine;
     if (failure == 0) {
       EXPECT_EQ(p.ModeActive, 0);
     }
-    EXPECT_EQ(At(22, 1).ch, c.validated.empty() ? ' ' : 128);  // the bar drawn after a load
+    EXPECT_EQ(At(p, 22, 1).ch, c.validated.empty() ? ' ' : 128);  // the bar drawn after a load
   }
 }
 

@@ -11,10 +11,13 @@
 #include "files/file_menu.h"
 #include "screen/bottom_bar.h"
 #include "support/file_size_limit.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
 namespace {
+
+using testing::At;
 
 const std::string kBlankDrawing = [] {
   std::string bytes;
@@ -37,7 +40,6 @@ class SaveTest : public ::testing::Test {
     if (!typed.empty()) host.after(0.1).text(typed).enter();
     FileMenu(p);
   }
-  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
 
   testing::ScriptedHost host;
   Program p{host.ports()};
@@ -74,13 +76,13 @@ TEST_F(SaveTest, SaveReplacesAndRepaintsInBrightWhite) {
   Put(5, 10, "\x03hello", 12);
   Choose("S", "PIC");
   EXPECT_EQ(host.readFile("PIC.CBX").size(), 42u + 15);
-  EXPECT_EQ(At(5, 10).ch, 3);
-  EXPECT_EQ(At(5, 11).ch, 'h');
+  EXPECT_EQ(At(p, 5, 10).ch, 3);
+  EXPECT_EQ(At(p, 5, 11).ch, 'h');
   for (int row = 1; row <= 21; ++row) {
-    for (int column = 1; column <= 80; ++column) ASSERT_EQ(At(row, column).attr, 0x0F);
+    for (int column = 1; column <= 80; ++column) ASSERT_EQ(At(p, row, column).attr, 0x0F);
   }
-  EXPECT_EQ(At(22, 1).ch, 128);   // the menu drew the bar again
-  EXPECT_EQ(p.channel, nullptr);  // closed, complete on disk
+  EXPECT_EQ(At(p, 22, 1).ch, 128);  // the menu drew the bar again
+  EXPECT_EQ(p.channel, nullptr);    // closed, complete on disk
 }
 
 TEST_F(SaveTest, AnAnsiNameSavesTheColoursAndKeepsThemOnScreen) {
@@ -95,9 +97,9 @@ TEST_F(SaveTest, AnAnsiNameSavesTheColoursAndKeepsThemOnScreen) {
     ASSERT_EQ(file.substr(0, rows.size()), rows) << name;
     EXPECT_EQ(file.substr(file.size() - 128, 7), "SAUCE00") << name;
     EXPECT_EQ(file.substr(file.size() - 128 + 82, 8), "20271105") << name;
-    EXPECT_EQ(At(1, 1).attr, 12) << name;  // no repaint in white
-    EXPECT_EQ(At(2, 80).attr, 0x9E) << name;
-    EXPECT_EQ(At(22, 1).ch, 128) << name;  // the menu drew the bar again
+    EXPECT_EQ(At(p, 1, 1).attr, 12) << name;  // no repaint in white
+    EXPECT_EQ(At(p, 2, 80).attr, 0x9E) << name;
+    EXPECT_EQ(At(p, 22, 1).ch, 128) << name;  // the menu drew the bar again
     EXPECT_EQ(p.channel, nullptr);
   }
   Choose("S", "LPT1.ANS");  // the printer takes plain text, as from any name
@@ -109,8 +111,8 @@ TEST_F(SaveTest, EscAtThePromptWritesNothingAndKeepsTheColours) {
   host.after(0.1).text("S").after(1).esc();
   FileMenu(p);
   EXPECT_FALSE(host.fileExists("MYFILE.CBX"));
-  EXPECT_EQ(At(2, 2).ch, 'k');
-  EXPECT_EQ(At(2, 2).attr, 12);
+  EXPECT_EQ(At(p, 2, 2).ch, 'k');
+  EXPECT_EQ(At(p, 2, 2).attr, 12);
   EXPECT_EQ(p.ModeActive, 0);
 }
 
@@ -124,7 +126,7 @@ TEST_F(SaveTest, PrinterStreamByteForByte) {
   expected += "\f\r\n";
   EXPECT_EQ(host.readFile("printer.out"), expected);
   EXPECT_EQ(p.PrintRequested, 0);
-  EXPECT_EQ(At(1, 1).attr, 12);  // printing repaints in the colours of the menu
+  EXPECT_EQ(At(p, 1, 1).attr, 12);  // printing repaints in the colours of the menu
 }
 
 TEST_F(SaveTest, PrintThroughACommand) {
@@ -174,8 +176,8 @@ TEST_F(SaveTest, FailuresLeaveTheOldFileAndTheDrawing) {
     }
     EXPECT_EQ(number, c.failure) << c.typed;
     EXPECT_EQ(host.readFile("OLD.CBX"), "old");
-    EXPECT_EQ(At(21, 1).ch, 'r');
-    EXPECT_EQ(At(21, 1).attr, 12);  // no repaint after a failure
+    EXPECT_EQ(At(p, 21, 1).ch, 'r');
+    EXPECT_EQ(At(p, 21, 1).attr, 12);  // no repaint after a failure
   }
 }
 

@@ -5,18 +5,14 @@
 #include <string>
 
 #include "control/program.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
 namespace {
 
-std::string TextAt(const Program& p, int page, int row, int from, int to) {
-  std::string text;
-  for (int column = from; column <= to; ++column) {
-    text += static_cast<char>(p.console.cellAt(page, row, column).ch);
-  }
-  return text;
-}
+using testing::At;
+using testing::TextAt;
 
 // The pointer goes to the cell first, as a real mouse moves before it clicks.
 void ClickAt(testing::ScriptedHost& host, int column, int row, int button = 0) {
@@ -31,8 +27,7 @@ class StartUpRun : public ::testing::Test {
     host.after(0.1).move(column, row);
     ASSERT_FALSE(testing::RunScript(p).exited);
   }
-  const Cell& At(int row, int column) { return p.console.cellAt(kDrawingPage, row, column); }
-  std::string StatusLine() { return TextAt(p, kDrawingPage, 24, 23, 48); }
+  std::string StatusLine() { return TextAt(p, 24, 23, 48, kDrawingPage); }
 
   testing::ScriptedHost host;
   Program p{host.ports()};
@@ -42,8 +37,8 @@ TEST_F(StartUpRun, ShowsTheDrawingPageReadyToDraw) {
   ASSERT_FALSE(testing::RunScript(p).exited);
   EXPECT_EQ(p.console.activePage(), kDrawingPage);
   EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
-  EXPECT_EQ(At(22, 1).ch, 128);
-  EXPECT_NE(TextAt(p, kDrawingPage, 13, 1, 80).find("CelBox"), std::string::npos);
+  EXPECT_EQ(At(p, 22, 1).ch, 128);
+  EXPECT_NE(TextAt(p, 13, 1, 80, kDrawingPage).find("CelBox"), std::string::npos);
   EXPECT_EQ(p.CurrentColor, 15);
   EXPECT_EQ(p.console.foreground(), 15);
   EXPECT_EQ(p.CurrentChar, "");
@@ -75,7 +70,7 @@ TEST_F(StartUpRun, PointerIsKeptOnRowsOneToTwentyThree) {
 TEST_F(StartUpRun, ALeftClickBeforeAnyPickWritesNothing) {
   ClickAt(host, 10, 5);
   Run(10, 5);
-  EXPECT_EQ(At(5, 10), (Cell{32, 7}));
+  EXPECT_EQ(At(p, 5, 10), (Cell{32, 7}));
   EXPECT_EQ(p.CurrentChar, "");
 }
 
@@ -114,7 +109,7 @@ TEST_F(StartUpRun, PointerOverTheLabelsIsPushedBackToRow21) {
   EXPECT_EQ(p.mouse.y(), 160);
   EXPECT_EQ(p.mouse.x(), 69 * 8);
   EXPECT_EQ(p.PointerRow, 21);
-  EXPECT_EQ(At(22, 70), (Cell{'h', 9}));  // "Choose": the label is untouched
+  EXPECT_EQ(At(p, 22, 70), (Cell{'h', 9}));  // "Choose": the label is untouched
 }
 
 TEST_F(StartUpRun, RightButtonErasesOnlyTheDrawing) {
@@ -124,9 +119,9 @@ TEST_F(StartUpRun, RightButtonErasesOnlyTheDrawing) {
   ClickAt(host, 5, 10, 2);
   ClickAt(host, 20, 22, 2);
   Run(20, 22);
-  EXPECT_EQ(At(10, 5), (Cell{32, 15}));
-  EXPECT_EQ(At(11, 5), (Cell{137, 15}));
-  EXPECT_EQ(At(22, 20), (Cell{147, 14}));
+  EXPECT_EQ(At(p, 10, 5), (Cell{32, 15}));
+  EXPECT_EQ(At(p, 11, 5), (Cell{137, 15}));
+  EXPECT_EQ(At(p, 22, 20), (Cell{147, 14}));
 }
 
 TEST_F(StartUpRun, BothButtonsPaintAndEraseInOnePass) {
@@ -134,16 +129,16 @@ TEST_F(StartUpRun, BothButtonsPaintAndEraseInOnePass) {
   host.after(0.1).move(8, 8).after(0.1).press(8, 8, 0).press(8, 8, 2);
   host.after(0.1).release(8, 8, 0).release(8, 8, 2);
   Run(8, 8);
-  EXPECT_EQ(At(8, 8), (Cell{32, 15}));
+  EXPECT_EQ(At(p, 8, 8), (Cell{32, 15}));
 }
 
 TEST_F(StartUpRun, PaintingOnRow23ScrollsNothing) {
   ClickAt(host, 10, 22);
   ClickAt(host, 10, 23);
   Run(10, 23);
-  EXPECT_EQ(At(23, 10).ch, 200);
-  EXPECT_NE(TextAt(p, kDrawingPage, 13, 1, 80).find("CelBox"), std::string::npos);
-  EXPECT_EQ(At(22, 10).ch, 137);
+  EXPECT_EQ(At(p, 23, 10).ch, 200);
+  EXPECT_NE(TextAt(p, 13, 1, 80, kDrawingPage).find("CelBox"), std::string::npos);
+  EXPECT_EQ(At(p, 22, 10).ch, 137);
 }
 
 TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
@@ -154,8 +149,8 @@ TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
     Program p(host.ports());
     host.after(0.1).move(5, 5);
     ASSERT_FALSE(testing::RunScript(p, line).exited);
-    EXPECT_EQ(TextAt(p, kDrawingPage, 1, 1, 6), "hello ") << line;
-    EXPECT_EQ(TextAt(p, kDrawingPage, 22, 1, 1), "\x80");
+    EXPECT_EQ(TextAt(p, 1, 1, 6, kDrawingPage), "hello ") << line;
+    EXPECT_EQ(TextAt(p, 22, 1, 1, kDrawingPage), "\x80");
     EXPECT_EQ(p.ModeActive, 0);
   }
 }
@@ -167,9 +162,9 @@ TEST(StartUpCommandLine, AMissingFileFlashesTheNoticeAndDrawingStarts) {
   ASSERT_FALSE(testing::RunScript(p, "missing").exited);
   EXPECT_EQ(p.ModeActive, 0);
   EXPECT_EQ(p.hotKeys.state(binding::kF5), HotKeyTable::State::On);
-  EXPECT_EQ(TextAt(p, kDrawingPage, 15, 35, 51), std::string(17, ' '));  // the notice is gone
-  EXPECT_NE(TextAt(p, kDrawingPage, 13, 1, 80).find("CelBox"), std::string::npos);
-  EXPECT_EQ(TextAt(p, kDrawingPage, 24, 23, 27), "ascii");
+  EXPECT_EQ(TextAt(p, 15, 35, 51, kDrawingPage), std::string(17, ' '));  // the notice is gone
+  EXPECT_NE(TextAt(p, 13, 1, 80, kDrawingPage).find("CelBox"), std::string::npos);
+  EXPECT_EQ(TextAt(p, 24, 23, 27, kDrawingPage), "ascii");
 }
 
 TEST(StartUpCommandLine, ARejectedNameFlashesTheNoticeOfAMissingFile) {
@@ -180,8 +175,8 @@ TEST(StartUpCommandLine, ARejectedNameFlashesTheNoticeOfAMissingFile) {
   EXPECT_EQ(p.ModeActive, 0);
   EXPECT_EQ(p.CommandLineName, "");
   EXPECT_GE(host.now(), 1);                                              // the one-second notice
-  EXPECT_EQ(TextAt(p, kDrawingPage, 15, 35, 51), std::string(17, ' '));  // and gone again
-  EXPECT_EQ(TextAt(p, kDrawingPage, 24, 23, 27), "ascii");
+  EXPECT_EQ(TextAt(p, 15, 35, 51, kDrawingPage), std::string(17, ' '));  // and gone again
+  EXPECT_EQ(TextAt(p, 24, 23, 27, kDrawingPage), "ascii");
 }
 
 TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
@@ -215,8 +210,8 @@ TEST(StartUpWithoutMouse, MessageOnTheScreenAsFoundAndAnyKeyEnds) {
     ASSERT_TRUE(result.exited);
     EXPECT_NE(result.status, 0);
     EXPECT_FALSE(p.console.pagesSelected());
-    EXPECT_EQ(TextAt(p, kShellPage, 2, 1, 43), " Sorry, but CelBox requires a mouse to run.");
-    EXPECT_EQ(TextAt(p, kShellPage, 4, 1, 17), " Any Key to Exit ");
+    EXPECT_EQ(TextAt(p, 2, 1, 43, kShellPage), " Sorry, but CelBox requires a mouse to run.");
+    EXPECT_EQ(TextAt(p, 4, 1, 17, kShellPage), " Any Key to Exit ");
     EXPECT_EQ(p.console.cellAt(kShellPage, 2, 2).attr, 12);
     EXPECT_TRUE(host.restored());
     EXPECT_TRUE(host.keptLastFrame());

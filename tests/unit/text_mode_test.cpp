@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "support/tool_rig.h"
 #include "tools/box.h"
-#include "unit/tool_rig.h"
 
 namespace celbox {
 namespace {

@@ -9,6 +9,7 @@
 #include "control/program.h"
 #include "control/startup.h"
 #include "screen/bottom_bar.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 
 namespace celbox::testing {
@@ -53,14 +54,10 @@ struct ToolRig {
   }
 
   const Cell& cell(int row, int column, int page = kDrawingPage) const {
-    return p.console.cellAt(page, row, column);
+    return At(p, row, column, page);
   }
   std::string text(int row, int from, int to, int page = kDrawingPage) const {
-    std::string chars;
-    for (int column = from; column <= to; ++column) {
-      chars += static_cast<char>(cell(row, column, page).ch);
-    }
-    return chars;
+    return TextAt(p, row, from, to, page);
   }
 
   ScriptedHost host;
