@@ -94,6 +94,13 @@ int RunProgram(Program& p, const std::string& commandLine) {
 }
 
 void StartUp(Program& p) {
+  SetUpDrawing(p);
+  if (!p.CommandLineName.empty()) LoadCommandLineFile(p);
+  p.history.forget();  // undo stops at the drawing as start-up leaves it
+  DrawingLoop(p);
+}
+
+void SetUpDrawing(Program& p) {
   p.recoveryInstalled = true;
   SetUpHotKeys(p);
   p.console.ClearShiftStateBits(shift::kScrollLock);
@@ -109,9 +116,6 @@ void StartUp(Program& p) {
   LimitPointerToDrawing(p);
   p.console.SetColor(15);
   p.CurrentChar = "";
-  if (!p.CommandLineName.empty()) LoadCommandLineFile(p);
-  p.history.forget();  // undo stops at the drawing as start-up leaves it
-  DrawingLoop(p);
 }
 
 void CheckMouse(Program& p) {

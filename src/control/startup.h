@@ -12,6 +12,10 @@ namespace celbox {
 int RunProgram(Program& p, const std::string& commandLine);
 
 void StartUp(Program& p);
+// Start-up up to the command line's file and the drawing loop: the recovery and the hot keys
+// installed, the lock keys off, the mouse checked, the bottom bar drawn, the drawing page shown
+// with the pointer held to rows 1..23.
+void SetUpDrawing(Program& p);
 void CheckMouse(Program& p);
 [[noreturn]] void DrawingLoop(Program& p);
 // Binds and switches on the program's hot keys, in the order start-up does it.

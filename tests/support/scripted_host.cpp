@@ -13,7 +13,6 @@
 #include "base/failure.h"
 #include "control/startup.h"
 #include "host/us_layout.h"
-#include "screen/bottom_bar.h"
 
 namespace celbox::testing {
 
@@ -178,16 +177,6 @@ void ScriptedHost::writeFile(const std::string& relativePath, std::string_view b
 
 bool ScriptedHost::fileExists(const std::string& relativePath) const {
   return std::filesystem::exists(directory_ + "/" + relativePath);
-}
-
-void SetUpAsDrawing(Program& program) {
-  program.mouse.MouseReset();
-  program.console.SelectPages(kDrawingPage, kDrawingPage);
-  LimitPointerToDrawing(program);
-  program.mouseChecked = true;
-  SetUpHotKeys(program);
-  program.BannerShown = 1;
-  DrawBottomBar(program);
 }
 
 RunResult RunScript(Program& program, const std::string& commandLine) {

@@ -127,10 +127,6 @@ class ScriptedHost : public Display, public CommandShell {
   std::optional<DosFileSystem> files_;
 };
 
-// Sets a program up as the drawing loop leaves it, for driving one handler or tool directly:
-// drawing page shown, pointer limited to rows 1..23, hot keys on, bottom bar drawn (no banner).
-void SetUpAsDrawing(Program& program);
-
 // Runs a whole program on the host until it ends or the script is used up.
 struct RunResult {
   bool exited = false;  // the program ended (ExitProgram); otherwise the script ran out

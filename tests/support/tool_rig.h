@@ -1,5 +1,5 @@
-// A program on a scripted host, set up as the drawing loop leaves it (drawing page shown,
-// pointer limited to rows 1..23, hot keys on, bottom bar drawn), for driving one tool directly.
+// A program on a scripted host, set up by the start-up's own steps as the drawing loop first
+// finds it, in a colour of the tool's own, for driving one tool directly.
 #pragma once
 
 #include <functional>
@@ -16,8 +16,9 @@ namespace celbox::testing {
 
 struct ToolRig {
   explicit ToolRig(int color = 13) {
-    p.CurrentColor = color;
-    SetUpAsDrawing(p);
+    SetUpDrawing(p);
+    p.CurrentColor = color;  // as a pick on the help page's colour bar leaves it
+    p.console.SetColor(color);
     p.mouse.ShowPointer();  // as every pass of the drawing loop does
   }
 

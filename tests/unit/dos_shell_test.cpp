@@ -34,7 +34,7 @@ std::string FrameRow(const Frame& frame, int row) {
 
 class DosShellTest : public ::testing::Test {
  protected:
-  DosShellTest() { testing::SetUpAsDrawing(p); }
+  DosShellTest() { SetUpDrawing(p); }
 
   testing::ScriptedHost host;
   Program p{host.ports()};

@@ -19,7 +19,10 @@ using testing::TextAt;
 // A program as the drawing loop leaves it, for calling the menu and the prompt directly.
 class FileMenuTest : public ::testing::Test {
  protected:
-  FileMenuTest() { testing::SetUpAsDrawing(p); }
+  FileMenuTest() {
+    SetUpDrawing(p);
+    ClearDrawing(p);  // F10: the start-up banner goes, the files are written from a blank drawing
+  }
 
   // Runs the prompt as SaveDrawing does; false when the script ran out first.
   bool Prompt() {

@@ -22,7 +22,7 @@ using testing::TextAt;
 
 class RetrieveTest : public ::testing::Test {
  protected:
-  RetrieveTest() { testing::SetUpAsDrawing(p); }
+  RetrieveTest() { SetUpDrawing(p); }
 
   // Retrieve as the File menu's R runs it, with the name typed at the prompt.
   void Retrieve(const std::string& typed) {

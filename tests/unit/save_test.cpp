@@ -27,7 +27,10 @@ const std::string kBlankDrawing = [] {
 
 class SaveTest : public ::testing::Test {
  protected:
-  SaveTest() { testing::SetUpAsDrawing(p); }
+  SaveTest() {
+    SetUpDrawing(p);
+    ClearDrawing(p);  // F10: the start-up banner goes, the files are written from a blank drawing
+  }
 
   void Put(int row, int column, const std::string& text, int color = 12, int background = 0) {
     p.console.SetColors(color, background);
@@ -88,12 +91,12 @@ TEST_F(SaveTest, SaveReplacesAndRepaintsInBrightWhite) {
 TEST_F(SaveTest, AnAnsiNameSavesTheColoursAndKeepsThemOnScreen) {
   host.setToday({2027, 11, 5});
   Put(1, 1, "hi", 12);
-  Put(2, 80, "\xdb", 30, 1);  // blinking yellow on blue
+  Put(2, 80, "\xdb", 30, 1);  // blinking yellow on blue; the blanks are F10's bright white
   for (const char* name : {"ART.ANS", "art2.ans"}) {
     Choose("S", name);
     std::string file = host.readFile(name);
     std::string rows =
-        "\x1b[0;1;31;40mhi\r\n\x1b[0;37;40m" + std::string(79, ' ') + "\x1b[0;1;5;33;44m\xdb";
+        "\x1b[0;1;31;40mhi\r\n\x1b[0;1;37;40m" + std::string(79, ' ') + "\x1b[0;1;5;33;44m\xdb";
     ASSERT_EQ(file.substr(0, rows.size()), rows) << name;
     EXPECT_EQ(file.substr(file.size() - 128, 7), "SAUCE00") << name;
     EXPECT_EQ(file.substr(file.size() - 128 + 82, 8), "20271105") << name;
