@@ -16,6 +16,7 @@ class Session:
     until the screen shows that the program took it."""
 
     def __init__(self, binary, directory):
+        self.saved = None  # the name the file prompt offers next
         self.tmux = ["tmux", "-L", f"celbox-examples-{os.getpid()}", "-f", "/dev/null"]
         subprocess.run(self.tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c",
                                     directory, binary], check=True)
@@ -84,8 +85,6 @@ class Session:
         self.send(name + "\r")
         self.wait_for(24, "MOUSE: L=draw R=erase ascii")
         self.saved = name
-
-    saved = None
 
     def clear(self):
         self.send(f"{CSI}21~")

@@ -45,7 +45,7 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   dpkg -x "$deb" build/package/root
   build/package/root/usr/bin/celbox --version | grep -q "^celbox "
   for f in usr/share/man/man1/celbox.1 usr/share/doc/celbox/README.md \
-    usr/share/doc/celbox/LICENSE; do
+    usr/share/doc/celbox/LICENSE usr/share/doc/celbox/examples/boxes.cbx; do
     [ -f "build/package/root/$f" ] || { echo "the package lacks /$f" >&2; exit 1; }
   done
   echo "$deb: $(dpkg-deb -f "$deb" Depends)" >&2
