@@ -3,7 +3,8 @@
 # otherwise by naming the packages to install. "deps.sh" alone: building and running the
 # program; "deps.sh --test": also the tests, benchmarks, second compiler and packaging tools.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev)
+# The window display (celbox --window) needs SDL2, FreeType, libvterm and the VGA font.
+packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libfreetype-dev libvterm-dev fonts-pc)
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
     dpkg-dev file)

@@ -18,6 +18,9 @@
 #include "host/shell.h"
 #include "host/standard_output.h"
 #include "host/terminal_host.h"
+#ifdef CELBOX_WINDOW
+#include "window/window_host.h"
+#endif
 
 extern char** environ;
 
@@ -32,6 +35,7 @@ constexpr const char* kHelp =
     "      --cat FILE     write the drawing in FILE to standard output as text and exit\n"
     "      --color=WHEN   with --cat, an ANSI file's colours: always, never or auto (when\n"
     "                     standard output is a terminal; the default)\n"
+    "      --window       run in a window of its own instead of the terminal\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "      --             end of options (for a FILE whose name starts with '-')\n"
@@ -63,6 +67,7 @@ struct CatRequest {
 struct Arguments {
   bool help = false;
   bool version = false;
+  bool window = false;
   CatRequest cat;
   std::vector<std::string> files;
 };
@@ -112,6 +117,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
         args.help = true;
       } else if (arg == "--version" || arg == "-V") {
         args.version = true;
+      } else if (arg == "--window") {
+        args.window = true;
       } else if (arg == "--cat") {
         if (i + 1 == argc) {
           std::fprintf(stderr, "celbox: option '--cat' requires a file name\n%s", kTryHelp);
@@ -172,7 +179,16 @@ int main(int argc, char** argv) {
   if (args.cat.asked) return Cat(args.cat);
 
   std::string error;
-  std::unique_ptr<celbox::Display> display = celbox::MakeTerminalHost(error);
+  std::unique_ptr<celbox::Display> display;
+  if (args.window) {
+#ifdef CELBOX_WINDOW
+    display = celbox::WindowHost::Open(error, {});
+#else
+    error = "this build has no window (it was built without SDL2)";
+#endif
+  } else {
+    display = celbox::MakeTerminalHost(error);
+  }
   if (!display) {
     std::fprintf(stderr, "celbox: %s\n", error.c_str());
     return 1;

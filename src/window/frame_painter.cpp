@@ -1,0 +1,128 @@
+#include "window/frame_painter.h"
+
+#include <algorithm>
+
+namespace celbox {
+
+const std::array<uint32_t, 16> kVgaColours = {
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+
+namespace {
+
+int64_t VgaFrameAt(int64_t ms) {
+  return ms * kVgaFramesPerSecond / 1000;
+}
+
+// The first millisecond at which VGA frame `frame` has begun.
+int64_t MsOfVgaFrame(int64_t frame) {
+  return (frame * 1000 + kVgaFramesPerSecond - 1) / kVgaFramesPerSecond;
+}
+
+int64_t MsUntilPeriodTurns(int64_t ms, int framesPerPhase) {
+  int64_t next = (VgaFrameAt(ms) / framesPerPhase + 1) * framesPerPhase;
+  return std::max<int64_t>(MsOfVgaFrame(next) - ms, 1);
+}
+
+bool CursorDrawable(const Frame& frame) {
+  return frame.cursorShown && frame.cursorStart <= frame.cursorStop &&
+         frame.cursorStart < kGlyphHeight;
+}
+
+bool AnyBlinkingCell(const Frame& frame) {
+  for (const auto& row : frame.cells) {
+    for (const Cell& cell : row) {
+      if (cell.attr & 0x80) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+BlinkPhase BlinkPhaseAt(int64_t ms) {
+  int64_t frame = VgaFrameAt(ms);
+  return {(frame / kTextBlinkFrames) % 2 == 0, (frame / kCursorBlinkFrames) % 2 == 0};
+}
+
+int MsUntilBlinkTurns(const Frame& frame, int64_t ms) {
+  // The cursor's period divides the text's: when the cursor blinks, its turns are the next ones.
+  if (CursorDrawable(frame)) return static_cast<int>(MsUntilPeriodTurns(ms, kCursorBlinkFrames));
+  if (AnyBlinkingCell(frame)) return static_cast<int>(MsUntilPeriodTurns(ms, kTextBlinkFrames));
+  return -1;
+}
+
+FramePainter::FramePainter(const VgaFont& font)
+    : font_(font),
+      pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kVgaColours[0]) {}
+
+FramePainter::CursorLines FramePainter::CursorOf(const Frame& frame, BlinkPhase phase) {
+  CursorLines cursor;
+  if (!CursorDrawable(frame) || !phase.cursor) return cursor;
+  // Lines past the cell's last are not drawn, as on the VGA.
+  cursor = {frame.cursorRow, std::min(frame.cursorColumn, kColumns), frame.cursorStart,
+            std::min(frame.cursorStop, kGlyphHeight - 1)};
+  return cursor;
+}
+
+bool FramePainter::paint(const Frame& frame, BlinkPhase phase) {
+  CursorLines cursor = CursorOf(frame, phase);
+  bool textTurned = !valid_ || phase.text != shownPhase_.text;
+  bool cursorMoved = !valid_ || !(cursor == shownCursor_);
+  bool changed = false;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = frame.cells[row - 1][column - 1];
+      bool atCursor = (row == cursor.row && column == cursor.column) ||
+                      (row == shownCursor_.row && column == shownCursor_.column);
+      if (valid_ && cell == shown_.cells[row - 1][column - 1] &&
+          !(textTurned && (cell.attr & 0x80)) && !(cursorMoved && atCursor)) {
+        continue;
+      }
+      bool cursorHere = row == cursor.row && column == cursor.column;
+      paintCell(row, column, cell, phase.text, cursorHere ? cursor : CursorLines{});
+      changed = true;
+    }
+  }
+  shown_ = frame;
+  shownPhase_ = phase;
+  shownCursor_ = cursor;
+  valid_ = true;
+  return changed;
+}
+
+void FramePainter::paintCell(int row, int column, Cell cell, bool textOn,
+                             const CursorLines& cursor) {
+  const uint32_t foreground = kVgaColours[cell.attr & 0x0F];
+  // Bit 7 blinks, so backgrounds are the eight dark colours.
+  const uint32_t background = kVgaColours[(cell.attr >> 4) & 0x07];
+  const bool glyphShown = textOn || !(cell.attr & 0x80);
+  const Glyph& glyph = font_.glyph(cell.ch);
+  uint32_t* line = pixels_.data() +
+                   static_cast<std::size_t>(row - 1) * kGlyphHeight * kScreenWidth +
+                   static_cast<std::size_t>(column - 1) * kGlyphWidth;
+  for (int y = 0; y < kGlyphHeight; ++y, line += kScreenWidth) {
+    unsigned bits = glyphShown ? glyph[y] : 0u;
+    if (y >= cursor.first && y <= cursor.last) bits = 0xFF;
+    for (int x = 0; x < kGlyphWidth; ++x) line[x] = (bits >> (7 - x)) & 1 ? foreground : background;
+  }
+}
+
+Layout LayoutFor(int windowWidth, int windowHeight) {
+  int scale = std::max(1, std::min(windowWidth / kScreenWidth, windowHeight / kScreenHeight));
+  return {scale, (windowWidth - kScreenWidth * scale) / 2,
+          (windowHeight - kScreenHeight * scale) / 2};
+}
+
+namespace {
+int FloorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+}  // namespace
+
+CellPosition CellAt(const Layout& layout, int x, int y) {
+  return {FloorDiv(x - layout.x, kGlyphWidth * layout.scale) + 1,
+          FloorDiv(y - layout.y, kGlyphHeight * layout.scale) + 1};
+}
+
+}  // namespace celbox

@@ -1,0 +1,86 @@
+// The PC text screen as pixels: a frame of 80 x 25 cells becomes 640 x 400 pixels of 8 x 16
+// glyphs in the VGA's colours, with its blink and its text cursor. Only cells that look different
+// from the last paint are drawn again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ports/display.h"
+#include "window/vga_font.h"
+
+namespace celbox {
+
+inline constexpr int kScreenWidth = kColumns * kGlyphWidth;  // 640
+inline constexpr int kScreenHeight = kRows * kGlyphHeight;   // 400
+
+// The sixteen colours as 32-bit ARGB pixels.
+extern const std::array<uint32_t, 16> kVgaColours;
+
+// The VGA counts frames at 70 Hz: characters with the blink bit turn on or off every 16 frames
+// (about 229 ms), the text cursor every 8 (about 114 ms).
+inline constexpr int kVgaFramesPerSecond = 70;
+inline constexpr int kTextBlinkFrames = 16;
+inline constexpr int kCursorBlinkFrames = 8;
+
+struct BlinkPhase {
+  bool text = true;    // blinking characters are shown
+  bool cursor = true;  // the text cursor is shown
+  friend bool operator==(const BlinkPhase&, const BlinkPhase&) = default;
+};
+
+// The phase at `ms` on a monotonic clock.
+BlinkPhase BlinkPhaseAt(int64_t ms);
+// Milliseconds from `ms` until a phase that changes what `frame` shows turns; -1 when nothing in
+// the frame blinks.
+int MsUntilBlinkTurns(const Frame& frame, int64_t ms);
+
+class FramePainter {
+ public:
+  explicit FramePainter(const VgaFont& font);
+
+  // Brings the pixels up to `frame` in `phase`; returns whether any pixel changed.
+  bool paint(const Frame& frame, BlinkPhase phase);
+  // The next paint draws every cell.
+  void invalidate() { valid_ = false; }
+
+  // kScreenWidth x kScreenHeight pixels, row by row.
+  const uint32_t* pixels() const { return pixels_.data(); }
+  uint32_t pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+
+ private:
+  // The scan lines the cursor covers in `phase`, first > last when it is not shown.
+  struct CursorLines {
+    int row = 0, column = 0, first = 1, last = 0;
+    friend bool operator==(const CursorLines&, const CursorLines&) = default;
+  };
+  static CursorLines CursorOf(const Frame& frame, BlinkPhase phase);
+  void paintCell(int row, int column, Cell cell, bool textOn, const CursorLines& cursor);
+
+  const VgaFont& font_;
+  std::vector<uint32_t> pixels_;
+  bool valid_ = false;
+  Frame shown_{};
+  BlinkPhase shownPhase_{};
+  CursorLines shownCursor_{};
+};
+
+// Where the screen sits in a window: the largest whole scale that fits (at least 1), centred.
+struct Layout {
+  int scale = 1;
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+Layout LayoutFor(int windowWidth, int windowHeight);
+
+// The 1-based cell under a point of the window; outside the screen it lies beyond 1..80 x 1..25.
+struct CellPosition {
+  int column;
+  int row;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+CellPosition CellAt(const Layout& layout, int x, int y);
+
+}  // namespace celbox

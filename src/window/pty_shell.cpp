@@ -1,0 +1,369 @@
+#include "window/pty_shell.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+
+#include "base/failure.h"
+#include "host/cp437.h"
+#include "window/frame_painter.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr const char* kTerminalType = "TERM=xterm-256color";  // what libvterm emulates
+constexpr int kShellCursorFirst = 14, kShellCursorLast = 15;  // an underline
+constexpr int kHangUpGraceMs = 1000;
+
+Failure StartFailure(int err) {
+  bool memory = err == ENOMEM || err == E2BIG || err == EAGAIN;
+  return Failure(memory ? 7 : 5, true);
+}
+
+// ANSI colour order -> PC colour order (blue and red, cyan and brown change places).
+constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int NearestPcColour(uint8_t red, uint8_t green, uint8_t blue) {
+  int best = 0;
+  long bestDistance = LONG_MAX;
+  for (int i = 0; i < 16; ++i) {
+    uint32_t c = kVgaColours[i];
+    long dr = red - static_cast<long>((c >> 16) & 0xFF);
+    long dg = green - static_cast<long>((c >> 8) & 0xFF);
+    long db = blue - static_cast<long>(c & 0xFF);
+    long distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) best = i, bestDistance = distance;
+  }
+  return best;
+}
+
+int PcColourOf(const VTermScreen* screen, VTermColor colour, int fallback) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
+    return kAnsiToPc[colour.indexed.idx & 7] + (colour.indexed.idx & 8);
+  }
+  vterm_screen_convert_color_to_rgb(screen, &colour);
+  return NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+}
+
+VTermModifier ModifiersOf(uint16_t sdl) {
+  int mod = VTERM_MOD_NONE;
+  if (sdl & KMOD_SHIFT) mod |= VTERM_MOD_SHIFT;
+  if (sdl & KMOD_ALT) mod |= VTERM_MOD_ALT;
+  if (sdl & KMOD_CTRL) mod |= VTERM_MOD_CTRL;
+  return static_cast<VTermModifier>(mod);
+}
+
+VTermKey SpecialKeyOf(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+      return VTERM_KEY_ENTER;
+    case SDL_SCANCODE_KP_ENTER:
+      return VTERM_KEY_KP_ENTER;
+    case SDL_SCANCODE_TAB:
+      return VTERM_KEY_TAB;
+    case SDL_SCANCODE_BACKSPACE:
+      return VTERM_KEY_BACKSPACE;
+    case SDL_SCANCODE_ESCAPE:
+      return VTERM_KEY_ESCAPE;
+    case SDL_SCANCODE_UP:
+      return VTERM_KEY_UP;
+    case SDL_SCANCODE_DOWN:
+      return VTERM_KEY_DOWN;
+    case SDL_SCANCODE_LEFT:
+      return VTERM_KEY_LEFT;
+    case SDL_SCANCODE_RIGHT:
+      return VTERM_KEY_RIGHT;
+    case SDL_SCANCODE_INSERT:
+      return VTERM_KEY_INS;
+    case SDL_SCANCODE_DELETE:
+      return VTERM_KEY_DEL;
+    case SDL_SCANCODE_HOME:
+      return VTERM_KEY_HOME;
+    case SDL_SCANCODE_END:
+      return VTERM_KEY_END;
+    case SDL_SCANCODE_PAGEUP:
+      return VTERM_KEY_PAGEUP;
+    case SDL_SCANCODE_PAGEDOWN:
+      return VTERM_KEY_PAGEDOWN;
+    default:
+      if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
+        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scancode - SDL_SCANCODE_F1 + 1));
+      }
+      return VTERM_KEY_NONE;
+  }
+}
+
+}  // namespace
+
+struct PtyShellHooks {
+  static void output(const char* bytes, std::size_t size, void* user) {
+    static_cast<PtyShell*>(user)->send(bytes, size);
+  }
+  static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<PtyShell*>(user)->cursorVisible_ = value->boolean != 0;
+    }
+    return 1;
+  }
+};
+
+PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
+                   const std::vector<std::string>& env, const Frame& page,
+                   std::function<void()> wake)
+    : wake_(std::move(wake)) {
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw StartFailure(errno);
+  if (pipe2(stop_, O_CLOEXEC) != 0) {
+    int err = errno;
+    close(master_);
+    close(slave_);
+    throw StartFailure(err);
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  vterm_ = vterm_new(kRows, kColumns);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, &PtyShellHooks::output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  static const VTermScreenCallbacks callbacks = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = &PtyShellHooks::setTermProp,
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+  // The terminal starts with the shell page's text on it, as the terminal host hands its
+  // terminal over, and the cursor where the page has it.
+  std::string start;
+  for (int row = 0; row < kRows; ++row) {
+    std::string line;
+    for (const Cell& cell : page.cells[row]) line += Cp437Utf8(cell.ch);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) start += "\x1b[" + std::to_string(row + 1) + "H" + line;
+  }
+  start += "\x1b[" + std::to_string(page.cursorRow) + ";" + std::to_string(page.cursorColumn) + "H";
+  vterm_input_write(vterm_, start.data(), start.size());
+
+  // The interpreter learns which terminal it talks to.
+  std::vector<std::string> childEnv;
+  for (const std::string& entry : env) {
+    if (!entry.starts_with("TERM=")) childEnv.push_back(entry);
+  }
+  childEnv.emplace_back(kTerminalType);
+  reader_ = std::thread([this] { readOutput(); });
+  runner_ = std::thread([this, &shell, interpreter, childEnv = std::move(childEnv)] {
+    std::exception_ptr failure;
+    try {
+      shell.run(interpreter, childEnv, slave_);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+      failure_ = failure;
+      if (woken_) return;
+      woken_ = true;
+    }
+    wake_();
+  });
+}
+
+PtyShell::~PtyShell() {
+  stopReader();
+  // Closing the master side hangs the terminal up: the interpreter gets SIGHUP and ends.
+  close(master_);
+  if (!joined_) {
+    // One that ignores the hangup is left to itself rather than holding the program up; the
+    // slave side stays open for it.
+    bool ended = false;
+    for (int waited = 0; waited < kHangUpGraceMs && !ended; waited += 10) {
+      {
+        std::lock_guard lock(mutex_);
+        ended = ended_;
+      }
+      if (!ended) usleep(10'000);
+    }
+    if (ended) {
+      runner_.join();
+      joined_ = true;
+    } else {
+      runner_.detach();
+    }
+  }
+  if (joined_) close(slave_);
+  for (int fd : {stop_[0], stop_[1]}) close(fd);
+  vterm_free(vterm_);
+}
+
+void PtyShell::stopReader() {
+  if (!reader_.joinable()) return;
+  char byte = 1;
+  static_cast<void>(write(stop_[1], &byte, 1) == 1);
+  reader_.join();
+}
+
+// The reader thread: hands over what the interpreter writes.
+void PtyShell::readOutput() {
+  for (;;) {
+    pollfd fds[2] = {{stop_[0], POLLIN, 0}, {master_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents) return;
+    if (fds[1].revents & (POLLERR | POLLNVAL)) return;
+    takeOutput();
+  }
+}
+
+// Reads what is there now and wakes the window to show it.
+void PtyShell::takeOutput() {
+  char buffer[4096];
+  std::string got;
+  for (;;) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, static_cast<std::size_t>(n));
+      if (got.size() < 64 * 1024) continue;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    break;
+  }
+  if (got.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    incoming_ += got;
+    if (woken_) return;
+    woken_ = true;
+  }
+  wake_();
+}
+
+bool PtyShell::update() {
+  std::string got;
+  bool ended;
+  {
+    std::lock_guard lock(mutex_);
+    got.swap(incoming_);
+    ended = ended_;
+    woken_ = false;
+  }
+  if (!got.empty()) vterm_input_write(vterm_, got.data(), got.size());
+  if (ended && !joined_) {
+    runner_.join();
+    joined_ = true;
+    // The interpreter's last words, written just before it ended.
+    stopReader();
+    takeOutput();
+    std::string rest;
+    {
+      std::lock_guard lock(mutex_);
+      rest.swap(incoming_);
+    }
+    if (!rest.empty()) vterm_input_write(vterm_, rest.data(), rest.size());
+    if (failure_) std::rethrow_exception(failure_);
+  }
+  return ended;
+}
+
+Frame PtyShell::frame() const {
+  Frame frame;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+      uint32_t character = cell.chars[0];
+      int code = character == 0 || character == static_cast<uint32_t>(-1)
+                     ? ' '
+                     : UnicodeToCp437(static_cast<char32_t>(character));
+      if (code < 0) code = '?';
+      int foreground = PcColourOf(screen_, cell.fg, 7);
+      int background = PcColourOf(screen_, cell.bg, 0);
+      if (cell.attrs.bold && foreground < 8) foreground += 8;
+      if (cell.attrs.reverse) std::swap(foreground, background);
+      frame.cells[row][column] = {
+          static_cast<uint8_t>(code),
+          static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | (background & 7) << 4 | foreground)};
+    }
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+  frame.cursorRow = std::clamp(cursor.row + 1, 1, kRows);
+  frame.cursorColumn = std::clamp(cursor.col + 1, 1, kColumns);
+  frame.cursorShown = cursorVisible_;
+  frame.cursorStart = kShellCursorFirst;
+  frame.cursorStop = kShellCursorLast;
+  return frame;
+}
+
+void PtyShell::key(const SDL_KeyboardEvent& event) {
+  skipText_ = false;
+  const SDL_Keysym& symbol = event.keysym;
+  VTermModifier mod = ModifiersOf(symbol.mod);
+  if (VTermKey special = SpecialKeyOf(symbol.scancode); special != VTERM_KEY_NONE) {
+    vterm_keyboard_key(vterm_, special, mod);
+    return;
+  }
+  bool altGr = (symbol.mod & KMOD_ALT) == KMOD_RALT;
+  bool printable = (symbol.sym & SDLK_SCANCODE_MASK) == 0 && symbol.sym >= 32 && symbol.sym < 127;
+  if (printable && (mod & VTERM_MOD_CTRL || (mod & VTERM_MOD_ALT && !altGr))) {
+    // Sent here with its modifiers; the text the key also typed is dropped.
+    uint32_t character = static_cast<uint32_t>(symbol.sym);
+    if ((mod & VTERM_MOD_SHIFT) && std::islower(static_cast<int>(character))) {
+      character = static_cast<uint32_t>(std::toupper(static_cast<int>(character)));
+    }
+    vterm_keyboard_unichar(vterm_, character, static_cast<VTermModifier>(mod & ~VTERM_MOD_SHIFT));
+    skipText_ = true;
+  }
+}
+
+void PtyShell::text(const char* utf8) {
+  if (skipText_) {
+    skipText_ = false;
+    return;
+  }
+  // Typed text goes as it came: UTF-8, as the terminal is set up for it.
+  send(utf8, std::char_traits<char>::length(utf8));
+}
+
+void PtyShell::send(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(master_, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      // An interpreter that reads nothing for long loses the keys rather than freezing the window.
+      pollfd p{master_, POLLOUT, 0};
+      if (poll(&p, 1, 100) <= 0) return;
+    } else {
+      return;  // the interpreter is gone
+    }
+  }
+}
+
+}  // namespace celbox

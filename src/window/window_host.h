@@ -1,0 +1,88 @@
+// The window display: the program in an SDL window of its own, the PC screen drawn with the VGA
+// font, the keyboard with real scan codes and lock keys, the mouse in cells, the clock, and the
+// command interpreter of F3 on a pseudo-terminal drawn on the screen.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ports/display.h"
+#include "window/frame_painter.h"
+#include "window/vga_font.h"
+#include "window/window_input.h"
+
+namespace celbox {
+
+class WindowHost : public Display {
+ public:
+  struct Options {
+    std::string fontPath;  // empty: VgaFont::kDefaultPath
+    int scale = 0;         // 0: 2, or 1 where the display is too small for 2
+  };
+  // What an open window is made of.
+  struct Parts {
+    VgaFont font;
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+  };
+  // Opens the window. Returns nothing, with the reason in `error`, when no window can be opened
+  // or the font cannot be read.
+  static std::optional<Parts> OpenParts(std::string& error, const Options& options);
+  static std::unique_ptr<WindowHost> Open(std::string& error, const Options& options);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;
+  double timeOfDay() override;
+  int64_t monotonicMs() override;
+  CalendarDate today() override;
+  void present(const Frame& frame) override;
+  void bell() override;
+  int mouseButtons() override { return 2; }
+  void runShell(CommandShell& shell, const std::string& interpreter,
+                const std::vector<std::string>& env, const Frame& shellPage) override;
+  void restore(bool keepLastFrame) override;
+
+  // What the window shows and how, for tests and measurements.
+  const FramePainter& painter() const { return painter_; }
+  const Layout& layout() const { return layout_; }
+  SDL_Window* window() const { return window_; }
+  int wakeUps() const { return wakeUps_; }          // waits that ended, by an event or a timeout
+  int framesShown() const { return framesShown_; }  // frames put on the window
+
+ protected:
+  explicit WindowHost(Parts parts);
+  // The window was closed: the program is ended from outside.
+  virtual void closed();
+
+ private:
+  void handle(const SDL_Event& event, std::vector<InputEvent>& out);
+  void drain(std::vector<InputEvent>& out);
+  bool windowEvent(const SDL_Event& event);  // true when it was one
+  int waitTimeout(int64_t now, int64_t deadline) const;
+  void refresh();
+  void render();
+
+  VgaFont font_;
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_;
+  uint32_t shellEvent_;
+  FramePainter painter_;
+  Layout layout_;
+  WindowInput input_;
+  std::optional<Frame> lastFrame_;
+  bool frameChanged_ = false;
+  bool renderDue_ = true;
+  BlinkPhase paintedPhase_{};
+  bool pointerHidden_ = false;
+  int wakeUps_ = 0;
+  int framesShown_ = 0;
+};
+
+}  // namespace celbox

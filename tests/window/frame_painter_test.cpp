@@ -1,0 +1,188 @@
+#include "window/frame_painter.h"
+
+#include <gtest/gtest.h>
+
+namespace celbox {
+namespace {
+
+const VgaFont& Font() {
+  static const VgaFont font = [] {
+    std::string error;
+    std::optional<VgaFont> loaded = VgaFont::Load(VgaFont::kDefaultPath, error);
+    if (!loaded) ADD_FAILURE() << error;
+    return loaded.value_or(VgaFont{});
+  }();
+  return font;
+}
+
+// The pixel at (x, y) of cell (row, column), 1-based cells.
+uint32_t CellPixel(const FramePainter& painter, int row, int column, int x, int y) {
+  return painter.pixel((column - 1) * kGlyphWidth + x, (row - 1) * kGlyphHeight + y);
+}
+
+constexpr BlinkPhase kAllOn{true, true};
+constexpr BlinkPhase kTextOff{false, true};
+constexpr BlinkPhase kCursorOff{true, false};
+
+TEST(FramePainter, TheSixteenColoursAreTheVgaValues) {
+  const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  Frame frame;
+  for (int c = 0; c < 16; ++c) {
+    frame.cells[0][c] = {219, static_cast<uint8_t>(c)};       // a full block in colour c
+    frame.cells[1][c] = {' ', static_cast<uint8_t>(c << 4)};  // a blank on background c
+  }
+  FramePainter painter(Font());
+  painter.paint(frame, kAllOn);
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(CellPixel(painter, 1, c + 1, 3, 7), 0xFF000000 | expected[c]);
+    // Bit 7 of the attribute is blink: backgrounds are the eight dark colours.
+    EXPECT_EQ(CellPixel(painter, 2, c + 1, 3, 7), 0xFF000000 | expected[c & 7]);
+  }
+}
+
+TEST(FramePainter, GlyphPixelsInTheCellsColours) {
+  Frame frame;
+  frame.cells[4][9] = {'A', 0x1E};  // yellow on blue at row 5, column 10
+  FramePainter painter(Font());
+  painter.paint(frame, kAllOn);
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      EXPECT_EQ(CellPixel(painter, 5, 10, x, y),
+                Font().pixel('A', x, y) ? kVgaColours[14] : kVgaColours[1])
+          << x << "," << y;
+    }
+  }
+}
+
+TEST(FramePainter, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
+  Frame frame;
+  frame.cells[0][0] = {219, 0x9E};  // blinking yellow block on blue
+  frame.cells[0][1] = {219, 0x1E};  // the same, steady
+  FramePainter painter(Font());
+  painter.paint(frame, kAllOn);
+  EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[14]);
+  EXPECT_TRUE(painter.paint(frame, kTextOff));
+  EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[1]);
+  EXPECT_EQ(CellPixel(painter, 1, 2, 0, 0), kVgaColours[14]);
+  EXPECT_TRUE(painter.paint(frame, kAllOn));
+  EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[14]);
+}
+
+TEST(FramePainter, TheCursorCoversItsScanLinesInTheForegroundAndBlinks) {
+  struct Case {
+    int start, stop;
+    int firstLine, lastLine;  // drawn; first > last: none
+  };
+  const Case cases[] = {
+      {4, 5, 4, 5}, {6, 7, 6, 7}, {0, 15, 0, 15}, {14, 31, 14, 15}, {7, 6, 1, 0}, {16, 20, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ".." << c.stop);
+    Frame frame;
+    frame.cells[2][4] = {' ', 0x1C};  // red on blue
+    frame.cursorShown = true;
+    frame.cursorRow = 3;
+    frame.cursorColumn = 5;
+    frame.cursorStart = c.start;
+    frame.cursorStop = c.stop;
+    FramePainter painter(Font());
+    painter.paint(frame, kAllOn);
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      bool covered = y >= c.firstLine && y <= c.lastLine;
+      EXPECT_EQ(CellPixel(painter, 3, 5, 2, y), covered ? kVgaColours[12] : kVgaColours[1]) << y;
+    }
+    painter.paint(frame, kCursorOff);
+    for (int y = 0; y < kGlyphHeight; ++y)
+      EXPECT_EQ(CellPixel(painter, 3, 5, 2, y), kVgaColours[1]);
+  }
+}
+
+TEST(FramePainter, ACursorAtColumn81ShowsAt80AndAMovedCursorLeavesNothingBehind) {
+  Frame frame;
+  frame.cursorShown = true;
+  frame.cursorRow = 1;
+  frame.cursorColumn = 81;
+  frame.cursorStart = 0;
+  frame.cursorStop = 15;
+  FramePainter painter(Font());
+  painter.paint(frame, kAllOn);
+  EXPECT_EQ(CellPixel(painter, 1, 80, 0, 0), kVgaColours[7]);
+  frame.cursorColumn = 2;
+  EXPECT_TRUE(painter.paint(frame, kAllOn));
+  EXPECT_EQ(CellPixel(painter, 1, 80, 0, 0), kVgaColours[0]);
+  EXPECT_EQ(CellPixel(painter, 1, 2, 0, 0), kVgaColours[7]);
+}
+
+TEST(FramePainter, NothingIsPaintedWhenNothingLooksDifferent) {
+  Frame frame;
+  frame.cells[0][0] = {'x', 0x07};
+  FramePainter painter(Font());
+  EXPECT_TRUE(painter.paint(frame, kAllOn));
+  EXPECT_FALSE(painter.paint(frame, kAllOn));
+  // Phases turn, but nothing on this screen blinks.
+  EXPECT_FALSE(painter.paint(frame, kTextOff));
+  EXPECT_FALSE(painter.paint(frame, kCursorOff));
+  frame.cells[0][0].ch = 'y';
+  EXPECT_TRUE(painter.paint(frame, kCursorOff));
+}
+
+TEST(Blink, PhasesFollowTheVgaFrameCounter) {
+  // At 70 frames a second: the text turns every 16 frames (228.6 ms), the cursor every 8.
+  struct Case {
+    int64_t ms;
+    BlinkPhase phase;
+  };
+  const Case cases[] = {
+      {0, {true, true}},    {114, {true, true}},   {115, {true, false}}, {228, {true, false}},
+      {229, {false, true}}, {343, {false, false}}, {458, {true, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BlinkPhaseAt(c.ms), c.phase) << c.ms;
+}
+
+TEST(Blink, TheNextTurnIsOnlyAwaitedWhenSomethingBlinks) {
+  Frame still;
+  EXPECT_EQ(MsUntilBlinkTurns(still, 100), -1);
+  Frame blinking = still;
+  blinking.cells[10][10].attr = 0x87;
+  EXPECT_EQ(MsUntilBlinkTurns(blinking, 0), 229);
+  EXPECT_EQ(MsUntilBlinkTurns(blinking, 228), 1);
+  Frame cursor = still;
+  cursor.cursorShown = true;
+  EXPECT_EQ(MsUntilBlinkTurns(cursor, 100), 15);
+  cursor.cursorStart = 8;  // start after stop: no cursor to blink
+  cursor.cursorStop = 2;
+  EXPECT_EQ(MsUntilBlinkTurns(cursor, 100), -1);
+}
+
+TEST(Layout, TheLargestWholeScaleThatFitsCentred) {
+  struct Case {
+    int width, height;
+    Layout layout;
+  };
+  const Case cases[] = {
+      {640, 400, {1, 0, 0}},    {1280, 800, {2, 0, 0}},      {1279, 800, {1, 319, 200}},
+      {1300, 900, {2, 10, 50}}, {1920, 1080, {2, 320, 140}}, {2000, 1300, {3, 40, 50}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LayoutFor(c.width, c.height), c.layout) << c.width << "x" << c.height;
+  }
+}
+
+TEST(Layout, WindowPointsToCells) {
+  const Layout layout{2, 10, 50};
+  struct Case {
+    int x, y;
+    CellPosition cell;
+  };
+  const Case cases[] = {
+      {10, 50, {1, 1}}, {25, 81, {1, 1}},      {26, 82, {2, 2}}, {1289, 849, {80, 25}},
+      {9, 49, {0, 0}},  {1290, 850, {81, 26}}, {0, 0, {0, -1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CellAt(layout, c.x, c.y), c.cell) << c.x << "," << c.y;
+}
+
+}  // namespace
+}  // namespace celbox

@@ -1,0 +1,118 @@
+#include "window/vga_font.h"
+
+#include <gtest/gtest.h>
+
+namespace celbox {
+namespace {
+
+const VgaFont& Font() {
+  static const VgaFont font = [] {
+    std::string error;
+    std::optional<VgaFont> loaded = VgaFont::Load(VgaFont::kDefaultPath, error);
+    if (!loaded) ADD_FAILURE() << error;
+    return loaded.value_or(VgaFont{});
+  }();
+  return font;
+}
+
+std::string Picture(uint8_t code) {
+  std::string rows;
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) rows += Font().pixel(code, x, y) ? '#' : '.';
+    rows += '\n';
+  }
+  return rows;
+}
+
+// Every pixel of the cell the same.
+std::string Uniform(char pixel) {
+  std::string rows;
+  for (int y = 0; y < kGlyphHeight; ++y) rows += std::string(kGlyphWidth, pixel) + '\n';
+  return rows;
+}
+
+TEST(VgaFont, GlyphsOfTheCodesArePixelExact) {
+  EXPECT_EQ(Picture(1),  // the smiley: a symbol that only the PC's font has at a control code
+            "........\n"
+            "........\n"
+            ".######.\n"
+            "#......#\n"
+            "#.#..#.#\n"
+            "#......#\n"
+            "#......#\n"
+            "#.####.#\n"
+            "#..##..#\n"
+            "#......#\n"
+            "#......#\n"
+            ".######.\n"
+            "........\n"
+            "........\n"
+            "........\n"
+            "........\n");
+  EXPECT_EQ(Picture('A'),
+            "........\n"
+            "........\n"
+            "...#....\n"
+            "..###...\n"
+            ".##.##..\n"
+            "##...##.\n"
+            "##...##.\n"
+            "#######.\n"
+            "##...##.\n"
+            "##...##.\n"
+            "##...##.\n"
+            "##...##.\n"
+            "........\n"
+            "........\n"
+            "........\n"
+            "........\n");
+  EXPECT_EQ(Picture(219), Uniform('#'));
+  EXPECT_EQ(Picture(' '), Uniform('.'));
+  EXPECT_EQ(Picture(0), Uniform('.'));
+  EXPECT_EQ(Picture(255), Uniform('.'));
+}
+
+// Line pieces join their neighbours: each end a piece has on an edge of its cell lies on the
+// same pixels as the matching end of every other piece.
+TEST(VgaFont, LinePiecesJoinCellToCell) {
+  struct Piece {
+    uint8_t code;
+    bool left, right, top, bottom;  // the single line's ends
+  };
+  const Piece pieces[] = {
+      {196, true, true, false, false}, {179, false, false, true, true},
+      {197, true, true, true, true},   {218, false, true, false, true},
+      {191, true, false, false, true}, {192, false, true, true, false},
+      {217, true, false, true, false}, {195, false, true, true, true},
+      {180, true, false, true, true},  {194, true, true, false, true},
+      {193, true, true, true, false},
+  };
+  auto column = [](uint8_t code, int x) {
+    uint16_t bits = 0;
+    for (int y = 0; y < kGlyphHeight; ++y) bits |= Font().pixel(code, x, y) << y;
+    return bits;
+  };
+  auto row = [](uint8_t code, int y) { return Font().glyph(code)[y]; };
+  const uint16_t across = column(196, 0);  // the rows the horizontal line covers
+  const uint8_t down = row(179, 0);        // the columns the vertical line covers
+  ASSERT_NE(across, 0);
+  ASSERT_NE(down, 0);
+  EXPECT_EQ(column(196, 7), across);
+  EXPECT_EQ(row(179, 15), down);
+  for (const Piece& piece : pieces) {
+    SCOPED_TRACE(piece.code);
+    EXPECT_EQ(column(piece.code, 0), piece.left ? across : 0);
+    EXPECT_EQ(column(piece.code, 7), piece.right ? across : 0);
+    EXPECT_EQ(row(piece.code, 0), piece.top ? down : 0);
+    EXPECT_EQ(row(piece.code, 15), piece.bottom ? down : 0);
+  }
+}
+
+TEST(VgaFont, AMissingFontNamesThePackage) {
+  std::string error;
+  EXPECT_FALSE(VgaFont::Load("/nonexistent/Px_IBM_VGA8.ttf", error));
+  EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace celbox

@@ -1,0 +1,254 @@
+// The whole program in the window host, on SDL's offscreen driver, driven by synthetic events.
+#include "window/window_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+
+extern char** environ;
+
+#include "control/program.h"
+#include "host/dos_files.h"
+#include "host/shell.h"
+#include "sdl_events.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+using testing::Button;
+using testing::KeyDown;
+using testing::Motion;
+using testing::ScriptEnded;
+using testing::Text;
+
+// The window at scale 1, so that cell (column, row) starts at pixel ((column-1) * 8, (row-1) * 16).
+// Each step's events are pushed when the program next waits for input, after the step's check;
+// when the steps are used up the run ends.
+class ScriptedWindow : public WindowHost {
+ public:
+  static std::unique_ptr<ScriptedWindow> Open() {
+    std::string error;
+    WindowHost::Options options;
+    options.scale = 1;
+    std::optional<Parts> parts = OpenParts(error, options);
+    if (!parts) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    return std::unique_ptr<ScriptedWindow>(new ScriptedWindow(*std::move(parts)));
+  }
+
+  ScriptedWindow& step(std::vector<SDL_Event> events, std::function<void()> check = {}) {
+    steps_.push_back({std::move(events), std::move(check)});
+    return *this;
+  }
+  // Called with each frame presented, on the program's own thread.
+  void onPresent(std::function<void(const Frame&)> watch) { watch_ = std::move(watch); }
+  int closings() const { return closings_; }
+
+  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
+    if (waitMs != 0 && why == WaitFor::Input) {
+      if (next_ == steps_.size()) throw ScriptEnded{};
+      Step& step = steps_[next_++];
+      if (step.check) step.check();
+      for (SDL_Event& event : step.events) SDL_PushEvent(&event);
+    }
+    WindowHost::pollInput(out, waitMs, why);
+  }
+
+  void present(const Frame& frame) override {
+    if (watch_) watch_(frame);
+    WindowHost::present(frame);
+  }
+
+ protected:
+  void closed() override {
+    ++closings_;
+    throw ScriptEnded{};
+  }
+
+ private:
+  using WindowHost::WindowHost;
+  struct Step {
+    std::vector<SDL_Event> events;
+    std::function<void()> check;
+  };
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  std::function<void(const Frame&)> watch_;
+  int closings_ = 0;
+};
+
+// The window point in the middle of a cell.
+int X(int column) {
+  return (column - 1) * kGlyphWidth + 4;
+}
+int Y(int row) {
+  return (row - 1) * kGlyphHeight + 8;
+}
+
+std::string PageText(Program& program, int page, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) {
+    text += static_cast<char>(program.console.cellAt(page, row, column).ch);
+  }
+  return text;
+}
+
+std::string FrameRow(const Frame& frame, int row) {
+  std::string text;
+  for (const Cell& cell : frame.cells[row - 1]) text += static_cast<char>(cell.ch);
+  return text;
+}
+
+// A program on the window, with the real files and command shell; its interpreter is /bin/sh.
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = ScriptedWindow::Open();
+    ASSERT_TRUE(host);
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (!std::string_view(*entry).starts_with("COMSPEC=")) env.emplace_back(*entry);
+    }
+    env.emplace_back("COMSPEC=/bin/sh");
+    program = std::make_unique<Program>(Ports{*host, files, shell, env});
+  }
+
+  std::unique_ptr<ScriptedWindow> host;
+  DosFileSystem files{"/", "/", ""};
+  ProcessShell shell;
+  std::unique_ptr<Program> program;
+};
+
+std::vector<SDL_Event> AltB() {
+  return {KeyDown(SDL_SCANCODE_B, 'b', KMOD_LALT), Text("b")};
+}
+
+bool BoxToolAsksForCorner(Program& program) {
+  return PageText(program, kDrawingPage, 22).find("choose FIRST cornor") != std::string::npos;
+}
+
+TEST_F(WindowRun, LockKeysAloneReachTheHotKeysAndShiftedCapsLockSwitchesCaps) {
+  uint8_t afterAlone = 0xFF;
+  host->step({KeyDown(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK),
+              KeyDown(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR),
+              KeyDown(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK)})
+      .step({KeyDown(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_LSHIFT)},
+            [&] { afterAlone = program->console.ShiftStateByte(); })
+      .step(AltB());  // with Caps Lock on, Alt-B is no hot key
+  testing::RunScript(*program);
+  EXPECT_EQ(afterAlone & 0x70, 0);  // taken: no lock switched
+  EXPECT_EQ(program->console.ShiftStateByte() & 0x40, 0x40);
+  EXPECT_FALSE(BoxToolAsksForCorner(*program));
+}
+
+TEST_F(WindowRun, AltBStartsTheBoxTool) {
+  host->step(AltB());
+  testing::RunScript(*program);
+  EXPECT_TRUE(BoxToolAsksForCorner(*program)) << PageText(*program, kDrawingPage, 22);
+}
+
+TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph) {
+  // The character is picked from the palette, then painted.
+  host->step({Motion(X(5), Y(22))})
+      .step({Button(true, SDL_BUTTON_LEFT, X(5), Y(22))})
+      .step({Button(false, SDL_BUTTON_LEFT, X(5), Y(22))})
+      .step({Motion(X(10), Y(5))})
+      .step({Button(true, SDL_BUTTON_LEFT, X(10), Y(5))})
+      .step({Motion(X(11), Y(5), SDL_BUTTON_LMASK)})
+      .step({Motion(X(12), Y(5), SDL_BUTTON_LMASK)})
+      .step({Button(false, SDL_BUTTON_LEFT, X(12), Y(5))})
+      .step({Motion(X(40), Y(12))});
+  testing::RunScript(*program);
+  ASSERT_EQ(program->CurrentChar.size(), 1u);
+  const auto code = static_cast<uint8_t>(program->CurrentChar[0]);
+  for (int column = 10; column <= 12; ++column) {
+    EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, column).ch, code) << column;
+  }
+  EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, 13).ch, ' ');
+  const Cell painted = program->console.cellAt(kDrawingPage, 5, 11);
+  std::string error;
+  std::optional<VgaFont> font = VgaFont::Load(VgaFont::kDefaultPath, error);
+  ASSERT_TRUE(font) << error;
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      uint32_t expected = font->pixel(code, x, y) ? kVgaColours[painted.attr & 0x0F]
+                                                  : kVgaColours[(painted.attr >> 4) & 7];
+      ASSERT_EQ(host->painter().pixel(10 * kGlyphWidth + x, 4 * kGlyphHeight + y), expected)
+          << x << "," << y;
+    }
+  }
+}
+
+TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
+  bool typed = false, sawNotice = false, sawOutput = false;
+  std::string lastShell;
+  host->onPresent([&](const Frame& frame) {
+    if (FrameRow(frame, 1).starts_with("NOTE: Do not enter CELBOX to return to program.")) {
+      sawNotice = sawNotice || FrameRow(frame, 2).starts_with("Enter EXIT to return to CelBox");
+      if (!typed) {
+        // Typed ahead into the interpreter, which is about to start.
+        typed = true;
+        for (SDL_Event event :
+             {Text("echo out-\xE2\x82\xAC-put"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN),
+              Text("exit"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)}) {
+          SDL_PushEvent(&event);
+        }
+      }
+    }
+    if (FrameRow(frame, 1).starts_with("NOTE")) {
+      lastShell.clear();
+      for (int row = 1; row <= 8; ++row) lastShell += FrameRow(frame, row) + "\n";
+    }
+    for (int row = 1; row <= kRows; ++row) {
+      // The euro sign has no code page 437 form.
+      std::string text = FrameRow(frame, row);
+      sawOutput = sawOutput || (text.find("out-?-put") != std::string::npos &&
+                                text.find("echo") == std::string::npos);
+    }
+  });
+  host->step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)});
+  testing::RunScript(*program);
+  EXPECT_TRUE(sawNotice);
+  EXPECT_TRUE(sawOutput) << lastShell;
+  EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
+}
+
+TEST_F(WindowRun, ClosingTheWindowEndsTheProgramFromOutside) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  host->step({quit}).step({});
+  testing::RunScript(*program);
+  EXPECT_EQ(host->closings(), 1);
+}
+
+TEST(WindowHost, AnIdleWaitWakesOnlyForTheBlinkOfWhatIsShown) {
+  auto host = ScriptedWindow::Open();
+  ASSERT_TRUE(host);
+  std::vector<InputEvent> events;
+  Frame still;
+  host->present(still);
+  // What the window reports about itself once opened comes first.
+  host->WindowHost::pollInput(events, 100, WaitFor::Timer);
+  int wakeUps = host->wakeUps(), frames = host->framesShown();
+  host->WindowHost::pollInput(events, 300, WaitFor::Timer);
+  EXPECT_EQ(host->wakeUps() - wakeUps, 1);  // the deadline, nothing else
+  EXPECT_EQ(host->framesShown(), frames);
+
+  Frame blinking = still;
+  blinking.cells[0][0] = {'A', 0x87};
+  host->present(blinking);
+  frames = host->framesShown();
+  host->WindowHost::pollInput(events, 500, WaitFor::Timer);
+  // Half a second holds two or three turns of the 229 ms phase, each one frame.
+  EXPECT_GE(host->framesShown() - frames, 2);
+  EXPECT_LE(host->framesShown() - frames, 3);
+  EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
+}  // namespace celbox
