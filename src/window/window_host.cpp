@@ -103,7 +103,7 @@ WindowHost::~WindowHost() {
 
 // --- Input and waiting.
 
-void WindowHost::pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor) {
+void WindowHost::pollInput(std::vector<InputEvent>& out, int waitMs) {
   std::size_t before = out.size();
   drain(out);
   refresh();

@@ -37,7 +37,7 @@ class WindowHost : public Display {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override;
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override;
   double timeOfDay() override;
   int64_t monotonicMs() override;
   CalendarDate today() override;

@@ -49,14 +49,14 @@ class ScriptedWindow : public WindowHost {
   void onPresent(std::function<void(const Frame&)> watch) { watch_ = std::move(watch); }
   int closings() const { return closings_; }
 
-  void pollInput(std::vector<InputEvent>& out, int waitMs, WaitFor why) override {
-    if (waitMs != 0 && why == WaitFor::Input) {
+  void pollInput(std::vector<InputEvent>& out, int waitMs) override {
+    if (waitMs < 0) {  // waiting for input, with no time limit
       if (next_ == steps_.size()) throw ScriptEnded{};
       Step& step = steps_[next_++];
       if (step.check) step.check();
       for (SDL_Event& event : step.events) SDL_PushEvent(&event);
     }
-    WindowHost::pollInput(out, waitMs, why);
+    WindowHost::pollInput(out, waitMs);
   }
 
   void present(const Frame& frame) override {
@@ -233,9 +233,9 @@ TEST(WindowHost, AnIdleWaitWakesOnlyForTheBlinkOfWhatIsShown) {
   Frame still;
   host->present(still);
   // What the window reports about itself once opened comes first.
-  host->WindowHost::pollInput(events, 100, WaitFor::Timer);
+  host->WindowHost::pollInput(events, 100);
   int wakeUps = host->wakeUps(), frames = host->framesShown();
-  host->WindowHost::pollInput(events, 300, WaitFor::Timer);
+  host->WindowHost::pollInput(events, 300);
   EXPECT_EQ(host->wakeUps() - wakeUps, 1);  // the deadline, nothing else
   EXPECT_EQ(host->framesShown(), frames);
 
@@ -243,7 +243,7 @@ TEST(WindowHost, AnIdleWaitWakesOnlyForTheBlinkOfWhatIsShown) {
   blinking.cells[0][0] = {'A', 0x87};
   host->present(blinking);
   frames = host->framesShown();
-  host->WindowHost::pollInput(events, 500, WaitFor::Timer);
+  host->WindowHost::pollInput(events, 500);
   // Half a second holds two or three turns of the 229 ms phase, each one frame.
   EXPECT_GE(host->framesShown() - frames, 2);
   EXPECT_LE(host->framesShown() - frames, 3);
