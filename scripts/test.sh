@@ -48,5 +48,12 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     usr/share/doc/celbox/LICENSE usr/share/doc/celbox/examples/boxes.cbx; do
     [ -f "build/package/root/$f" ] || { echo "the package lacks /$f" >&2; exit 1; }
   done
+  if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
+    [ -f build/package/root/usr/share/applications/celbox.desktop ] ||
+      { echo "the package lacks the desktop entry" >&2; exit 1; }
+    for dep in fonts-pc libsdl2; do
+      dpkg-deb -f "$deb" Depends | grep -q "$dep" || { echo "no $dep in Depends" >&2; exit 1; }
+    done
+  fi
   echo "$deb: $(dpkg-deb -f "$deb" Depends)" >&2
 fi

@@ -45,7 +45,8 @@ constexpr const char* kHelp =
     "print), F9 refresh, F10 clear, Alt-B box, Alt-C copy, Alt-M move, Alt-T text,\n"
     "Esc cancel or exit.\n"
     "\n"
-    "Needs a terminal of at least 80 x 24 cells that reports the mouse.\n"
+    "Needs a terminal of at least 80 x 24 cells that reports the mouse, or with --window a\n"
+    "graphical display.\n"
     "Full documentation: man celbox\n";
 
 constexpr const char* kVersion =
