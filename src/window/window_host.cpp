@@ -1,10 +1,12 @@
 #include "window/window_host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -17,6 +19,21 @@ namespace celbox {
 namespace {
 
 constexpr int kDefaultScale = 2;
+
+// The signals that ask the program to end from outside. A handler may not touch SDL, so it only
+// notes the signal and writes a byte to a pipe; a thread waiting on the pipe puts a quit event on
+// SDL's queue, which wakes the window's wait.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+volatile sig_atomic_t g_endSignal = 0;
+int g_signalPipe = -1;
+
+extern "C" void OnEndSignal(int sig) {
+  int savedErrno = errno;
+  if (g_endSignal == 0) g_endSignal = sig;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(g_signalPipe, &byte, 1);
+  errno = savedErrno;
+}
 
 int64_t NowMs() {
   timespec now{};
@@ -50,7 +67,7 @@ std::optional<WindowHost::Parts> WindowHost::OpenParts(std::string& error, const
     error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return std::nullopt;
   }
-  // Signals keep their usual meaning: SIGINT and SIGTERM end the program as in the terminal.
+  // The program's own way out answers the ending signals, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -95,6 +112,45 @@ WindowHost::WindowHost(Parts parts)
   SDL_GetWindowSize(window_, &width, &height);
   layout_ = LayoutFor(width, height);
   SDL_StartTextInput();
+  catchEndSignals();
+}
+
+void WindowHost::catchEndSignals() {
+  if (pipe2(signalPipe_, O_CLOEXEC) != 0) return;  // the signals keep their default action
+  g_endSignal = 0;
+  g_signalPipe = signalPipe_[1];
+  signalThread_ = std::thread([read = signalPipe_[0]] {
+    char byte = 0;
+    for (;;) {
+      ssize_t n = ::read(read, &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || byte == 0) return;  // 0: the window is closing
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : kEndSignals) {
+    struct sigaction before {};
+    sigaction(sig, &action, &before);
+    savedSignals_.emplace_back(sig, before);
+  }
+}
+
+void WindowHost::releaseEndSignals() {
+  for (auto& [sig, before] : savedSignals_) sigaction(sig, &before, nullptr);
+  savedSignals_.clear();
+  if (!signalThread_.joinable()) return;
+  char stop = 0;
+  [[maybe_unused]] ssize_t ignored = write(signalPipe_[1], &stop, 1);
+  signalThread_.join();
+  g_signalPipe = -1;
+  close(signalPipe_[0]);
+  close(signalPipe_[1]);
 }
 
 WindowHost::~WindowHost() {
@@ -183,8 +239,9 @@ bool WindowHost::windowEvent(const SDL_Event& event) {
 }
 
 void WindowHost::closed() {
-  // Ended from outside, as a hangup of the terminal ends the program there.
-  raise(SIGHUP);
+  // Ended from outside: by a signal, or by the window closed, as a terminal's window closed under
+  // the program hangs it up.
+  throw EndFromOutside{g_endSignal != 0 ? static_cast<int>(g_endSignal) : SIGHUP};
 }
 
 // --- Display.
@@ -288,6 +345,7 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
 
 void WindowHost::restore(bool keepLastFrame) {
   if (window_ == nullptr) return;
+  releaseEndSignals();
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "ports/display.h"
 #include "window/frame_painter.h"
@@ -67,6 +71,8 @@ class WindowHost : public Display {
   int waitTimeout(int64_t now, int64_t deadline) const;
   void refresh();
   void render();
+  void catchEndSignals();
+  void releaseEndSignals();
 
   VgaFont font_;
   SDL_Window* window_;
@@ -83,6 +89,9 @@ class WindowHost : public Display {
   bool pointerHidden_ = false;
   int wakeUps_ = 0;
   int framesShown_ = 0;
+  int signalPipe_[2] = {-1, -1};
+  std::thread signalThread_;
+  std::vector<std::pair<int, struct sigaction>> savedSignals_;
 };
 
 }  // namespace celbox

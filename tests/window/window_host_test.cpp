@@ -2,6 +2,7 @@
 #include "window/window_host.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <functional>
@@ -47,7 +48,6 @@ class ScriptedWindow : public WindowHost {
   }
   // Called with each frame presented, on the program's own thread.
   void onPresent(std::function<void(const Frame&)> watch) { watch_ = std::move(watch); }
-  int closings() const { return closings_; }
 
   void pollInput(std::vector<InputEvent>& out, int waitMs) override {
     if (waitMs < 0) {  // waiting for input, with no time limit
@@ -64,12 +64,6 @@ class ScriptedWindow : public WindowHost {
     WindowHost::present(frame);
   }
 
- protected:
-  void closed() override {
-    ++closings_;
-    throw ScriptEnded{};
-  }
-
  private:
   using WindowHost::WindowHost;
   struct Step {
@@ -79,7 +73,6 @@ class ScriptedWindow : public WindowHost {
   std::vector<Step> steps_;
   std::size_t next_ = 0;
   std::function<void(const Frame&)> watch_;
-  int closings_ = 0;
 };
 
 // The window point in the middle of a cell.
@@ -218,12 +211,34 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
   EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
 }
 
-TEST_F(WindowRun, ClosingTheWindowEndsTheProgramFromOutside) {
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  host->step({quit}).step({});
-  testing::RunScript(*program);
-  EXPECT_EQ(host->closings(), 1);
+// The window closed, or an ending signal: the program ends by its own way out, with the status
+// of the signal (a closed window is a hangup).
+TEST_F(WindowRun, ClosingTheWindowOrASignalEndsTheProgramFromOutside) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+    int status;
+  };
+  const Case cases[] = {
+      {"closed",
+       [] {
+         SDL_Event quit{};
+         quit.type = SDL_QUIT;
+         SDL_PushEvent(&quit);
+       },
+       128 + SIGHUP},
+      {"SIGTERM", [] { raise(SIGTERM); }, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    // One window at a time: the last one goes before the next opens.
+    program.reset();
+    host.reset();
+    SetUp();
+    host->step({}, c.end).step({});
+    testing::RunResult result = testing::RunScript(*program);
+    EXPECT_TRUE(result.exited) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+  }
 }
 
 TEST(WindowHost, AnIdleWaitWakesOnlyForTheBlinkOfWhatIsShown) {
