@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/cp437.h"
 #include "base/failure.h"
-#include "host/cp437.h"
 #include "window/frame_painter.h"
 
 namespace celbox {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host/cp437.h"
+#include "base/cp437.h"
 
 namespace celbox {
 

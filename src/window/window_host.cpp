@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "base/cp437.h"
 #include "window/pty_shell.h"
 
 namespace celbox {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "base/cp437.h"
 #include "host/us_layout.h"
 
 namespace celbox {
