@@ -1,5 +1,7 @@
 #include "console/undo_history.h"
 
+#include <new>
+
 #include "console/console.h"
 
 namespace celbox {
@@ -15,6 +17,14 @@ void UndoHistory::beginStep() {
 
 void UndoHistory::endStep() noexcept {
   if (depth_ == 0 || --depth_ > 0) return;
+  try {
+    closeStep();
+  } catch (const std::bad_alloc&) {
+    forget();  // no memory for the step: the history would no longer fit the drawing
+  }
+}
+
+void UndoHistory::closeStep() {
   Step step;
   for (int i = 0; i < kCells; ++i) {
     if (current(i) == before_[i]) continue;

@@ -55,6 +55,7 @@ class UndoHistory {
   };
 
   Cell current(int position) const;
+  void closeStep();  // keeps what the step changed
   void swapIn(Step& step);
 
   Console& console_;
