@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -96,11 +97,16 @@ TEST(TerminalE2e, AnInheritedIgnoreStaysIgnored) {
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
 }
 
+// Typed in text mode, Ctrl-C is the character 3 it stands for.
 TEST(TerminalE2e, CtrlCIsAKeyNotASignal) {
   PtyTerminal t;
   ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
+  t.move(20, 3);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  t.alt('t');
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible(); })) << t.screenText();
   t.send("\x03");
-  t.settle(150);
+  EXPECT_TRUE(t.waitForText(3, 20, "\u2665")) << t.screenText();
   EXPECT_FALSE(t.exited());
 }
 
@@ -165,34 +171,48 @@ TEST(TerminalE2e, TrueColourWhereColortermSaysSo) {
   EXPECT_EQ(t.background(24, 1), 0);
 }
 
-TEST(TerminalE2e, LegacyEscNeedsTheTimeoutKittyEscDoesNot) {
-  {
-    PtyTerminal t;
-    ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
-    EXPECT_EQ(t.output().find("\x1b[>25u"), std::string::npos) << "no kitty reply, no push";
-    t.esc();  // a lone ESC: the Esc key once nothing follows
-    EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
-  }
-  {
-    PtyOptions silent;  // no reply to any query: the start is not held up, and Esc still works
-    silent.answersAtAll = false;
-    PtyTerminal t(silent);
+// A lone ESC is the Esc key only once the time for a sequence has passed (ESCDELAY, else 100 ms);
+// a key within that time makes it Alt and the key. A terminal that answers no query does not hold
+// the start up, and the same holds there.
+TEST(TerminalE2e, ALoneEscIsTheEscKeyOnceItsTimeHasPassed) {
+  struct Case {
+    const char* what;
+    bool answers;
+    std::string escDelay;  // empty: the default
+    int heldMs;            // the Esc key must not have come this long after the ESC
+    std::string then;      // typed that long after the ESC
+    std::string_view shows;
+  } cases[] = {
+      {"the default time", true, "", 0, "", "Okay to Exit?"},
+      {"no answer to any query", false, "", 0, "", "Okay to Exit?"},
+      {"ESCDELAY holds the key back", true, "1500", 500, "", "Okay to Exit?"},
+      {"a key within ESCDELAY makes Alt", true, "2000", 300, "b", "choose FIRST cornor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.answersAtAll = c.answers;
+    if (!c.escDelay.empty()) options.environment = {"ESCDELAY=" + c.escDelay};
+    PtyTerminal t(options);
     ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
-    EXPECT_EQ(t.output().find("\x1b[>25u"), std::string::npos);
+    EXPECT_EQ(t.output().find("\x1b[>25u"), std::string::npos) << "no kitty reply, no push";
     t.esc();
-    EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+    auto sent = std::chrono::steady_clock::now();
+    if (c.heldMs > 0) {
+      while (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(c.heldMs)) {
+        t.pump();
+      }
+      EXPECT_FALSE(Shows(t, "Okay to Exit?")) << "the Esc key came before its time";
+    }
+    if (!c.then.empty()) t.text(c.then);
+    EXPECT_TRUE(t.waitFor([&] { return Shows(t, c.shows); })) << t.screenText();
+    if (!c.then.empty()) {
+      EXPECT_FALSE(Shows(t, "Okay to Exit?"));
+    }
   }
-  {
-    PtyOptions slow;  // ESCDELAY: an ESC and a key 300 ms later are still Alt and the key
-    slow.environment = {"ESCDELAY=2000"};
-    PtyTerminal t(slow);
-    ASSERT_TRUE(t.waitForText(24, 23, "ascii"));
-    t.esc();
-    t.pump(300);
-    t.text("b");
-    EXPECT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
-    EXPECT_FALSE(Shows(t, "Okay to Exit?"));
-  }
+}
+
+TEST(TerminalE2e, UnderTheKittyProtocolEveryKeyComesWithItsText) {
   PtyOptions options;
   options.answerKittyQuery = true;
   PtyTerminal t(options);

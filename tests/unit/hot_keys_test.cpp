@@ -125,10 +125,23 @@ TEST_F(HotKeyBindings, ExtendedPrefixTakesPartInTheMatch) {
   EXPECT_FALSE(p.hotKeys.take(Key(0x30, true), 0x08));
 }
 
-TEST_F(HotKeyBindings, SetUpSwitchesOnExactlyTheProgramsBindings) {
+// Every key in every state that matters, through the set-up table: a binding that is on but no key
+// reaches, or a key that reaches a binding that is off, is a fault of the set-up.
+TEST_F(HotKeyBindings, TheBindingsThatAreOnAreExactlyThoseSomeKeyReaches) {
+  const uint8_t states[] = {0x00,        shift::kLeftShift, shift::kCtrl,
+                            shift::kAlt, shift::kCapsLock,  shift::kCtrl | shift::kRightShift};
+  std::vector<bool> reached(HotKeyTable::kBindings + 1, false);
+  for (int code = 1; code <= 0x58; ++code) {
+    for (bool extended : {false, true}) {
+      for (uint8_t state : states) {
+        HotKeyTable table = p.hotKeys;
+        if (!table.take(Key(static_cast<uint8_t>(code), extended), state)) continue;
+        for (int n : DueBindings(table)) reached[n] = true;
+      }
+    }
+  }
   for (int n = 1; n <= HotKeyTable::kBindings; ++n) {
-    bool used = n == 1 || n == 2 || n == 3 || n == 5 || n == 9 || n == 10 || (n >= 15 && n <= 26);
-    EXPECT_EQ(p.hotKeys.state(n), used ? HotKeyTable::State::On : HotKeyTable::State::Off) << n;
+    EXPECT_EQ(reached[n], p.hotKeys.state(n) == HotKeyTable::State::On) << "binding " << n;
   }
 }
 

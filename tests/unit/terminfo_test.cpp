@@ -1,8 +1,11 @@
 #include "host/terminfo.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -31,20 +34,41 @@ class Setting {
   std::optional<std::string> saved_;
 };
 
+// Entries of the test's own in a terminfo directory of its own, so that what is checked does not
+// hang on the machine's database: one with kmous and bce, one with neither.
+class TerminfoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "celbox-terminfo-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/entries.src") << "celbox-test-mouse|a terminal that reports the mouse,\n"
+                                            "\tbce, kmous=\\E[<,\n"
+                                            "celbox-test-plain|a terminal that does not,\n"
+                                            "\tcr=\\r,\n";
+    std::string compile = "tic -x -o '" + dir_ + "' '" + dir_ + "/entries.src' 2>/dev/null";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << "tic";
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+
+  static std::string dir_;
+  Setting terminfo_{"TERMINFO", dir_.c_str()};
+};
+std::string TerminfoTest::dir_;
+
 // The terminfo entry's kmous, the terminal families that report SGR mouse without an entry on a
 // stock system, the terminals that never do (the Linux console's entry has kmous for a protocol
 // of its own), and CELBOX_MOUSE=1 over all of them.
-TEST(Terminfo, WhichTerminalsReportTheMouse) {
+TEST_F(TerminfoTest, WhichTerminalsReportTheMouse) {
   struct Case {
     const char* term;
     const char* override;
     bool reports;
   };
   for (const Case& c : {
-           Case{"xterm-256color", nullptr, true},
-           Case{"xterm", nullptr, true},
-           Case{"screen", nullptr, true},
-           Case{"tmux-256color", nullptr, true},
+           Case{"celbox-test-mouse", nullptr, true},
+           Case{"celbox-test-plain", nullptr, false},
            Case{"xterm-kitty", nullptr, true},
            Case{"foot", nullptr, true},
            Case{"foot-extra", nullptr, true},
@@ -53,7 +77,7 @@ TEST(Terminfo, WhichTerminalsReportTheMouse) {
            Case{"contour", nullptr, true},
            Case{"alacritty", nullptr, true},
            Case{"st-256color", nullptr, true},
-           Case{"stterm", nullptr, false},  // only the family's own names
+           Case{"stcelbox", nullptr, false},  // only the family's own names
            Case{"linux", nullptr, false},
            Case{"dumb", nullptr, false},
            Case{"vt100", nullptr, false},
@@ -64,13 +88,23 @@ TEST(Terminfo, WhichTerminalsReportTheMouse) {
            Case{"linux", "1", true},
            Case{nullptr, "1", true},
            Case{"dumb", "yes", false},
-           Case{"xterm", "0", true},
+           Case{"celbox-test-mouse", "0", true},
+           Case{"celbox-test-plain", "0", false},
        }) {
     Setting term("TERM", c.term);
     Setting mouse("CELBOX_MOUSE", c.override);
     EXPECT_EQ(TerminalReportsMouse(), c.reports)
         << (c.term ? c.term : "(unset)") << " CELBOX_MOUSE=" << (c.override ? c.override : "");
   }
+}
+
+TEST_F(TerminfoTest, AnEraseInTheBackgroundOnlyWhereTheEntrySaysSo) {
+  for (const char* name : {"celbox-test-mouse", "celbox-test-plain", "no-such-terminal"}) {
+    Setting term("TERM", name);
+    EXPECT_EQ(TerminalErasesInBackground(), std::string(name) == "celbox-test-mouse") << name;
+  }
+  Setting term("TERM", nullptr);
+  EXPECT_FALSE(TerminalErasesInBackground());
 }
 
 TEST(Terminfo, TheNoticeNamesTermAndTheOverride) {
