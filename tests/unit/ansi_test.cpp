@@ -362,7 +362,8 @@ TEST(AnsiTextTest, Utf8GlyphsWithColoursAndLfLineEnds) {
 }
 
 // An independent reader: the viewer renders the saved file, and a few cells are checked against
-// the VGA palette. Its glyphs are 8 x 16 pixels.
+// the VGA palette. Its glyphs are 16 pixels high and 8 wide (9 where it honours the SAUCE
+// record's letter spacing).
 class AnsiViewerTest : public ::testing::Test {
  protected:
   static bool Installed(const char* tool) {
@@ -418,12 +419,13 @@ TEST_F(AnsiViewerTest, RendersTheSavedColours) {
 
   int width = 0, height = 0;
   std::string rgb = Render(EncodeAnsiFile(grid, {2026, 1, 1}), width, height);
-  ASSERT_EQ(width, 640);
+  ASSERT_TRUE(width == 640 || width == 720) << width;
   ASSERT_GE(height, 21 * 16);
+  const int cellWidth = width / 80;
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
   auto pixel = [&](int row, int column) {  // the middle of a cell
     std::size_t at =
-        ((static_cast<std::size_t>(row - 1) * 16 + 8) * width + (column - 1) * 8 + 4) * 3;
+        ((static_cast<std::size_t>(row - 1) * 16 + 8) * width + (column - 1) * cellWidth + 4) * 3;
     return static_cast<uint32_t>(static_cast<uint8_t>(rgb[at])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(rgb[at + 1])) << 8 |
            static_cast<uint8_t>(rgb[at + 2]);
