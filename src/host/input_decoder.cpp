@@ -1,6 +1,7 @@
 #include "host/input_decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <variant>
 
 #include "base/cp437.h"
@@ -634,6 +635,14 @@ void InputDecoder::escapeWasTheKey(std::vector<InputEvent>& out) {
   if (!altPrefix_) return;
   altPrefix_ = false;
   out.push_back(KeyForCharacter(27));
+}
+
+int InputDecoder::EscapeTimeoutFrom(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == '\0') return kDefaultEscapeTimeoutMs;
+  char* end = nullptr;
+  long ms = std::strtol(escdelay, &end, 10);
+  if (*end != '\0' || ms < 0) return kDefaultEscapeTimeoutMs;
+  return static_cast<int>(std::min(ms, 60'000L));
 }
 
 void InputDecoder::reset() {

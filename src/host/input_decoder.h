@@ -29,6 +29,9 @@ class InputDecoder {
   int msUntilExpiry(int64_t nowMs) const;
 
   void setEscapeTimeout(int ms) { escapeTimeoutMs_ = ms; }
+  // The wait an ESCDELAY value asks for, in milliseconds as curses programs read it (at most a
+  // minute); the default where it is unset or not a number.
+  static int EscapeTimeoutFrom(const char* escdelay);
   // The kitty keyboard protocol is on: Esc is a sequence of its own, so a lone ESC never becomes
   // the key by waiting, and a key's modifier field tells the Caps Lock and Num Lock states.
   void setKittyKeyboard(bool on) { kitty_ = on; }

@@ -31,17 +31,6 @@ bool TrueColourTerminal() {
   return colorterm == "truecolor" || colorterm == "24bit";
 }
 
-// ESCDELAY in milliseconds, as curses programs read it; the default where it is unset or not a
-// number.
-int EscapeDelayMs() {
-  const char* value = std::getenv("ESCDELAY");
-  if (value == nullptr || *value == '\0') return InputDecoder::kDefaultEscapeTimeoutMs;
-  char* end = nullptr;
-  long ms = std::strtol(value, &end, 10);
-  if (*end != '\0' || ms < 0) return InputDecoder::kDefaultEscapeTimeoutMs;
-  return static_cast<int>(std::min(ms, 60'000L));
-}
-
 // The frame's rows from the first to the last that is not blank, as plain lines of text; none
 // above row `from` (0-based).
 std::string FrameText(const Frame& frame, int from = 0) {
@@ -269,7 +258,7 @@ class TerminalHost final : public Display {
 
 std::unique_ptr<Display> MakeTerminalHost(std::string& error) {
   InputDecoder decoder;
-  decoder.setEscapeTimeout(EscapeDelayMs());
+  decoder.setEscapeTimeout(InputDecoder::EscapeTimeoutFrom(std::getenv("ESCDELAY")));
   std::vector<InputEvent> early;
   std::unique_ptr<Terminal> terminal = Terminal::Open(decoder, early, error);
   if (!terminal) return nullptr;

@@ -211,6 +211,16 @@ TEST(InputDecoder, TheEscWaitIsSetAndTheKittyProtocolHasNone) {
   slow.feed("\x1b", 3000, out);
   EXPECT_EQ(slow.msUntilExpiry(3000), 300);
 
+  struct Delay {
+    const char* value;
+    int ms;
+  };
+  for (const Delay& d :
+       {Delay{nullptr, 100}, Delay{"", 100}, Delay{"250", 250}, Delay{"0", 0}, Delay{"-5", 100},
+        Delay{"25ms", 100}, Delay{"abc", 100}, Delay{"99999999999999999999", 60'000}}) {
+    EXPECT_EQ(InputDecoder::EscapeTimeoutFrom(d.value), d.ms) << (d.value ? d.value : "unset");
+  }
+
   InputDecoder kitty;
   kitty.setKittyKeyboard(true);
   out.clear();
