@@ -63,6 +63,33 @@ TEST(TerminalE2e, AStopThatCannotStopLeavesTheProgramWorking) {
   ExpectRestored(t);
 }
 
+// As a job of a job-control shell the program does stop: the terminal is given back (cooked, the
+// normal screen) and stays so while it sleeps, and is taken again, the screen drawn afresh,
+// when the job is brought back.
+TEST(TerminalE2e, AStopGivesTheTerminalBackUntilTheJobIsBroughtBack) {
+  PtyOptions options;
+  options.asJob = true;
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+  std::size_t before = t.output().size();
+  t.signal(SIGTSTP);
+  ASSERT_TRUE(t.waitFor([&] { return t.programStopped(); })) << "stopped";
+  t.settle(200);
+  EXPECT_TRUE(t.cookedMode()) << "raw mode left on while stopped";
+  EXPECT_NE(t.output().find("\x1b[?1049l", before), std::string::npos) << "the normal screen";
+  EXPECT_EQ(t.output().find("\x1b[?1049h", before), std::string::npos) << "taken while stopped";
+  before = t.output().size();
+  t.bringBack();
+  ASSERT_TRUE(t.waitFor([&] { return !t.cookedMode(); })) << "raw mode back";
+  EXPECT_NE(t.output().find("\x1b[?1049h", before), std::string::npos) << "the alternate screen";
+  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+  t.move(20, 3);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  ExpectRestored(t);
+}
+
 // A stop that cannot be caught, and the terminal cooked meanwhile (a job-control shell does
 // that): the continue takes the terminal over again and draws the screen afresh.
 TEST(TerminalE2e, AContinueAfterAnyStopTakesTheTerminalAgain) {

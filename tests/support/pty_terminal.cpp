@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +29,44 @@ namespace celbox::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The parent of an asJob program plays the job-control shell: the program in a process group of
+// its own in the foreground; when it stops, the terminal back to this group until SIGUSR1 (the
+// test's fg), then to the job again with a SIGCONT. Ends with the program's status.
+[[noreturn]] void RunAsJob(char** argv, char** envp) {
+  sigset_t fg;
+  sigemptyset(&fg);
+  sigaddset(&fg, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &fg, nullptr);
+  ::signal(SIGTTOU, SIG_IGN);  // giving the terminal away and back from the background
+  pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    sigprocmask(SIG_UNBLOCK, &fg, nullptr);
+    ::signal(SIGTTOU, SIG_DFL);
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(126);
+    }
+    if (WIFSTOPPED(status)) {
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      int sig = 0;
+      sigwait(&fg, &sig);
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+      continue;
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+}
 
 // ANSI colour order -> PC colour order (the low three bits swap blue and red).
 constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -197,6 +237,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
     if (!options_.workingDirectory.empty() && chdir(options_.workingDirectory.c_str()) != 0) {
       _exit(126);
     }
+    if (options_.asJob) RunAsJob(argv.data(), envp.data());
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -205,6 +246,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !status_) {
+    if (options_.asJob) kill(-programPid(), SIGKILL);
     kill(-pid_, SIGKILL);  // its whole process group: a shell or command it started goes too
     kill(pid_, SIGKILL);
     reap(true);
@@ -282,7 +324,39 @@ void PtyTerminal::resize(int rows, int columns) {
 }
 
 void PtyTerminal::signal(int sig) {
-  if (pid_ > 0 && !status_) kill(pid_, sig);
+  if (pid_ > 0 && !status_) kill(programPid(), sig);
+}
+
+// An asJob program is the one child of the process started.
+pid_t PtyTerminal::programPid() const {
+  if (!options_.asJob || pid_ <= 0) return pid_;
+  std::string path =
+      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    pid_t child = 0;
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+      if (std::fscanf(file, "%d", &child) != 1) child = 0;
+      std::fclose(file);
+    }
+    if (child > 0) return child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return pid_;
+}
+
+bool PtyTerminal::programStopped() const {
+  std::string path = "/proc/" + std::to_string(programPid()) + "/stat";
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return false;
+  char line[512] = {};
+  std::size_t n = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  const char* end = std::strrchr(line, ')');  // after the name, which may hold anything
+  return n > 0 && end != nullptr && end[1] == ' ' && end[2] == 'T';
+}
+
+void PtyTerminal::bringBack() {
+  if (pid_ > 0 && !status_) kill(pid_, SIGUSR1);
 }
 
 ScratchDirectory::ScratchDirectory() {

@@ -34,6 +34,10 @@ struct PtyOptions {
   bool answersAtAll = true;         // false: a terminal that replies to no query, not even CSI c
   bool controllingTerminal = true;  // false: the pty is on the standard descriptors only
   std::vector<int> ignoredSignals;  // ignored when the program starts, as nohup leaves SIGHUP
+  // Run as a job-control shell runs a command: in a process group of its own in the foreground,
+  // under a parent in the same session, so that a stop really stops it. The parent takes the
+  // terminal back while the job is stopped, until bringBack().
+  bool asJob = false;
 };
 
 // A fresh directory for a program to run in, removed with everything in it afterwards.
@@ -74,7 +78,11 @@ class PtyTerminal {
   // release at the end; waits `stepMs` between reports so the program sees each cell.
   void drag(int fromColumn, int fromRow, int toColumn, int toRow, int button = 0, int stepMs = 15);
   void resize(int rows, int columns);
-  void signal(int sig);
+  void signal(int sig);  // to the program itself
+  // The job is stopped (asJob).
+  bool programStopped() const;
+  // As a shell's fg: the terminal to the stopped job again, and a SIGCONT to it (asJob).
+  void bringBack();
   // The terminal goes away: its other side is closed, as when a window is shut.
   void closeTerminal();
   // Puts the line discipline into cooked mode behind the program's back, as a shell does when
@@ -120,6 +128,7 @@ class PtyTerminal {
   void feed(const char* bytes, std::size_t size);
   void answerQueries();
   bool reap(bool block);
+  pid_t programPid() const;
 
   std::optional<ScratchDirectory> scratch_;  // whatever the program leaves there goes with it
   PtyOptions options_;
