@@ -29,6 +29,11 @@ bool CursorDrawable(const Frame& frame) {
          frame.cursorStart < kGlyphHeight;
 }
 
+// Division rounding down, also for the points left of or above the screen.
+int FloorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 bool AnyBlinkingCell(const Frame& frame) {
   for (const auto& row : frame.cells) {
     for (const Cell& cell : row) {
@@ -113,12 +118,6 @@ Layout LayoutFor(int windowWidth, int windowHeight) {
   return {scale, (windowWidth - kScreenWidth * scale) / 2,
           (windowHeight - kScreenHeight * scale) / 2};
 }
-
-namespace {
-int FloorDiv(int a, int b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-}  // namespace
 
 CellPosition CellAt(const Layout& layout, int x, int y) {
   return {FloorDiv(x - layout.x, kGlyphWidth * layout.scale) + 1,
