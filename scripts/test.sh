@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds CelBox and runs every test: with g++ (optimised, with Debian's hardening flags), with
 # clang, and under AddressSanitizer and UndefinedBehaviorSanitizer; warnings are errors here.
+# Then runs each fuzz target briefly (clang's libFuzzer).
 # Then checks the manual page and, where dpkg is there, the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,27 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCELBOX_SANITIZE=ON -DCEL
   -DCELBOX_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest_run build-sanitize
+
+echo "== fuzzing: each target for a while (CELBOX_FUZZ_SECONDS, 30 by default)" >&2
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELBOX_FUZZ=ON \
+  -DCELBOX_WERROR=ON -DCELBOX_TESTS=OFF -DCELBOX_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs"
+fuzz_targets=(input_decoder retrieve file_names)
+fuzz_pids=()
+for target in "${fuzz_targets[@]}"; do
+  # New inputs go to a corpus in the build tree; the seeds in fuzz/corpus stay as they are.
+  mkdir -p "build-fuzz/corpus/$target"
+  "build-fuzz/fuzz/fuzz_$target" -max_total_time="${CELBOX_FUZZ_SECONDS:-30}" -timeout=10 \
+    -artifact_prefix="build-fuzz/$target-" "build-fuzz/corpus/$target" "fuzz/corpus/$target" \
+    >"build-fuzz/$target.log" 2>&1 &
+  fuzz_pids+=($!)
+done
+for i in "${!fuzz_pids[@]}"; do
+  if ! wait "${fuzz_pids[$i]}"; then
+    tail -n 40 "build-fuzz/${fuzz_targets[$i]}.log" >&2
+    exit 1
+  fi
+done
 
 echo "== manual page" >&2
 warnings=$(groff -ww -man -Tutf8 doc/celbox.1 2>&1 >/dev/null)

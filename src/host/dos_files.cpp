@@ -663,6 +663,12 @@ std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosN
   return OpenReplacing(HostPath(path, rootDir_, currentDir_), true);
 }
 
+std::string DosFileSystem::hostPath(const std::string& dosName) const {
+  DosPath path = ParseDosName(dosName);
+  if (path.printer) throw Failure(kAccessError);
+  return HostPath(path, rootDir_, currentDir_);
+}
+
 std::unique_ptr<FileStream> DosFileSystem::openNewForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kFileExists);

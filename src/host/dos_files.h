@@ -29,6 +29,10 @@ class DosFileSystem final : public Files {
   // appears before close(), which never replaces anything.
   std::unique_ptr<FileStream> openNewForOutput(const std::string& dosName) override;
 
+  // The host path a disk file's DOS name leads to, as the open calls find it: failure 64, 68 or
+  // 76 as they would give it, and 75 for the printer, which has no path.
+  std::string hostPath(const std::string& dosName) const;
+
  private:
   std::unique_ptr<FileStream> openPrinter();
 

@@ -1,0 +1,98 @@
+// The retrieve reader on arbitrary file contents, through the real file layer: whatever the file
+// holds gives a drawing, and the same drawing however the reads of the file are cut.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/failure.h"
+#include "files/retrieve.h"
+#include "host/dos_files.h"
+
+namespace {
+
+using namespace celbox;
+
+// Hands out at most `most` bytes a read.
+class SmallReads : public FileStream {
+ public:
+  SmallReads(std::unique_ptr<FileStream> inner, std::size_t most)
+      : inner_(std::move(inner)), most_(most) {}
+  bool isDevice() const override { return inner_->isDevice(); }
+  void write(std::string_view bytes) override { inner_->write(bytes); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    return inner_->read(buffer, std::min(size, most_));
+  }
+  void close() override { inner_->close(); }
+
+ private:
+  std::unique_ptr<FileStream> inner_;
+  std::size_t most_;
+};
+
+// A broken promise: named on standard error, then the fuzzer's crash report.
+void Check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "broken: %s\n", what);
+  std::abort();
+}
+
+// A directory of the run's own, removed when the run ends.
+struct Scratch {
+  Scratch() {
+    char pattern[] = "/tmp/celbox-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+const std::string& Directory() {
+  static const Scratch scratch;
+  return scratch.path;
+}
+
+LoadedDrawing Load(DosFileSystem& files, const std::string& name, std::size_t most) {
+  std::unique_ptr<FileStream> channel;
+  return ReadDrawingFile(
+      name,
+      [&]() -> std::unique_ptr<FileStream> {
+        auto stream = files.openForInput(name);
+        if (most == 0) return stream;
+        return std::make_unique<SmallReads>(std::move(stream), most);
+      },
+      channel);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  // The first byte chooses the name (and so the plain or the ANSI form) and the read size.
+  const std::string name = (data[0] & 1) ? "PIC.ANS" : "PIC.CBX";
+  const std::size_t most = (data[0] >> 1) % 9 + 1;
+  {
+    std::ofstream out(Directory() + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
+  }
+  DosFileSystem files("/", Directory(), "");
+  try {
+    LoadedDrawing whole = Load(files, name, 0);
+    LoadedDrawing cut = Load(files, name, most);
+    Check(whole.cells == cut.cells && whole.ansi == cut.ansi,
+          "the reads' sizes change the drawing");
+  } catch (const Failure&) {
+    Check(false, "a readable regular file gives no drawing");
+  }
+  return 0;
+}
