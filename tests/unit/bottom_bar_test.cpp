@@ -130,30 +130,36 @@ TEST_F(BottomBar, F10LeavesOnlyTheBar) {
   EXPECT_EQ(TextAt(p, 22, 80, 80), " ");
 }
 
-// The three keys reach their handlers from the drawing loop.
-TEST(BottomBarKeys, F2AndF9InTheDrawingLoop) {
+// The three keys reach their handlers from the drawing loop. A pick of the palette's first cell
+// (which writes it back in the drawing colour), a cell painted with it, then F9 or F10: both draw
+// the bar again; F9 keeps the drawing and its banner, F10 clears both.
+TEST(BottomBarKeys, F9AndF10InTheDrawingLoop) {
+  const struct {
+    int fkey;
+    uint8_t painted;
+    bool bannerKept;
+  } cases[] = {{9, 128, true}, {10, ' ', false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fkey);
+    testing::ScriptedHost host;
+    Program p(host.ports());
+    host.after(0.1).move(1, 22).after(0.1).click(1, 22);
+    host.after(0.1).move(10, 5).after(0.1).click(10, 5);
+    host.after(0.1).fkey(c.fkey).after(0.1).move(10, 5);
+    ASSERT_FALSE(testing::RunScript(p).exited);
+    EXPECT_EQ(At(p, 5, 10).ch, c.painted);
+    EXPECT_EQ(At(p, 22, 1), (Cell{128, 14})) << "the pick's write-back is repainted";
+    EXPECT_EQ(TextAt(p, 13).find("CelBox") != std::string::npos, c.bannerKept);
+  }
+}
+
+TEST(BottomBarKeys, F2InTheDrawingLoopOffersTheLowHalf) {
   testing::ScriptedHost host;
   Program p(host.ports());
-  host.after(0.1).fkey(2).after(0.1).move(5, 22).after(0.1).click(5, 22);
-  host.after(0.1).move(10, 5).after(0.1).click(10, 5).after(0.1).fkey(9).after(0.1).move(10, 5);
+  host.after(0.1).fkey(2).after(0.1).move(5, 22).after(0.1).click(5, 22).after(0.1).move(10, 5);
   ASSERT_FALSE(testing::RunScript(p).exited);
   EXPECT_EQ(p.LowHalfPalette, -1);
   EXPECT_EQ(p.CurrentChar, std::string(1, '\5'));
-  EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10).ch, 5);
-  EXPECT_EQ(p.console.cellAt(kDrawingPage, 22, 5).attr, 14);  // the pick's write-back is repainted
-}
-
-TEST(BottomBarKeys, F10InTheDrawingLoop) {
-  testing::ScriptedHost host;
-  Program p(host.ports());
-  host.after(0.1).move(1, 22).after(0.1).click(1, 22);
-  host.after(0.1).move(10, 5).after(0.1).click(10, 5).after(0.1).fkey(10).after(0.1).move(10, 5);
-  ASSERT_FALSE(testing::RunScript(p).exited);
-  EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10).ch, ' ');
-  EXPECT_EQ(p.console.cellAt(kDrawingPage, 22, 1).ch, 128);
-  for (int column = 1; column <= 80; ++column) {
-    EXPECT_EQ(p.console.cellAt(kDrawingPage, 13, column).ch, ' ');  // the banner is gone too
-  }
 }
 
 }  // namespace

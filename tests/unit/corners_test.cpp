@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "console/colors.h"
@@ -121,32 +122,37 @@ TEST(PickCorners, AToolStartedWhileTheMarkerIsBeingWrittenKeepsAColourNumber) {
   EXPECT_EQ(rig.p.ModeActive, 0);
 }
 
-TEST(PickCorners, PressesBeforeTheToolAreDiscarded) {
-  ToolRig rig;
-  rig.host.click(3, 3);
-  rig.p.mouse.GetButtons();  // the press is counted before the tool starts
-  rig.click(10, 5).click(20, 8);
-  Rect r;
-  ASSERT_TRUE(Pick(rig, r));
-  EXPECT_EQ(r, (Rect{10, 5, 20, 8}));
-}
-
-TEST(PickCorners, SeveralPressesBetweenPassesTakeOneCorner) {
-  ToolRig rig;
-  rig.host.move(10, 5).after(0.05).click(10, 5).click(10, 5).click(10, 5).after(0.05);
-  rig.click(20, 8);
-  Rect r;
-  ASSERT_TRUE(Pick(rig, r));
-  EXPECT_EQ(r, (Rect{10, 5, 20, 8}));
-}
-
-TEST(PickCorners, RightPressesAreIgnored) {
-  ToolRig rig;
-  rig.host.move(30, 3).after(0.05).click(30, 3, 2).after(0.05);
-  rig.click(10, 5).click(20, 8);
-  Rect r;
-  ASSERT_TRUE(Pick(rig, r));
-  EXPECT_EQ(r, (Rect{10, 5, 20, 8}));
+// Presses that are not a corner: made before the tool started, several within one pass, the right
+// button's. Either way the corners come out as (10, 5) and (20, 8).
+TEST(PickCorners, OnlyOneLeftPressPerPassAfterTheStartTakesACorner) {
+  struct Case {
+    const char* what;
+    std::function<void(ToolRig&)> input;
+  } cases[] = {
+      {"a press before the tool started",
+       [](ToolRig& rig) {
+         rig.host.click(3, 3);
+         rig.p.mouse.GetButtons();  // the press is counted before the tool starts
+         rig.click(10, 5).click(20, 8);
+       }},
+      {"several presses between two passes",
+       [](ToolRig& rig) {
+         rig.host.move(10, 5).after(0.05).click(10, 5).click(10, 5).click(10, 5).after(0.05);
+         rig.click(20, 8);
+       }},
+      {"a right press",
+       [](ToolRig& rig) {
+         rig.host.move(30, 3).after(0.05).click(30, 3, 2).after(0.05);
+         rig.click(10, 5).click(20, 8);
+       }},
+  };
+  for (const Case& c : cases) {
+    ToolRig rig;
+    c.input(rig);
+    Rect r;
+    ASSERT_TRUE(Pick(rig, r)) << c.what;
+    EXPECT_EQ(r, (Rect{10, 5, 20, 8})) << c.what;
+  }
 }
 
 TEST(PickCorners, PointerRightOfThePaletteIsPushedBackToRow21) {

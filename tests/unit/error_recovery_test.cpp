@@ -50,8 +50,8 @@ class RecordingHost : public testing::ScriptedHost {
   std::function<void()> beforePoll;
 };
 
-class Recovery : public ::testing::Test {
- protected:
+// A program whose F4 fails, with a drawing to keep through the recovery.
+struct RecoveryRig {
   // F4 fails with `failure` (the test's way into the recovery).
   void FailOnF4(std::function<void()> fail) {
     p.hotKeys.BindKey(kF4, [fail] { fail(); });
@@ -81,41 +81,40 @@ class Recovery : public ::testing::Test {
   Program p{host.ports()};
 };
 
-TEST_F(Recovery, FileNotFoundFlashesTheNoticeOverTheDrawingAndKeepsIt) {
-  FailOnF4([] { throw Failure(53); });
-  Paint();
-  host.after(0.1).fkey(4).after(2).move(6, 6);
-  ASSERT_FALSE(testing::RunScript(p).exited);
-  EXPECT_TRUE(host.showed(15, 35, "  BAD FILE NAME  ", 132));
-  EXPECT_TRUE(host.showed(15, 36, "\x89", 15));  // the drawing never left the screen
-  ExpectDrawingKept();
-  ExpectDrawingResumed();
-  EXPECT_EQ(p.hotKeys.state(kF4), HotKeyTable::State::On);
-}
+class Recovery : public ::testing::Test, public RecoveryRig {};
 
-TEST_F(Recovery, FailuresFromOutsideShowTheirMessage) {
+// A failure from outside the program: its notice over the drawing, which is kept, and drawing
+// goes on, also when the failure came while the shell page was on view.
+TEST(RecoveryFromOutside, TheNoticeFlashesOverTheKeptDrawingAndDrawingGoesOn) {
   const struct {
     Failure failure;
     const char* notice;
-  } cases[] = {{Failure(61), "  Disk full  "},
-               {Failure(24), "  Device timeout  "},
-               {Failure(76), "  Path not found  "},
-               {Failure(5, true), "  Illegal function call  "},
-               {Failure(7, true), "  Out of memory  "}};
+    bool onTheShellPage;
+  } cases[] = {{Failure(53), "  BAD FILE NAME  ", false},
+               {Failure(61), "  Disk full  ", true},
+               {Failure(24), "  Device timeout  ", true},
+               {Failure(76), "  Path not found  ", true},
+               {Failure(5, true), "  Illegal function call  ", true},
+               {Failure(7, true), "  Out of memory  ", true}};
   for (const auto& c : cases) {
-    RecordingHost host;
-    Program p(host.ports());
+    SCOPED_TRACE(c.notice);
+    RecoveryRig rig;
     Failure failure = c.failure;
-    p.hotKeys.BindKey(kF4, [&] {
-      p.console.SelectPages(kShellPage, kShellPage);  // as the command shell does
+    Program& p = rig.p;
+    rig.FailOnF4([&] {
+      if (c.onTheShellPage) p.console.SelectPages(kShellPage, kShellPage);  // as F3 does
       throw failure;
     });
-    p.hotKeys.KeyOn(kF4);
-    host.after(0.1).fkey(4).after(2).move(6, 6);
-    ASSERT_FALSE(testing::RunScript(p).exited) << c.notice;
-    EXPECT_TRUE(host.showed(15, 35, c.notice, 132)) << c.notice;
-    EXPECT_EQ(p.console.visiblePage(), kDrawingPage) << c.notice;
-    EXPECT_NE(TextAt(p, 13).find("CelBox"), std::string::npos) << c.notice;  // drawing kept
+    rig.Paint();
+    rig.host.after(0.1).fkey(4).after(2).move(6, 6);
+    ASSERT_FALSE(testing::RunScript(p).exited);
+    EXPECT_TRUE(rig.host.showed(15, 35, c.notice, 132));
+    if (!c.onTheShellPage) {
+      EXPECT_TRUE(rig.host.showed(15, 36, "\x89", 15)) << "the drawing never left the screen";
+    }
+    rig.ExpectDrawingKept();
+    rig.ExpectDrawingResumed();
+    EXPECT_EQ(p.hotKeys.state(kF4), HotKeyTable::State::On);
   }
 }
 
@@ -195,21 +194,20 @@ TEST_F(Recovery, TheNoticeLeavesTheColoursAndACapsLockOfTheUsersOwn) {
 
 // A tool's own colours in force when the failure came (the corner marker's 0 on 7, the name
 // box's 14 on 1) go with the tool: drawing resumes on black.
-TEST_F(Recovery, DrawingResumesOnBlackWhateverColoursTheAbandonedToolHadSet) {
+TEST(RecoveryFromOutside, DrawingResumesOnBlackWhateverColoursTheAbandonedToolHadSet) {
   for (auto [foreground, background] : {std::pair{0, 7}, std::pair{14, 1}}) {
-    RecordingHost host;
-    Program p(host.ports());
-    p.hotKeys.BindKey(kF4, [&, f = foreground, b = background] {
+    RecoveryRig rig;
+    Program& p = rig.p;
+    rig.FailOnF4([&, f = foreground, b = background] {
       p.console.SetColors(f, b);
       throw Failure(53);
     });
-    p.hotKeys.KeyOn(kF4);
-    host.after(0.1).fkey(4).after(2).move(10, 22).after(0.1).click(10, 22);
-    host.after(0.1).move(3, 2).after(0.1).click(3, 2).after(0.1).move(30, 10);
+    rig.host.after(0.1).fkey(4).after(2).move(10, 22).after(0.1).click(10, 22);
+    rig.host.after(0.1).move(3, 2).after(0.1).click(3, 2).after(0.1).move(30, 10);
     ASSERT_FALSE(testing::RunScript(p).exited);
     EXPECT_EQ(p.console.background(), 0) << background;
-    EXPECT_EQ(p.console.cellAt(kDrawingPage, 2, 3), (Cell{137, 15})) << background;
-    EXPECT_EQ(p.console.cellAt(kDrawingPage, 24, 1).attr & 0x70, 0) << "the bar on black";
+    EXPECT_EQ(At(p, 2, 3), (Cell{137, 15})) << background;
+    EXPECT_EQ(At(p, 24, 1).attr & 0x70, 0) << "the bar on black";
   }
 }
 

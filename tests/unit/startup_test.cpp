@@ -27,7 +27,7 @@ class StartUpRun : public ::testing::Test {
     host.after(0.1).move(column, row);
     ASSERT_FALSE(testing::RunScript(p).exited);
   }
-  std::string StatusLine() { return TextAt(p, 24, 23, 48, kDrawingPage); }
+  std::string StatusLine() { return TextAt(p, 24, 23, 48); }
 
   testing::ScriptedHost host;
   Program p{host.ports()};
@@ -38,7 +38,7 @@ TEST_F(StartUpRun, ShowsTheDrawingPageReadyToDraw) {
   EXPECT_EQ(p.console.activePage(), kDrawingPage);
   EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
   EXPECT_EQ(At(p, 22, 1).ch, 128);
-  EXPECT_NE(TextAt(p, 13, 1, 80, kDrawingPage).find("CelBox"), std::string::npos);
+  EXPECT_NE(TextAt(p, 13, 1, 80).find("CelBox"), std::string::npos);
   EXPECT_EQ(p.CurrentColor, 15);
   EXPECT_EQ(p.console.foreground(), 15);
   EXPECT_EQ(p.CurrentChar, "");
@@ -137,7 +137,7 @@ TEST_F(StartUpRun, PaintingOnRow23ScrollsNothing) {
   ClickAt(host, 10, 23);
   Run(10, 23);
   EXPECT_EQ(At(p, 23, 10).ch, 200);
-  EXPECT_NE(TextAt(p, 13, 1, 80, kDrawingPage).find("CelBox"), std::string::npos);
+  EXPECT_NE(TextAt(p, 13, 1, 80).find("CelBox"), std::string::npos);
   EXPECT_EQ(At(p, 22, 10).ch, 137);
 }
 
@@ -149,34 +149,33 @@ TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
     Program p(host.ports());
     host.after(0.1).move(5, 5);
     ASSERT_FALSE(testing::RunScript(p, line).exited);
-    EXPECT_EQ(TextAt(p, 1, 1, 6, kDrawingPage), "hello ") << line;
-    EXPECT_EQ(TextAt(p, 22, 1, 1, kDrawingPage), "\x80");
+    EXPECT_EQ(TextAt(p, 1, 1, 6), "hello ") << line;
+    EXPECT_EQ(TextAt(p, 22, 1, 1), "\x80");
     EXPECT_EQ(p.ModeActive, 0);
   }
 }
 
-TEST(StartUpCommandLine, AMissingFileFlashesTheNoticeAndDrawingStarts) {
-  testing::ScriptedHost host;
-  Program p(host.ports());
-  host.after(2).move(5, 5);
-  ASSERT_FALSE(testing::RunScript(p, "missing").exited);
-  EXPECT_EQ(p.ModeActive, 0);
-  EXPECT_EQ(p.hotKeys.state(binding::kF5), HotKeyTable::State::On);
-  EXPECT_EQ(TextAt(p, 15, 35, 51, kDrawingPage), std::string(17, ' '));  // the notice is gone
-  EXPECT_NE(TextAt(p, 13, 1, 80, kDrawingPage).find("CelBox"), std::string::npos);
-  EXPECT_EQ(TextAt(p, 24, 23, 27, kDrawingPage), "ascii");
-}
-
-TEST(StartUpCommandLine, ARejectedNameFlashesTheNoticeOfAMissingFile) {
-  testing::ScriptedHost host;
-  Program p(host.ports());
-  host.after(0.5).move(5, 5);
-  ASSERT_FALSE(testing::RunScript(p, "much.too.long").exited);
-  EXPECT_EQ(p.ModeActive, 0);
-  EXPECT_EQ(p.CommandLineName, "");
-  EXPECT_GE(host.now(), 1);                                              // the one-second notice
-  EXPECT_EQ(TextAt(p, 15, 35, 51, kDrawingPage), std::string(17, ' '));  // and gone again
-  EXPECT_EQ(TextAt(p, 24, 23, 27, kDrawingPage), "ascii");
+// A name that names no file, and one the DOS rules refuse: the notice of a missing file for a
+// second, then drawing starts on the banner with the file menu's key on.
+TEST(StartUpCommandLine, ANameThatLoadsNothingFlashesTheNoticeAndDrawingStarts) {
+  const struct {
+    const char* line;
+    const char* name;
+  } cases[] = {{"missing", "MISSING.CBX"}, {"much.too.long", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    testing::ScriptedHost host;
+    Program p(host.ports());
+    host.after(0.5).move(5, 5);
+    ASSERT_FALSE(testing::RunScript(p, c.line).exited);
+    EXPECT_EQ(p.CommandLineName, c.name);
+    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_EQ(p.hotKeys.state(binding::kF5), HotKeyTable::State::On);
+    EXPECT_GE(host.now(), 1);                                // the one-second notice
+    EXPECT_EQ(TextAt(p, 15, 35, 51), std::string(17, ' '));  // and gone again
+    EXPECT_NE(TextAt(p, 13).find("CelBox"), std::string::npos);
+    EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");
+  }
 }
 
 TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
