@@ -101,6 +101,24 @@ TEST(RescueE2e, AnUnchangedDrawingLeavesNoFile) {
   EXPECT_FALSE(fs::exists(dir.path() + "/RESCUE.CBX"));
 }
 
+// A hang-up while the command shell has the terminal: the shell is hung up on too, and the
+// drawing is kept.
+TEST(RescueE2e, AHangUpDuringTheShellEndsBoth) {
+  ScratchDirectory dir;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  options.environment = {"COMSPEC=/bin/sh", "PS1=$ "};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Paint(t, 2, 3);
+  t.fkey(3);
+  ASSERT_TRUE(t.waitFor([&] { return t.output().ends_with("$ "); })) << t.screenText();
+  t.signal(SIGHUP);
+  EXPECT_EQ(t.waitExit(2), 128 + SIGHUP);
+  EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to RESCUE.CBX\r\n");
+  EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n\r\n \x80\r\n"));
+}
+
 // The current directory can take no file (here: it was removed): the home directory has it.
 TEST(RescueE2e, WithoutAWritableCurrentDirectoryTheFileGoesHome) {
   ScratchDirectory home, work;
