@@ -37,42 +37,28 @@ enum class EditKey {
   Typed
 };
 
+// The extended keys text mode acts on, by scan code.
+constexpr struct {
+  uint8_t scan;
+  EditKey key;
+} kExtendedEditKeys[] = {{scan::kHome, EditKey::Home},   {scan::kUp, EditKey::Up},
+                         {scan::kPgUp, EditKey::PgUp},   {scan::kLeft, EditKey::Left},
+                         {scan::kRight, EditKey::Right}, {scan::kEnd, EditKey::End},
+                         {scan::kDown, EditKey::Down},   {scan::kPgDn, EditKey::PgDn},
+                         {scan::kIns, EditKey::Ins},     {scan::kDel, EditKey::Del}};
+
 // A key as PollKey gives it: one character, or 0 and the scan code of an extended key.
 EditKey EditKeyOf(const std::string& key) {
   if (key.size() != 2) {
-    switch (static_cast<uint8_t>(key[0])) {
-      case kEnter:
-        return EditKey::Enter;
-      case kBackspace:
-        return EditKey::Backspace;
-      default:
-        return EditKey::Typed;
-    }
+    uint8_t code = static_cast<uint8_t>(key[0]);
+    return code == kEnter       ? EditKey::Enter
+           : code == kBackspace ? EditKey::Backspace
+                                : EditKey::Typed;
   }
-  switch (static_cast<uint8_t>(key[1])) {
-    case scan::kHome:
-      return EditKey::Home;
-    case scan::kUp:
-      return EditKey::Up;
-    case scan::kPgUp:
-      return EditKey::PgUp;
-    case scan::kLeft:
-      return EditKey::Left;
-    case scan::kRight:
-      return EditKey::Right;
-    case scan::kEnd:
-      return EditKey::End;
-    case scan::kDown:
-      return EditKey::Down;
-    case scan::kPgDn:
-      return EditKey::PgDn;
-    case scan::kIns:
-      return EditKey::Ins;
-    case scan::kDel:
-      return EditKey::Del;
-    default:
-      return EditKey::Typed;
+  for (const auto& extended : kExtendedEditKeys) {
+    if (static_cast<uint8_t>(key[1]) == extended.scan) return extended.key;
   }
+  return EditKey::Typed;
 }
 
 int FirstNonBlankColumn(Console& console, int row) {

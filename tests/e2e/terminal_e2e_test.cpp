@@ -31,6 +31,14 @@ void ExpectRestored(const PtyTerminal& t) {
   EXPECT_TRUE(t.cookedMode()) << "raw mode left on";
 }
 
+// The terminal taken again after a stop: the screen drawn afresh, and the pointer answered.
+void ExpectDrawingAgain(PtyTerminal& t) {
+  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+  EXPECT_FALSE(t.cookedMode()) << "raw mode back";
+  t.move(20, 3);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+}
+
 TEST(TerminalE2e, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     SCOPED_TRACE(strsignal(sig));
@@ -54,10 +62,7 @@ TEST(TerminalE2e, AStopThatCannotStopLeavesTheProgramWorking) {
     return t.output().find("\x1b[?1049h", before) != std::string::npos;
   })) << "taken over again";
   EXPECT_NE(t.output().find("\x1b[?1049l", before), std::string::npos) << "given back first";
-  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << "redrawn in full" << t.screenText();
-  EXPECT_FALSE(t.cookedMode());
-  t.move(20, 3);
-  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  ExpectDrawingAgain(t);
   t.signal(SIGTERM);
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
   ExpectRestored(t);
@@ -82,9 +87,7 @@ TEST(TerminalE2e, AStopGivesTheTerminalBackUntilTheJobIsBroughtBack) {
   t.bringBack();
   ASSERT_TRUE(t.waitFor([&] { return !t.cookedMode(); })) << "raw mode back";
   EXPECT_NE(t.output().find("\x1b[?1049h", before), std::string::npos) << "the alternate screen";
-  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
-  t.move(20, 3);
-  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  ExpectDrawingAgain(t);
   t.signal(SIGTERM);
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
   ExpectRestored(t);
@@ -105,9 +108,7 @@ TEST(TerminalE2e, AContinueAfterAnyStopTakesTheTerminalAgain) {
   })) << "mouse reporting back";
   EXPECT_NE(t.output().find("\x1b[?1049h", before), std::string::npos) << "the alternate screen";
   EXPECT_TRUE(t.waitFor([&] { return !t.cookedMode(); })) << "raw mode back";
-  EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
-  t.move(20, 3);
-  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  ExpectDrawingAgain(t);
 }
 
 // Started with hang-ups ignored (nohup): a SIGHUP stays ignored, and the program works on.
