@@ -370,9 +370,13 @@ void Terminal::write(std::string_view bytes) {
 
 std::size_t Terminal::read(char* buffer, std::size_t size) {
   ssize_t n = ::read(input_, buffer, size);
+  bool saidReady = saidReady_;
+  saidReady_ = false;
   if (n > 0) return static_cast<std::size_t>(n);
-  // Raw mode reads return 0 when nothing has come; an error other than an interruption means
-  // the terminal is gone (EIO once its other side has closed).
+  // Raw mode reads return 0 when nothing has come, but nothing after poll() said input was
+  // there is the end of the input; an error other than an interruption means the terminal is
+  // gone too (EIO once its other side has closed).
+  if (n == 0 && saidReady) gone_ = true;
   if (n < 0 && errno != EINTR && errno != EAGAIN) gone_ = true;
   return 0;
 }
@@ -387,6 +391,7 @@ void Terminal::wait(int timeoutMs) {
     }
   }
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gone_ = true;
+  saidReady_ = (fds[0].revents & POLLIN) != 0;
 }
 
 // The flag alone tells: no system call on the busy path. The wake-up byte is drained by wait().

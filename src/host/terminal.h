@@ -76,6 +76,7 @@ class Terminal {
   bool handedOver_ = false;
   bool restored_ = false;
   bool gone_ = false;
+  bool saidReady_ = false;  // the last wait() found input to read
   int rows_ = 25;
   int columns_ = 80;
 };
