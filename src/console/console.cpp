@@ -4,11 +4,11 @@
 
 namespace celbox {
 
-Console::Console(Display& host)
-    : host_(host),
+Console::Console(Display& display)
+    : display_(display),
       screen_([this] { ringBell(); }),
-      keyboard_(host, *this),
-      pacer_(host, screen_, keyboard_) {}
+      keyboard_(display, *this),
+      pacer_(display, screen_, keyboard_) {}
 
 void Console::attachMouse(MouseDriver* mouse) {
   keyboard_.attachMouse(mouse);
@@ -20,7 +20,7 @@ void Console::attachMouse(MouseDriver* mouse) {
 void Console::ringBell() {
   if (oneBellPerFrame_ && bellFrame_ == pacer_.framesSent()) return;
   bellFrame_ = pacer_.framesSent();
-  host_.bell();
+  display_.bell();
 }
 
 void Console::beginOperation() {

@@ -24,7 +24,7 @@ class Console {
   static constexpr int kPages = TextScreen::kPages;
   static constexpr std::size_t kKeyBufferLimit = KeyboardSide::kKeyBufferLimit;
 
-  explicit Console(Display& host);
+  explicit Console(Display& display);
 
   // Wiring, done once by the program. The key taker sees every key-down event with the
   // ShiftStateByte as it was before the key acts and returns true when it takes the key (the
@@ -90,7 +90,7 @@ class Console {
   bool serviceDue() const { return serviceDue_; }
 
   // Direct access for the program's own machinery and for tests.
-  Display& display() { return host_; }
+  Display& display() { return display_; }
   const Cell& cellAt(int page, int row, int column) const {
     return screen_.cellAt(page, row, column);
   }
@@ -120,7 +120,7 @@ class Console {
   void dropKeysTypedBefore(uint64_t count) { keyboard_.dropKeysTypedBefore(count); }
 
  private:
-  Display& host_;
+  Display& display_;
   TextScreen screen_;
   KeyboardSide keyboard_;
   FramePacer pacer_;

@@ -35,7 +35,7 @@ void FramePacer::presentIfDue() {
   // Counted from the first read that found something new, not from the last frame: the pass
   // that follows a mouse report then completes (pointer moved and cell painted) and goes out as
   // one frame when the program next waits.
-  int64_t now = host_.monotonicMs();
+  int64_t now = display_.monotonicMs();
   if (changedSinceMs_ < 0) {
     changedSinceMs_ = now;
   } else if (now - changedSinceMs_ >= kBusyFrameMs) {
@@ -46,7 +46,7 @@ void FramePacer::presentIfDue() {
 void FramePacer::present() {
   VisibleState view = currentVisibleState();
   if (presentedOnce_ && view == presented_) return;
-  host_.present(composeFrame());
+  display_.present(composeFrame());
   ++framesSent_;
   presented_ = view;
   presentedOnce_ = true;

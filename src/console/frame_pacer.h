@@ -20,8 +20,8 @@ class FramePacer {
   // The operations that read input.
   enum class InputRead { Key, Pointer, Buttons, PressCounts };
 
-  FramePacer(Display& host, const TextScreen& screen, KeyboardSide& keyboard)
-      : host_(host), screen_(screen), keyboard_(keyboard) {}
+  FramePacer(Display& display, const TextScreen& screen, KeyboardSide& keyboard)
+      : display_(display), screen_(screen), keyboard_(keyboard) {}
   void attachMouse(const MouseDriver* mouse) { mouse_ = mouse; }
 
   // Called by the operations that read input: when neither input nor the visible screen has
@@ -51,7 +51,7 @@ class FramePacer {
   };
   VisibleState currentVisibleState() const;
 
-  Display& host_;
+  Display& display_;
   const TextScreen& screen_;
   KeyboardSide& keyboard_;
   const MouseDriver* mouse_ = nullptr;

@@ -15,13 +15,14 @@ constexpr double kDaySeconds = 86400.0;
 
 }  // namespace
 
-KeyboardSide::KeyboardSide(Display& host, Console& console) : host_(host), console_(console) {
+KeyboardSide::KeyboardSide(Display& display, Console& console)
+    : display_(display), console_(console) {
   events_.reserve(64);
 }
 
 void KeyboardSide::takeInput(int waitMs) {
   events_.clear();
-  host_.pollInput(events_, waitMs);
+  display_.pollInput(events_, waitMs);
   for (const InputEvent& event : events_) {
     ++inputCount_;
     if (const KeyEvent* key = std::get_if<KeyEvent>(&event)) {
@@ -50,7 +51,7 @@ float KeyboardSide::ClockSeconds() {
 
 double KeyboardSide::readClock() {
   console_.beginOperation();
-  return host_.timeOfDay();
+  return display_.timeOfDay();
 }
 
 void KeyboardSide::Delay(double seconds) {

@@ -22,7 +22,7 @@ class KeyboardSide {
   static constexpr std::size_t kKeyBufferLimit = 4096;
 
   // `console` starts the operations that Delay is made of and presents before it waits.
-  KeyboardSide(Display& host, Console& console);
+  KeyboardSide(Display& display, Console& console);
 
   void attachMouse(MouseDriver* mouse) { mouse_ = mouse; }
   void setKeyTaker(std::function<bool(const KeyEvent&, uint8_t shiftState)> taker) {
@@ -56,7 +56,7 @@ class KeyboardSide {
   void handleKey(const KeyEvent& key);
   void pushKey(TranslatedKey code);
 
-  Display& host_;
+  Display& display_;
   Console& console_;
   MouseDriver* mouse_ = nullptr;
   std::function<bool(const KeyEvent&, uint8_t)> keyTaker_;

@@ -60,11 +60,6 @@ void EndIfAsked() {
   if (int sig = PendingEndSignal(); sig != 0) throw EndFromOutside{sig};
 }
 
-int64_t MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 constexpr int kSymlinkHops = 40;
 
 bool IsSeparator(char c) {
@@ -425,13 +420,13 @@ void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs) {
   // A reader that has gone and a file-size limit are errors to report, not signals that end the
   // program.
   SignalsIgnored quiet({SIGPIPE, SIGXFSZ});
-  int64_t deadline = MonotonicMs() + timeoutMs;
+  int64_t deadline = MonotonicNowMs() + timeoutMs;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       EndIfAsked();
-      int64_t left = deadline - MonotonicMs();
+      int64_t left = deadline - MonotonicNowMs();
       if (left <= 0) throw Failure(kDeviceTimeout);
       pollfd room{fd, POLLOUT, 0};
       ::poll(&room, 1, static_cast<int>(left));
@@ -440,7 +435,7 @@ void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs) {
     if (n < 0) throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceFault);
     if (n == 0) throw Failure(kDeviceIoError);
     bytes.remove_prefix(static_cast<std::size_t>(n));
-    deadline = MonotonicMs() + timeoutMs;  // progress: the device is alive
+    deadline = MonotonicNowMs() + timeoutMs;  // progress: the device is alive
   }
 }
 
@@ -504,7 +499,7 @@ class PrinterCommand : public FileStream {
     ::close(fd_);
     fd_ = -1;
     // A command that fails at once says so; one still at work is left to finish on its own.
-    int64_t deadline = MonotonicMs() + timeouts_.exitGraceMs;
+    int64_t deadline = MonotonicNowMs() + timeouts_.exitGraceMs;
     int status = 0;
     pid_t pid = pid_;
     pid_ = -1;
@@ -512,7 +507,7 @@ class PrinterCommand : public FileStream {
       pid_t got = waitpid(pid, &status, WNOHANG);
       if (got == pid) break;
       if (got < 0 && errno != EINTR) return;
-      if (MonotonicMs() >= deadline) {
+      if (MonotonicNowMs() >= deadline) {
         ReapInBackground(pid);
         return;
       }
@@ -525,16 +520,16 @@ class PrinterCommand : public FileStream {
   // Waits until the command has read everything in the pipe, or has gone. No progress for the
   // deadline is a device timeout.
   void awaitDrained() {
-    int64_t deadline = MonotonicMs() + timeouts_.progressMs;
+    int64_t deadline = MonotonicNowMs() + timeouts_.progressMs;
     int queued = -1;
     for (;;) {
       int now = 0;
       if (ioctl(fd_, FIONREAD, &now) != 0 || now == 0) return;
       pollfd gone{fd_, 0, 0};  // POLLERR alone: the reading end is closed
       if (::poll(&gone, 1, 0) > 0 && (gone.revents & POLLERR)) return;
-      if (now != queued) deadline = MonotonicMs() + timeouts_.progressMs;
+      if (now != queued) deadline = MonotonicNowMs() + timeouts_.progressMs;
       queued = now;
-      if (MonotonicMs() >= deadline) throw Failure(kDeviceTimeout);
+      if (MonotonicNowMs() >= deadline) throw Failure(kDeviceTimeout);
       EndIfAsked();
       ::poll(nullptr, 0, kRetryPauseMs);
     }
@@ -636,13 +631,13 @@ int TransferFailure(int err) {
 }
 
 std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
-  int64_t deadline = MonotonicMs() + timeoutMs;
+  int64_t deadline = MonotonicNowMs() + timeoutMs;
   for (;;) {
     ssize_t n = ::read(fd, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno != EAGAIN) throw Failure(TransferFailure(errno));
-    if (MonotonicMs() >= deadline) throw Failure(kDeviceIoError);
+    if (MonotonicNowMs() >= deadline) throw Failure(kDeviceIoError);
     EndIfAsked();
     // A regular file counts as always ready for poll(): pause a little between the tries.
     pollfd ready{fd, POLLIN, 0};
@@ -707,11 +702,11 @@ std::unique_ptr<FileStream> DosFileSystem::openPrinter() {
   }
   // Never blocking: a FIFO without a reader is tried again until a reader comes or the deadline
   // passes, and every write waits only as long as the device makes progress.
-  int64_t deadline = MonotonicMs() + timeouts_.progressMs;
+  int64_t deadline = MonotonicNowMs() + timeouts_.progressMs;
   int fd;
   while ((fd = open(device.c_str(), flags, 0666)) < 0) {
     if (errno == EINTR) continue;
-    if (errno != ENXIO || MonotonicMs() >= deadline) {
+    if (errno != ENXIO || MonotonicNowMs() >= deadline) {
       throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceTimeout);
     }
     EndIfAsked();
