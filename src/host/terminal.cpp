@@ -64,6 +64,10 @@ struct SignalState {
   std::atomic<std::size_t> restoreSize{0};
   char takeOver[kMaxTakeOver] = {};
   std::atomic<std::size_t> takeOverSize{0};
+  // The take-over once more, after a continue: the keyboard flags that may still be pushed are
+  // popped first, so that the terminal's stack of them never grows.
+  char retake[kPopKittyFlags.size() + kMaxTakeOver] = {};
+  std::atomic<std::size_t> retakeSize{0};
   termios saved{};
   termios raw{};
   std::atomic<int> input{0};
@@ -113,7 +117,7 @@ void TakeAgainFromHandler() {
   if (state != kTaken && state != kGivenForAStop) return;
   g_signals.state = kNotOurs;
   tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
-  WriteAll(g_signals.output, g_signals.takeOver, g_signals.takeOverSize);
+  WriteAll(g_signals.output, g_signals.retake, g_signals.retakeSize);
   g_signals.state = kTaken;
   g_signals.resized = true;
   char byte = 1;
@@ -168,18 +172,18 @@ void Install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
-extern "C" void OnStop(int);
-
 // A stop from outside (SIGTSTP; Ctrl-Z is a key): the terminal is given back while the program
-// sleeps. Where the stop cannot happen (no job control), the terminal is taken again at once.
+// sleeps, and the continue takes it again. Where the stop cannot happen (no job control), no
+// continue comes: the terminal is taken again at once.
 extern "C" void OnStop(int) {
   int savedErrno = errno;
-  bool taken = GiveBackFromHandler(kGivenForAStop);
+  GiveBackFromHandler(kGivenForAStop);
   signal(SIGTSTP, SIG_DFL);
+  Unblock(SIGCONT);  // its handler runs as soon as the process continues
   Unblock(SIGTSTP);
   raise(SIGTSTP);  // stopped here until SIGCONT
   Install(SIGTSTP, OnStop, SA_RESTART);
-  if (taken) TakeAgainFromHandler();
+  if (g_signals.state == kGivenForAStop) TakeAgainFromHandler();
   errno = savedErrno;
 }
 
@@ -303,6 +307,10 @@ void Terminal::publishSequences() {
   Copy(g_signals.takeOver, size, kTakeOver);
   if (kitty_) Copy(g_signals.takeOver, size, kPushKittyFlags);  // after the alternate screen
   g_signals.takeOverSize = size;
+  size = 0;
+  if (kitty_) Copy(g_signals.retake, size, kPopKittyFlags);
+  Copy(g_signals.retake, size, std::string_view(g_signals.takeOver, g_signals.takeOverSize));
+  g_signals.retakeSize = size;
   size = 0;
   if (kitty_) Copy(g_signals.restore, size, kPopKittyFlags);
   Copy(g_signals.restore, size, kModesOff);

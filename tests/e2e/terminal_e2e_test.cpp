@@ -94,21 +94,40 @@ TEST(TerminalE2e, AStopGivesTheTerminalBackUntilTheJobIsBroughtBack) {
 }
 
 // A stop that cannot be caught, and the terminal cooked meanwhile (a job-control shell does
-// that): the continue takes the terminal over again and draws the screen afresh.
+// that): the continue takes the terminal over again and draws the screen afresh. Under the kitty
+// protocol the keyboard flags are not pushed twice.
 TEST(TerminalE2e, AContinueAfterAnyStopTakesTheTerminalAgain) {
-  PtyTerminal t;
-  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
-  t.signal(SIGSTOP);
-  t.makeCooked();
-  ASSERT_TRUE(t.cookedMode());
-  std::size_t before = t.output().size();
-  t.signal(SIGCONT);
-  ASSERT_TRUE(t.waitFor([&] {
-    return t.output().find("\x1b[?1000h", before) != std::string::npos;
-  })) << "mouse reporting back";
-  EXPECT_NE(t.output().find("\x1b[?1049h", before), std::string::npos) << "the alternate screen";
-  EXPECT_TRUE(t.waitFor([&] { return !t.cookedMode(); })) << "raw mode back";
-  ExpectDrawingAgain(t);
+  for (bool kitty : {false, true}) {
+    SCOPED_TRACE(kitty ? "kitty" : "legacy");
+    PtyOptions options;
+    options.answerKittyQuery = kitty;
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
+    t.signal(SIGSTOP);
+    t.makeCooked();
+    ASSERT_TRUE(t.cookedMode());
+    std::size_t before = t.output().size();
+    t.signal(SIGCONT);
+    ASSERT_TRUE(t.waitFor([&] {
+      return t.output().find("\x1b[?1000h", before) != std::string::npos;
+    })) << "mouse reporting back";
+    EXPECT_NE(t.output().find("\x1b[?1049h", before), std::string::npos) << "the alternate screen";
+    EXPECT_TRUE(t.waitFor([&] { return !t.cookedMode(); })) << "raw mode back";
+    EXPECT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+    t.move(20, 3);
+    EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+    auto count = [&](std::string_view what) {
+      int n = 0;
+      for (std::size_t at = t.output().find(what); at != std::string::npos;
+           at = t.output().find(what, at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    EXPECT_EQ(count("\x1b[>"), count("\x1b[<u")) << "every push of the flags popped";
+  }
 }
 
 // Started with hang-ups ignored (nohup): a SIGHUP stays ignored, and the program works on.
