@@ -107,10 +107,11 @@ class WindowRun : public ::testing::Test {
     for (char** entry = environ; *entry != nullptr; ++entry) {
       if (!std::string_view(*entry).starts_with("COMSPEC=")) env.emplace_back(*entry);
     }
-    env.emplace_back("COMSPEC=/bin/sh");
+    env.emplace_back("COMSPEC=" + interpreter);
     program = std::make_unique<Program>(Ports{*host, files, shell, env});
   }
 
+  std::string interpreter = "/bin/sh";
   std::unique_ptr<ScriptedWindow> host;
   DosFileSystem files{"/", "/", ""};
   ProcessShell shell;
@@ -208,6 +209,16 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
   testing::RunScript(*program);
   EXPECT_TRUE(sawNotice);
   EXPECT_TRUE(sawOutput) << lastShell;
+  EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
+}
+
+TEST_F(WindowRun, AnInterpreterThatCannotStartIsSurvived) {
+  program.reset();
+  host.reset();
+  interpreter = "/nonexistent/sh";
+  SetUp();
+  host->step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)});
+  EXPECT_FALSE(testing::RunScript(*program).exited);
   EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
 }
 
