@@ -43,7 +43,7 @@ constexpr const char* kHelp =
     "Keys: left button paints the chosen character, right button erases; F1 help and\n"
     "colours, F2 other half of the characters, F3 shell, F5 file menu (save, retrieve,\n"
     "print), F9 refresh, F10 clear, Alt-B box, Alt-C copy, Alt-M move, Alt-T text,\n"
-    "Esc cancel or exit.\n"
+    "Ctrl-Z undo, Ctrl-Y redo, Esc cancel or exit.\n"
     "\n"
     "Needs a terminal of at least 80 x 24 cells that reports the mouse, or with --window a\n"
     "graphical display.\n"
