@@ -85,8 +85,10 @@ TEST(TerminalE2e, AStopGivesTheTerminalBackUntilTheJobIsBroughtBack) {
   EXPECT_EQ(t.output().find("\x1b[?1049h", before), std::string::npos) << "taken while stopped";
   before = t.output().size();
   t.bringBack();
-  ASSERT_TRUE(t.waitFor([&] { return !t.cookedMode(); })) << "raw mode back";
-  EXPECT_NE(t.output().find("\x1b[?1049h", before), std::string::npos) << "the alternate screen";
+  // Raw mode comes back a moment before the take-over bytes do: wait for both.
+  ASSERT_TRUE(t.waitFor([&] {
+    return !t.cookedMode() && t.output().find("\x1b[?1049h", before) != std::string::npos;
+  })) << "raw mode and the alternate screen back";
   ExpectDrawingAgain(t);
   t.signal(SIGTERM);
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
