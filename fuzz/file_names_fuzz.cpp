@@ -31,8 +31,9 @@ void Check(bool holds, const char* what) {
 // A sandbox: nothing is ever written outside it, and it goes when the run ends.
 struct Scratch {
   Scratch() {
-    char pattern[] = "/tmp/celbox-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
+    // Under TMPDIR: a run that is stopped leaves it there (the test command clears its own).
+    std::string pattern = (std::filesystem::temp_directory_path() / "celbox-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
     root = pattern;
     fs::create_directories(root / "start" / "DRAW" / "sub");
     fs::create_directories(root / "start" / "draw");

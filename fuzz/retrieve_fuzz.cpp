@@ -46,8 +46,9 @@ void Check(bool holds, const char* what) {
 // A directory of the run's own, removed when the run ends.
 struct Scratch {
   Scratch() {
-    char pattern[] = "/tmp/celbox-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
+    // Under TMPDIR: a run that is stopped leaves it there (the test command clears its own).
+    std::string pattern = (std::filesystem::temp_directory_path() / "celbox-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path = pattern;
   }
   ~Scratch() {

@@ -39,10 +39,12 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELBOX_
 cmake --build build-fuzz -j "$jobs"
 fuzz_targets=(input_decoder retrieve file_names)
 fuzz_pids=()
+# The targets' scratch files go here, not to /tmp: a fuzzer ends without cleaning up.
+rm -rf build-fuzz/tmp && mkdir -p build-fuzz/tmp
 for target in "${fuzz_targets[@]}"; do
   # New inputs go to a corpus in the build tree; the seeds in fuzz/corpus stay as they are.
   mkdir -p "build-fuzz/corpus/$target"
-  "build-fuzz/fuzz/fuzz_$target" -max_total_time="${CELBOX_FUZZ_SECONDS:-30}" -timeout=10 \
+  TMPDIR="$PWD/build-fuzz/tmp" "build-fuzz/fuzz/fuzz_$target" -max_total_time="${CELBOX_FUZZ_SECONDS:-30}" -timeout=10 \
     -artifact_prefix="build-fuzz/$target-" "build-fuzz/corpus/$target" "fuzz/corpus/$target" \
     >"build-fuzz/$target.log" 2>&1 &
   fuzz_pids+=($!)
