@@ -41,6 +41,7 @@ void EscHandler(Program& p) {
     return;
   }
 
+  p.endChosen = true;  // the farewell replaces the drawing: nothing is left to rescue
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   p.console.ClearScreen();
   p.console.SetColor(9);

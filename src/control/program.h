@@ -91,6 +91,8 @@ struct Program {
   DrawingCells drawingAsKept{};
   // The drawing as it was when an unrecoverable failure began to cover it with its report.
   std::optional<DrawingCells> drawingBeforeReport;
+  // The user answered that the program is to end: the drawing is given up.
+  bool endChosen = false;
   // The line for standard error, once the terminal is given back, that names the rescue file.
   std::string rescueNotice;
   // The signal that ended the program from outside; 0 when none did.

@@ -77,7 +77,7 @@ void NoteDrawingKept(Program& p) {
 void WriteRescueFile(Program& p) {
   try {
     DrawingCells drawing = p.drawingBeforeReport ? *p.drawingBeforeReport : CurrentDrawing(p);
-    if (drawing == p.drawingAsKept) return;
+    if (drawing == p.drawingAsKept || p.endChosen) return;
     RescueFormat format = ChooseRescueFormat(drawing, p.display.today());
     std::string written = WriteIn(p, "", format);
     std::string home = ReadEnvironment(p.environment, "HOME");

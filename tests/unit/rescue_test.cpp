@@ -57,6 +57,12 @@ TEST(Rescue, AChangedDrawingIsKeptWhenTheProgramIsEndedFromOutside) {
          h.after(0.1).fkey(5).after(0.2).text("r").after(1).text("OLD").enter().after(3);
        },
        SIGTERM, false},
+      {"painted, then the end chosen (during the farewell)",
+       [](EndingHost& h) {
+         Paint(h);
+         h.after(0.1).esc().after(0.5).text("y").after(1);
+       },
+       SIGTERM, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
