@@ -37,7 +37,7 @@ echo "== fuzzing: each target for a while (CELBOX_FUZZ_SECONDS, 30 by default)" 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELBOX_FUZZ=ON \
   -DCELBOX_WERROR=ON -DCELBOX_TESTS=OFF -DCELBOX_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs"
-fuzz_targets=(input_decoder retrieve file_names)
+fuzz_targets=(input_decoder retrieve ansi file_names)
 fuzz_pids=()
 # The targets' scratch files go here, not to /tmp: a fuzzer ends without cleaning up.
 rm -rf build-fuzz/tmp && mkdir -p build-fuzz/tmp

@@ -1,0 +1,68 @@
+// The ANSI reader on any bytes: no crash, no hang, the same picture however the file arrives in
+// pieces, and any drawing made of the bytes survives a save and a load cell for cell.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/ansi.h"
+
+namespace celbox {
+namespace {
+
+// A file in memory, handed out in pieces of a few bytes each.
+class PiecesStream : public FileStream {
+ public:
+  PiecesStream(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  bool isDevice() const override { return false; }
+  void write(std::string_view) override { std::abort(); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, piece_, bytes_.size()});
+    bytes_.copy(buffer, n);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+  void close() override {}
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+};
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace
+}  // namespace celbox
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace celbox;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ColourGrid whole = DecodeAnsi(bytes);
+
+  std::size_t piece = size == 0 ? 1 : data[0] % 7 + 1;
+  PiecesStream scan(bytes, piece);
+  AnsiLayout layout = ScanAnsi(scan);
+  PiecesStream read(bytes, piece);
+  Check(ReadAnsi(read, layout) == whole);
+
+  // The bytes as a drawing: a character and an attribute per cell, the codes that stand for
+  // line ends, sequences and the end of the picture made printable.
+  ColourGrid drawing{};
+  std::size_t at = 0;
+  for (auto& row : drawing) {
+    for (Cell& cell : row) {
+      uint8_t code = at < size ? data[at] : 'x';
+      uint8_t attr = at + 1 < size ? data[at + 1] : 0x0F;
+      at += 2;
+      if (code < 33) code = static_cast<uint8_t>(code + 128);
+      cell = Cell{code, attr};
+    }
+  }
+  Check(DecodeAnsi(EncodeAnsiFile(drawing, {2026, 1, 1})) == drawing);
+  return 0;
+}
