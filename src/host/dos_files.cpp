@@ -28,6 +28,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "host/child_process.h"
+#include "host/clock.h"
 #include "host/terminal.h"
 
 namespace celbox {

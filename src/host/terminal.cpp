@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/clock.h"
+
 namespace celbox {
 
 namespace {
@@ -230,12 +232,6 @@ void Copy(char* to, std::size_t& at, std::string_view bytes) {
 }
 
 }  // namespace
-
-int64_t MonotonicNowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
 
 std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<InputEvent>& early,
                                          std::string& error) {

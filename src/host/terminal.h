@@ -21,9 +21,6 @@
 
 namespace celbox {
 
-// CLOCK_MONOTONIC in milliseconds.
-int64_t MonotonicNowMs();
-
 // The signal from outside (SIGTERM, SIGHUP, ...) that asked the program to end, once one has; 0
 // until then. The program ends by its own way out; the handler only marks the request.
 int PendingEndSignal();

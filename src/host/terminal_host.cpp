@@ -11,6 +11,7 @@
 
 #include "base/cp437.h"
 #include "host/child_process.h"
+#include "host/clock.h"
 #include "host/input_decoder.h"
 #include "host/renderer.h"
 #include "host/terminal.h"
@@ -125,23 +126,9 @@ class TerminalHost final : public Display {
     }
   }
 
-  double timeOfDay() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-           static_cast<double>(now.tv_nsec / 1'000'000) / 1000.0;
-  }
-
+  double timeOfDay() override { return LocalTimeOfDay(); }
   int64_t monotonicMs() override { return MonotonicNowMs(); }
-
-  CalendarDate today() override {
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  }
+  CalendarDate today() override { return LocalDate(); }
 
   void present(const Frame& frame) override {
     lastFrame_ = frame;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "host/clock.h"
 #include "window/pty_shell.h"
 
 namespace celbox {
@@ -33,12 +34,6 @@ extern "C" void OnEndSignal(int sig) {
   char byte = 1;
   [[maybe_unused]] ssize_t ignored = write(g_signalPipe, &byte, 1);
   errno = savedErrno;
-}
-
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 // 2, unless the desktop has no room for the screen at twice its size.
@@ -164,8 +159,8 @@ void WindowHost::pollInput(std::vector<InputEvent>& out, int waitMs) {
   drain(out);
   refresh();
   if (out.size() > before || waitMs == 0) return;
-  const int64_t deadline = waitMs < 0 ? -1 : NowMs() + waitMs;
-  for (int64_t now = NowMs(); deadline < 0 || now < deadline; now = NowMs()) {
+  const int64_t deadline = waitMs < 0 ? -1 : MonotonicNowMs() + waitMs;
+  for (int64_t now = MonotonicNowMs(); deadline < 0 || now < deadline; now = MonotonicNowMs()) {
     SDL_Event event;
     int timeout = waitTimeout(now, deadline);
     bool got = (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) != 0;
@@ -257,7 +252,7 @@ void WindowHost::present(const Frame& frame) {
 // Paints what changed, including a blink phase that turned, and shows it.
 void WindowHost::refresh() {
   if (!lastFrame_ || window_ == nullptr) return;
-  BlinkPhase phase = BlinkPhaseAt(NowMs());
+  BlinkPhase phase = BlinkPhaseAt(MonotonicNowMs());
   if (frameChanged_ || !(phase == paintedPhase_)) {
     if (painter_.paint(*lastFrame_, phase)) {
       SDL_UpdateTexture(texture_, nullptr, painter_.pixels(), kScreenWidth * 4);
@@ -287,23 +282,15 @@ void WindowHost::bell() {
 // --- Clock.
 
 double WindowHost::timeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-         static_cast<double>(now.tv_nsec / 1'000'000) / 1000.0;
+  return LocalTimeOfDay();
 }
 
 int64_t WindowHost::monotonicMs() {
-  return NowMs();
+  return MonotonicNowMs();
 }
 
 CalendarDate WindowHost::today() {
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  return LocalDate();
 }
 
 // --- The command shell.
@@ -324,7 +311,7 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
   while (!shell.update()) {
     present(shell.frame());
     SDL_Event event;
-    int blink = MsUntilBlinkTurns(*lastFrame_, NowMs());
+    int blink = MsUntilBlinkTurns(*lastFrame_, MonotonicNowMs());
     bool got = (blink >= 0 ? SDL_WaitEventTimeout(&event, std::max(blink, 1))
                            : SDL_WaitEvent(&event)) != 0;
     ++wakeUps_;
