@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ColourGrid whole = DecodeAnsi(bytes);
 
   std::size_t piece = size == 0 ? 1 : data[0] % 7 + 1;
-  PiecesStream scan(bytes, piece);
-  AnsiLayout layout = ScanAnsi(scan);
+  AnsiScanner scanner;
+  for (std::size_t at = 0; at < size; at += piece) scanner.feed(bytes.substr(at, piece));
   PiecesStream read(bytes, piece);
-  Check(ReadAnsi(read, layout) == whole);
+  Check(ReadAnsi(read, scanner.layout()) == whole);
 
   // The bytes as a drawing: a character and an attribute per cell, the codes that stand for
   // line ends, sequences and the end of the picture made printable.

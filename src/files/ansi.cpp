@@ -67,10 +67,20 @@ uint8_t FileByte(uint8_t code) {
 }
 
 std::string EncodeRows(const ColourGrid& grid, Form form) {
+  std::size_t rows = grid.size();
+  // A text for a README or a mail ends with its last row that shows anything; a file keeps all
+  // the rows its SAUCE record counts.
+  if (form == Form::Text) {
+    while (rows > 0 && std::all_of(grid[rows - 1].begin(), grid[rows - 1].end(), BlankOnBlack)) {
+      --rows;
+    }
+    if (rows == 0) return "";
+  }
   std::string out;
   int colours = -1;  // none known yet: the first cell sets them
   bool afterFullRow = false;
-  for (const auto& cells : grid) {
+  for (std::size_t row = 0; row < rows; ++row) {
+    const auto& cells = grid[row];
     std::size_t end = cells.size();
     while (end > 0 && BlankOnBlack(cells[end - 1])) --end;
     // A full row wraps at once in a viewer and only at the next character in a terminal; that
@@ -88,11 +98,14 @@ std::string EncodeRows(const ColourGrid& grid, Form form) {
       }
     }
     afterFullRow = end == cells.size();
-    if (form == Form::Text) {
-      out += '\n';
-    } else if (!afterFullRow) {
-      out += "\r\n";
+    if (afterFullRow && form == Form::File) continue;
+    // A terminal that scrolls at the line end fills the new line with the background in force:
+    // it has to be black there, or the blanks left out would show a colour.
+    if (colours >= 0 && (colours & 0x70) != 0) {
+      out += "\x1b[0m";
+      colours = kDefaultAttribute;
     }
+    out += form == Form::Text ? "\n" : "\r\n";
   }
   return out + "\x1b[0m";
 }
@@ -405,13 +418,6 @@ ColourGrid DecodeAnsi(std::string_view file) {
   AnsiDecoder decoder(layout.width);
   decoder.feed(file.substr(0, layout.pictureSize));
   return decoder.grid();
-}
-
-AnsiLayout ScanAnsi(FileStream& in) {
-  AnsiScanner scanner;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = in.read(buffer.data(), buffer.size())) scanner.feed({buffer.data(), n});
-  return scanner.layout();
 }
 
 ColourGrid ReadAnsi(FileStream& in, const AnsiLayout& layout) {

@@ -28,7 +28,8 @@ bool HasColours(const ColourGrid& grid);
 std::string EncodeAnsiFile(const ColourGrid& grid, CalendarDate today);
 
 // The picture for a terminal: UTF-8 glyphs, SGR sequences where the colours change (the bright
-// foregrounds as 90-97), LF after every row, a reset at the end.
+// foregrounds as 90-97), LF after every row up to the last that shows anything, a reset at the
+// end; nothing at all for an empty picture.
 std::string EncodeAnsiText(const ColourGrid& grid);
 
 // What one pass over a whole file tells: whether it has a SAUCE record or SGR sequences, the
@@ -98,8 +99,7 @@ class AnsiDecoder {
 // The picture of a file held in memory: the scan, then the decode.
 ColourGrid DecodeAnsi(std::string_view file);
 
-// The same from an open file, read from the start once the scan has given its layout.
+// The same from an open file, read from the start once a scan has given its layout.
 ColourGrid ReadAnsi(FileStream& in, const AnsiLayout& layout);
-AnsiLayout ScanAnsi(FileStream& in);
 
 }  // namespace celbox

@@ -14,6 +14,9 @@ std::string DrawingText(const LoadedDrawing& drawing, bool colours) {
     for (std::size_t i = 0; i < end; ++i) text += Cp437Utf8(cells[i].ch);
     text += '\n';
   }
+  // The empty rows after the last that holds anything are left out, as its trailing blanks are.
+  while (text.ends_with("\n\n")) text.pop_back();
+  if (text == "\n") text.clear();
   return text;
 }
 

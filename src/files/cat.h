@@ -9,8 +9,8 @@
 namespace celbox {
 
 // Rows 1 to 21 as a retrieve loads them, each ended by LF: the UTF-8 glyph of every code (the
-// symbols of the low codes included), trailing blanks removed. With `colours`, an ANSI file keeps
-// its colours as SGR sequences; any other file has none to keep.
+// symbols of the low codes included), trailing blanks and trailing empty rows removed. With
+// `colours`, an ANSI file keeps its colours as SGR sequences; any other file has none to keep.
 std::string DrawingText(const LoadedDrawing& drawing, bool colours);
 
 }  // namespace celbox

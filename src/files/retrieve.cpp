@@ -34,26 +34,29 @@ struct TextForm {
   bool utf8 = false;     // a Linux text file that is valid UTF-8
 };
 
-TextForm ScanText(FileStream& in) {
-  TextForm form;
-  bool lineEndSeen = false;
-  bool valid = true;
-  Utf8Decoder decoder;
-  std::array<char, 4096> buffer{};
-  for (std::size_t n; (n = in.read(buffer.data(), buffer.size())) != 0;) {
-    for (std::size_t i = 0; i < n; ++i) {
-      char byte = buffer[i];
-      if (!lineEndSeen && (byte == kCr || byte == kLf)) {
-        lineEndSeen = true;
-        form.lfLines = byte == kLf;
-        if (!form.lfLines) return form;  // read as before: its bytes need no look
+// Learns the text form from the bytes fed to it, in pieces of any size.
+class TextScanner {
+ public:
+  void feed(std::string_view bytes) {
+    for (char byte : bytes) {
+      if (crLines_) return;  // read as before: its bytes need no look
+      if (!lineEndSeen_ && (byte == kCr || byte == kLf)) {
+        lineEndSeen_ = true;
+        lfLines_ = byte == kLf;
+        crLines_ = !lfLines_;
       }
-      if (decoder.feed(static_cast<uint8_t>(byte)) == Utf8Decoder::kMalformed) valid = false;
+      if (decoder_.feed(static_cast<uint8_t>(byte)) == Utf8Decoder::kMalformed) valid_ = false;
     }
   }
-  form.utf8 = form.lfLines && valid && !decoder.midCharacter();
-  return form;
-}
+  TextForm form() const { return {lfLines_, lfLines_ && valid_ && !decoder_.midCharacter()}; }
+
+ private:
+  bool lineEndSeen_ = false;
+  bool lfLines_ = false;
+  bool crLines_ = false;
+  bool valid_ = true;
+  Utf8Decoder decoder_;
+};
 
 // Reads the channel in chunks, so that a line of any length costs no more memory than the 80
 // characters a row keeps.
@@ -190,9 +193,16 @@ void PaintColourDrawing(Program& p, const ColourGrid& grid) {
 
 LoadedDrawing ReadDrawingFile(const std::string& name, const FileOpener& open,
                               std::unique_ptr<FileStream>& channel) {
+  // One pass tells the file's kind and form; the file is then read again from its start.
   channel = open();
-  // A first pass tells the file's kind; the file is then read again from its start.
-  AnsiLayout layout = ScanAnsi(*channel);
+  AnsiScanner ansi;
+  TextScanner text;
+  std::array<char, 4096> buffer;
+  for (std::size_t n; (n = channel->read(buffer.data(), buffer.size())) != 0;) {
+    ansi.feed({buffer.data(), n});
+    text.feed({buffer.data(), n});
+  }
+  AnsiLayout layout = ansi.layout();
   channel = open();
   LoadedDrawing drawing;
   drawing.ansi = IsAnsiName(name) || layout.sauce || layout.sgr;
@@ -200,8 +210,7 @@ LoadedDrawing ReadDrawingFile(const std::string& name, const FileOpener& open,
     drawing.cells = ReadAnsi(*channel, layout);
     return drawing;
   }
-  TextForm form = ScanText(*channel);
-  channel = open();
+  TextForm form = text.form();
   DrawingGrid grid = ReadGrid(*channel, form);
   for (std::size_t row = 0; row < grid.size(); ++row) {
     for (std::size_t column = 0; column < grid[row].size(); ++column) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/ansi.h"
 #include "support/pty_terminal.h"
 
 namespace celbox {
@@ -19,6 +20,8 @@ class CatE2E : public ::testing::Test {
   CatE2E() {
     std::ofstream(dir_ + "PIC.CBX", std::ios::binary) << "A\x01\xc9  \r\n\r\n B\r\n\x1a\x1a";
     std::ofstream(dir_ + "art.ans", std::ios::binary) << "\x1b[1;31mR\x1b[0;44m \x1b[5;32mg  \r\n";
+    std::ofstream(dir_ + "EMPTY.CBX", std::ios::binary) << "  \r\n\r\n \r\n";
+    std::ofstream(dir_ + "EMPTY.ANS", std::ios::binary) << "\x1b[5m   \r\n\r\n";
   }
 
   struct Run {
@@ -41,7 +44,6 @@ class CatE2E : public ::testing::Test {
     run.err = err.str();
     return run;
   }
-  static std::string BlankLines(int count) { return std::string(count, '\n'); }
 
   ~CatE2E() override { std::filesystem::remove_all(dir_); }
 
@@ -54,10 +56,10 @@ class CatE2E : public ::testing::Test {
 };
 
 TEST_F(CatE2E, WritesTheDrawingAsText) {
-  const std::string plain = "A\u263a\u2554\n\n B\n" + BlankLines(18);
-  const std::string artPlain = "R g\n" + BlankLines(20);
-  const std::string artColour =
-      "\x1b[0;91;40mR\x1b[0;37;44m \x1b[0;5;32;44mg  \n" + BlankLines(20) + "\x1b[0m";
+  // Trailing blanks and the empty rows after the last that holds anything are left out.
+  const std::string plain = "A\u263a\u2554\n\n B\n";
+  const std::string artPlain = "R g\n";
+  const std::string artColour = "\x1b[0;91;40mR\x1b[0;37;44m \x1b[0;5;32;44mg  \x1b[0m\n\x1b[0m";
   struct Case {
     std::string arguments;
     std::string out;
@@ -69,6 +71,8 @@ TEST_F(CatE2E, WritesTheDrawingAsText) {
       {"--color=never --cat ART.ANS", artPlain},
       {"--cat art.ans --color=always", artColour},
       {"--cat ./art.ans --color", artColour},
+      {"--cat EMPTY.CBX", ""},
+      {"--cat EMPTY.ANS --color=always", ""},
   };
   for (const Case& c : cases) {
     Run run = Cat(c.arguments);
@@ -117,6 +121,41 @@ TEST_F(CatE2E, ATerminalGetsTheColours) {
   EXPECT_EQ(t.background(1, 2), 1);
   EXPECT_EQ(t.foreground(1, 3), 2);
   EXPECT_TRUE(t.blink(1, 3));
+}
+
+// A saved ANSI file through cat in a terminal, which wraps a full row only at the next
+// character where a viewer wraps at once: every row lands on its own line all the same.
+TEST_F(CatE2E, ASavedAnsiFileKeepsItsRowsInATerminal) {
+  ColourGrid grid;
+  for (auto& row : grid) row.fill(Cell{' ', 0x0F});
+  grid[0][0] = Cell{'a', 0x1E};
+  for (auto& cell : grid[1]) cell = Cell{'F', 0x2F};  // full, then an empty row
+  for (auto& cell : grid[3]) cell = Cell{'G', 0x4E};  // full, then a row that holds something
+  grid[4][0] = Cell{'b', 0x0F};
+  for (auto& cell : grid[5]) cell = Cell{'H', 0x1F};  // two full rows in a row
+  for (auto& cell : grid[6]) cell = Cell{'I', 0x0A};
+  grid[7][79] = Cell{'c', 0x0F};  // the last column alone
+  for (auto& cell : grid[20]) cell = Cell{'J', 0x0A};
+  std::ofstream(dir_ + "SAVED.ANS", std::ios::binary) << EncodeAnsiFile(grid, {2026, 1, 1});
+
+  testing::PtyOptions options;
+  options.binary = "/bin/cat";
+  options.arguments = {"SAVED.ANS"};
+  options.workingDirectory = dir_;
+  options.rows = 30;  // room below the picture for the record that cat shows as text
+  testing::PtyTerminal t(options);
+  ASSERT_TRUE(t.started());
+  EXPECT_EQ(t.waitExit(), 0);
+  t.settle();
+  for (int row = 1; row <= 21; ++row) {
+    std::string want;
+    for (const Cell& cell : grid[row - 1]) want += static_cast<char>(cell.ch);
+    EXPECT_EQ(t.rowText(row), want) << "row " << row << "\n" << t.screenText();
+  }
+  EXPECT_EQ(t.background(1, 1), 1);
+  EXPECT_EQ(t.background(3, 1), 0);
+  EXPECT_EQ(t.background(6, 80), 1);
+  EXPECT_EQ(t.background(7, 1), 0);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST(AnsiFileTest, ByteForByte) {
   grid[4][10] = Cell{27, 0x0F};
   for (auto& cell : grid[20]) cell = Cell{'x', 0x4A};  // a full last row
 
-  std::string rows = "\x1b[0;31;44mAB\x1b[0;1;33;40mC\x1b[0;5;34;43mD\x1b[0;30;43m \r\n";
+  // A row that ends on a colour background is reset before its line end.
+  std::string rows = "\x1b[0;31;44mAB\x1b[0;1;33;40mC\x1b[0;5;34;43mD\x1b[0;30;43m \x1b[0m\r\n";
   rows += "\r\n";
   rows += "\x1b[0;1;37;40m" + std::string(79, ' ') + "\xdb";
   // After a full row the next one starts with a character even when it is blank, so that a
@@ -127,11 +128,16 @@ TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
   grid[1][1] = Cell{' ', 0x9C};
   grid[1][2] = Cell{' ', 0x30};
   grid[1][3] = Cell{'b', 0x0F};
+  // The arrows of codes 26 and 27 cannot be held: they come back as the triangles of 16 and 17.
+  grid[2][0] = Cell{26, 0x1E};
+  grid[2][1] = Cell{27, 0x8C};
   ColourGrid back = DecodeAnsi(EncodeAnsiFile(grid, {2026, 1, 1}));
   for (std::size_t i = 0; i < std::size(symbols); ++i) EXPECT_TRUE(back[0][i] == grid[0][i]) << i;
   for (int column = 0; column < 4; ++column) EXPECT_TRUE(back[1][column] == grid[1][column]);
   EXPECT_EQ(back[1][4].ch, ' ');
   EXPECT_EQ(back[1][4].attr & 0x70, 0);
+  EXPECT_TRUE(back[2][0] == (Cell{16, 0x1E}));
+  EXPECT_TRUE(back[2][1] == (Cell{17, 0x8C}));
 }
 
 TEST(AnsiFileTest, HandWrittenFiles) {
@@ -353,12 +359,19 @@ TEST(AnsiTextTest, Utf8GlyphsWithColoursAndLfLineEnds) {
   grid[0][1] = Cell{26, 0x0C};
   grid[0][2] = Cell{0xC9, 0x1F};
   for (auto& cell : grid[1]) cell = Cell{0xB1, 0x0F};
-  std::string expected = "\x1b[0;91;40m\u263a\u2192\x1b[0;97;44m\u2554\n";
+  grid[4][3] = Cell{' ', 0x20};  // a blank on green shows; the empty rows after it do not
+  // A row that ends on a colour background is reset before its LF: a terminal that scrolls
+  // there paints the new line in the background in force.
+  std::string expected = "\x1b[0;91;40m\u263a\u2192\x1b[0;97;44m\u2554\x1b[0m\n";
   expected += "\x1b[0;97;40m";
   for (int i = 0; i < 80; ++i) expected += "\u2592";
-  expected += "\n";
-  for (int row = 3; row <= 21; ++row) expected += "\n";
+  expected += "\n\n\n";
+  expected += "   \x1b[0;30;42m \x1b[0m\n";
   EXPECT_EQ(EncodeAnsiText(grid), expected + "\x1b[0m");
+
+  grid = BlankGrid();
+  grid[7][7] = Cell{' ', 0x8C};  // a blank on black, blinking or not, shows nothing
+  EXPECT_EQ(EncodeAnsiText(grid), "");
 }
 
 // An independent reader: the viewer renders the saved file, and a few cells are checked against
