@@ -281,6 +281,10 @@ void AnsiDecoder::escape(uint8_t byte) {
     state_ = State::Control;
     parameters_.assign(1, 0);
     unusual_ = false;
+  } else if (state_ == State::Escape && (byte == '7' || byte == '8')) {
+    // A terminal's own save and restore of the position, beside the PC driver's CSI s and u.
+    state_ = State::Text;
+    perform(byte == '7' ? 's' : 'u');
   } else if (state_ == State::Escape &&
              (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_')) {
     state_ = State::ControlString;  // up to BEL or ESC backslash

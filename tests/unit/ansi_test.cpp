@@ -194,9 +194,9 @@ TEST(AnsiFileTest, HandWrittenFiles) {
       {"moves stop at the edges",
        e + "[99A" + e + "[99Da" + e + "[999Cb" + e + "[0;999Hc" + e + "[999Gd",
        {{1, 1, 'a', 7}, {1, 80, 'c', 7}, {2, 80, 'd', 7}}},
-      {"save and restore the position",
-       "ab" + e + "[s" + e + "[10;10Hx" + e + "[uc",
-       {{1, 1, 'a', 7}, {1, 2, 'b', 7}, {10, 10, 'x', 7}, {1, 3, 'c', 7}}},
+      {"save and restore the position, in both forms",
+       "ab" + e + "[s" + e + "[10;10Hx" + e + "[uc" + e + "[5;5H" + e + "7" + e + "[Hy" + e + "8z",
+       {{1, 1, 'y', 7}, {1, 2, 'b', 7}, {10, 10, 'x', 7}, {1, 3, 'c', 7}, {5, 5, 'z', 7}}},
       {"a line wraps after column 80", std::string(80, '-') + "w",
        [] {
          std::vector<Expected> cells;
@@ -207,7 +207,7 @@ TEST(AnsiFileTest, HandWrittenFiles) {
       {"a tab moves to the next stop", "a\tb", {{1, 1, 'a', 7}, {1, 9, 'b', 7}}},
       {"other sequences are skipped whole",
        e + "[2J" + e + "[?7h" + e + "[=5ha" + e + "]0;title" + "\x07" + "b" + e + "]2;t" + e +
-           "\\c" + e + "(Bd" + e + "7e" + e + "[1 qf" + e + "[K" + e + "[12;1;1tg",
+           "\\c" + e + "(Bd" + e + "=e" + e + "[1 qf" + e + "[K" + e + "[12;1;1tg",
        {{1, 1, 'a', 7},
         {1, 2, 'b', 7},
         {1, 3, 'c', 7},
@@ -318,6 +318,7 @@ TEST(AnsiFileTest, LayoutFromAScan) {
       {"an SGR sequence", "a\x1b[1;31mb", {false, true, 80, 9}},
       {"ESC [ m alone", "\x1b[m", {false, true, 80, 3}},
       {"other sequences are no sign", "\x1b[2J\x1b[1;1H\x1b[12", {false, false, 80, 14}},
+      {"the arrow of 27 before text", "\x1b[a]m\x1b m\x1b[1 m\x1b[1", {false, false, 80, 16}},
       {"a SAUCE record", "ab\x1a" + Sauce(132, 50), {true, false, 132, 3}},
       {"with two comment lines", "ab\x1a" + comment + Sauce(40, 5, 2), {true, false, 40, 3}},
       {"a comment count without its block", "ab" + Sauce(80, 5, 2), {true, false, 80, 2}},
