@@ -14,6 +14,7 @@ namespace {
 constexpr int kMaxSequenceBytes = 64;  // longer sequences are consumed but never decoded
 constexpr int kMaxValue = 99999;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr int kAltSendsEscapeMode = 1036;
 
 // The xterm and kitty modifier parameter: 1 + the sum of 1 Shift, 2 Alt, 4 Ctrl (and higher
 // bits for keys the PC never had).
@@ -400,6 +401,9 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
   if (marker_ == '?') {  // replies to the start-up queries
     if (final == 'u') kittyReplied_ = true;
     if (final == 'c') deviceAttributesReplied_ = true;
+    if (final == 'y' && intermediate_ == '$' && field(0, 0) == kAltSendsEscapeMode) {
+      altSendsEscapeReply_ = field(1, 0);
+    }
     return;
   }
   if (marker_ != 0 || intermediate_ != 0) return;

@@ -41,6 +41,9 @@ class InputDecoder {
   // Replies to the start-up queries (swallowed, never events).
   bool kittyReplied() const { return kittyReplied_; }
   bool deviceAttributesReplied() const { return deviceAttributesReplied_; }
+  // What the terminal said of its Esc-prefixed Alt mode (1036) when asked (CSI ? 1036 $ p): 1 set,
+  // 2 reset, 3 and 4 the same for good, 0 unknown to it; -1 while no reply has come.
+  int altSendsEscapeReply() const { return altSendsEscapeReply_; }
 
  private:
   enum class State { Ground, Utf8, Escape, Csi, Ss3, LinuxFunctionKey, OldMouse, PasteEnd };
@@ -105,6 +108,7 @@ class InputDecoder {
 
   bool kittyReplied_ = false;
   bool deviceAttributesReplied_ = false;
+  int altSendsEscapeReply_ = -1;
 };
 
 }  // namespace celbox

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -18,7 +19,8 @@ namespace celbox {
 namespace {
 
 // Alt keys as ESC and the key (1036: xterm's metaSendsEscape), the user's own setting saved
-// first and put back at the end.
+// first and put back at the end: set or reset as the terminal reported it before, or, where it
+// did not answer the question, restored from the save.
 constexpr std::string_view kTakeOver =
     "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[?1000h\x1b[?1003h\x1b[?1006h"
     "\x1b[?1036s\x1b[?1036h";
@@ -26,8 +28,12 @@ constexpr std::string_view kTakeOver =
 // the lock keys and lock states arrive.
 constexpr std::string_view kPushKittyFlags = "\x1b[>25u";
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";
+constexpr std::string_view kAltModeQuery = "\x1b[?1036$p";
+constexpr std::string_view kAltModeRestore = "\x1b[?1036r";
+constexpr std::string_view kAltModeSet = "\x1b[?1036h";
+constexpr std::string_view kAltModeReset = "\x1b[?1036l";
 constexpr std::string_view kModesOff =
-    "\x1b[?2026l\x1b[0m\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[?7h"
+    "\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[?7h"
     "\x1b[?25h";
 constexpr std::string_view kShellCursor = "\x1b[4 q";
 constexpr std::string_view kDefaultCursor = "\x1b[0 q";
@@ -57,7 +63,9 @@ enum TerminalState : int {
 // while it does not.
 constexpr std::size_t kMaxTakeOver = kTakeOver.size() + kPushKittyFlags.size();
 constexpr std::size_t kMaxRestore =
-    kPopKittyFlags.size() + kModesOff.size() + kDefaultCursor.size() + kLeaveAlternateScreen.size();
+    kPopKittyFlags.size() + kModesOff.size() +
+    std::max({kAltModeRestore.size(), kAltModeSet.size(), kAltModeReset.size()}) +
+    kDefaultCursor.size() + kLeaveAlternateScreen.size();
 struct SignalState {
   std::atomic<int> state{kNotOurs};
   std::atomic<int> endSignal{0};  // the ending signal the program is to end for; 0 for none
@@ -255,13 +263,15 @@ std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<Inpu
   InstallSignalHandlers();
   terminal->readSize();
   terminal->enterRawMode();
+  // Asked before the take-over changes the mode; the reply comes ahead of the device attributes'.
+  terminal->write(kAltModeQuery);
   terminal->sendTakeOver();
-  terminal->queryKeyboardProtocol(decoder, early);
+  terminal->queryTerminal(decoder, early);
   return terminal;
 }
 
 Terminal::Terminal(int inputFd, int outputFd, const termios& saved)
-    : input_(inputFd), output_(outputFd), saved_(saved) {
+    : input_(inputFd), output_(outputFd), saved_(saved), altModeBack_(kAltModeRestore) {
   g_signals.saved = saved;
   g_signals.input = inputFd;
   g_signals.output = outputFd;
@@ -310,12 +320,13 @@ void Terminal::publishSequences() {
   size = 0;
   if (kitty_) Copy(g_signals.restore, size, kPopKittyFlags);
   Copy(g_signals.restore, size, kModesOff);
+  Copy(g_signals.restore, size, altModeBack_);
   Copy(g_signals.restore, size, kDefaultCursor);
   Copy(g_signals.restore, size, kLeaveAlternateScreen);
   g_signals.restoreSize = size;
 }
 
-void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEvent>& early) {
+void Terminal::queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& early) {
   write(kKeyboardQuery);
   int64_t deadline = MonotonicNowMs() + kQueryWaitMs;
   char buffer[512];
@@ -328,13 +339,13 @@ void Terminal::queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEve
     if (n == 0 && (p.revents & (POLLHUP | POLLERR))) break;
     decoder.feed(std::string_view(buffer, n), MonotonicNowMs(), early);
   }
-  if (decoder.kittyReplied()) {
-    kitty_ = true;
-    decoder.setKittyKeyboard(true);
-    publishSequences();
-    g_signals.state = kTaken;
-    write(kPushKittyFlags);
-  }
+  if (decoder.altSendsEscapeReply() == 1) altModeBack_ = kAltModeSet;
+  if (decoder.altSendsEscapeReply() == 2) altModeBack_ = kAltModeReset;
+  kitty_ = decoder.kittyReplied();
+  decoder.setKittyKeyboard(kitty_);
+  publishSequences();
+  g_signals.state = kTaken;
+  if (kitty_) write(kPushKittyFlags);
 }
 
 void Terminal::handOver() {

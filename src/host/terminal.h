@@ -28,8 +28,9 @@ int PendingEndSignal();
 class Terminal {
  public:
   // Takes over the terminal: null, with the reason in `error`, when standard input or output is
-  // not a terminal. Asks whether the terminal speaks the kitty keyboard protocol, feeding its
-  // replies (and whatever the user types meanwhile, into `early`) to `decoder`.
+  // not a terminal. Asks whether the terminal speaks the kitty keyboard protocol and how its Alt
+  // keys are set, feeding its replies (and whatever the user types meanwhile, into `early`) to
+  // `decoder`.
   static std::unique_ptr<Terminal> Open(InputDecoder& decoder, std::vector<InputEvent>& early,
                                         std::string& error);
   ~Terminal();
@@ -62,7 +63,7 @@ class Terminal {
   Terminal(int inputFd, int outputFd, const termios& saved);
   void enterRawMode();
   void sendTakeOver();
-  void queryKeyboardProtocol(InputDecoder& decoder, std::vector<InputEvent>& early);
+  void queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& early);
   void publishSequences();
   void readSize();
 
@@ -70,6 +71,7 @@ class Terminal {
   int output_;
   termios saved_;
   bool kitty_ = false;
+  std::string_view altModeBack_;  // how the end puts the Alt mode back
   bool handedOver_ = false;
   bool restored_ = false;
   bool gone_ = false;

@@ -51,6 +51,44 @@ TEST(TerminalE2e, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
   }
 }
 
+// The Alt keys' Esc mode goes back as the terminal reported it before the take-over, on every
+// way out; where the terminal does not know the mode, from the save.
+TEST(TerminalE2e, TheAltModeGoesBackAsTheTerminalReportedIt) {
+  struct Case {
+    const char* what;
+    int reply;  // 0: the emulator's own reply, "not known"
+    int sig;    // 0: the user's own way out
+    std::string_view back;
+  } cases[] = {
+      {"set, the user ends", 1, 0, "\x1b[?1036h"},
+      {"reset, the user ends", 2, 0, "\x1b[?1036l"},
+      {"reset, a crash", 2, SIGSEGV, "\x1b[?1036l"},
+      {"not known, a signal", 0, SIGTERM, "\x1b[?1036r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.altModeReply = c.reply;
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    if (c.sig == 0) {
+      t.esc();
+      ASSERT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+      t.text("y");
+      EXPECT_EQ(t.waitExit(5), 0);
+    } else {
+      t.signal(c.sig);
+      EXPECT_EQ(t.waitExit(5), 128 + c.sig);
+    }
+    const std::string& out = t.output();
+    EXPECT_LT(out.find("\x1b[?1036$p"), out.find("\x1b[?1036h")) << "asked before the change";
+    std::size_t last = out.rfind("\x1b[?1036");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(out.substr(last, c.back.size()), c.back);
+    EXPECT_GT(last, out.rfind("\x1b[?1006l")) << "as the terminal is given back";
+  }
+}
+
 // The pty's session has no job control, so the kernel does not stop the program here: the
 // terminal is given back and at once taken again, and the program goes on as before.
 TEST(TerminalE2e, AStopThatCannotStopLeavesTheProgramWorking) {

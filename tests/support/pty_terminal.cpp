@@ -155,6 +155,8 @@ struct VTermHooks {
   // from a real terminal.
   static void output(const char* bytes, std::size_t size, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
+    std::string_view reply(bytes, size);
+    if (self->options_.altModeReply != 0 && reply.starts_with("\x1b[?1036;")) return;
     if (self->master_ >= 0 && self->options_.answersAtAll) {
       WriteSome(self->master_, std::string_view(bytes, size));
     }
@@ -418,14 +420,23 @@ void PtyTerminal::feed(const char* bytes, std::size_t size) {
 
 void PtyTerminal::answerQueries() {
   static constexpr std::string_view kKittyQuery = "\x1b[?u";
+  static constexpr std::string_view kAltModeQuery = "\x1b[?1036$p";
   while (true) {
-    std::size_t at = output_.find(kKittyQuery, scanned_);
-    if (at == std::string::npos) break;
-    if (options_.answerKittyQuery) send("\x1b[?0u");
-    scanned_ = at + kKittyQuery.size();
+    std::size_t kitty = output_.find(kKittyQuery, scanned_);
+    std::size_t altMode = output_.find(kAltModeQuery, scanned_);
+    if (kitty == std::string::npos && altMode == std::string::npos) break;
+    if (kitty < altMode) {
+      if (options_.answerKittyQuery) send("\x1b[?0u");
+      scanned_ = kitty + kKittyQuery.size();
+    } else {
+      if (options_.altModeReply != 0) {
+        send("\x1b[?1036;" + std::to_string(options_.altModeReply) + "$y");
+      }
+      scanned_ = altMode + kAltModeQuery.size();
+    }
   }
-  if (output_.size() >= kKittyQuery.size()) {
-    scanned_ = std::max(scanned_, output_.size() - (kKittyQuery.size() - 1));
+  if (output_.size() >= kAltModeQuery.size()) {
+    scanned_ = std::max(scanned_, output_.size() - (kAltModeQuery.size() - 1));
   }
 }
 

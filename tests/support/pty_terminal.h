@@ -30,7 +30,10 @@ struct PtyOptions {
 #endif
   int rows = 25;
   int columns = 80;
-  bool answerKittyQuery = false;    // reply to CSI ? u as a kitty-protocol terminal would
+  bool answerKittyQuery = false;  // reply to CSI ? u as a kitty-protocol terminal would
+  // Reply to the question after the Alt keys' Esc mode (CSI ? 1036 $ p) as a terminal with it
+  // set (1) or reset (2) would; 0 leaves the reply to the emulator, which does not know the mode.
+  int altModeReply = 0;
   bool answersAtAll = true;         // false: a terminal that replies to no query, not even CSI c
   bool controllingTerminal = true;  // false: the pty is on the standard descriptors only
   std::vector<int> ignoredSignals;  // ignored when the program starts, as nohup leaves SIGHUP

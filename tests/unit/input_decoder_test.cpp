@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace celbox {
@@ -269,6 +272,23 @@ TEST(InputDecoder, KittyForms) {
   decoder.feed("\x1b[?62c", 0, out);
   EXPECT_TRUE(decoder.deviceAttributesReplied());
   EXPECT_TRUE(out.empty());
+
+  // The Alt keys' mode as reported: set, reset, unknown (also without its field); another mode's
+  // report says nothing of it.
+  for (auto [reply, mode] : std::initializer_list<std::pair<std::string_view, int>>{
+           {"\x1b[?1036;1$y", 1},
+           {"\x1b[?1036;2$y", 2},
+           {"\x1b[?1036;0$y", 0},
+           {"\x1b[?1036$y", 0},
+           {"\x1b[?1034;1$y", -1},
+           {"\x1b[1036;1$y", -1},
+       }) {
+    SCOPED_TRACE(reply);
+    InputDecoder modes;
+    modes.feed(reply, 0, out);
+    EXPECT_EQ(modes.altSendsEscapeReply(), mode);
+    EXPECT_TRUE(out.empty());
+  }
 
   InputDecoder xterm;  // its reply has more fields than any key sequence
   xterm.feed("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 0, out);
