@@ -107,7 +107,8 @@ std::string EncodeRows(const ColourGrid& grid, Form form) {
     }
     out += form == Form::Text ? "\n" : "\r\n";
   }
-  return out + "\x1b[0m";
+  // The reset at the end, unless the colours in force are already what it gives.
+  return colours == kDefaultAttribute ? out : out + "\x1b[0m";
 }
 
 void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {

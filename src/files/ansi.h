@@ -23,13 +23,13 @@ bool IsAnsiName(std::string_view name);
 // Some cell shows a colour other than 15 on 0. A blank on black shows no colour at all.
 bool HasColours(const ColourGrid& grid);
 
-// The file a save writes: the rows with SGR sequences where the colours change, a reset, byte 26
-// and the SAUCE record dated `today`.
+// The file a save writes: the rows with SGR sequences where the colours change, ending on the
+// colours of a reset, then byte 26 and the SAUCE record dated `today`.
 std::string EncodeAnsiFile(const ColourGrid& grid, CalendarDate today);
 
 // The picture for a terminal: UTF-8 glyphs, SGR sequences where the colours change (the bright
-// foregrounds as 90-97), LF after every row up to the last that shows anything, a reset at the
-// end; nothing at all for an empty picture.
+// foregrounds as 90-97), LF after every row up to the last that shows anything, ending on the
+// colours of a reset; nothing at all for an empty picture.
 std::string EncodeAnsiText(const ColourGrid& grid);
 
 // What one pass over a whole file tells: whether it has a SAUCE record or SGR sequences, the

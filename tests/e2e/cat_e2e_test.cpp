@@ -59,7 +59,7 @@ TEST_F(CatE2E, WritesTheDrawingAsText) {
   // Trailing blanks and the empty rows after the last that holds anything are left out.
   const std::string plain = "A\u263a\u2554\n\n B\n";
   const std::string artPlain = "R g\n";
-  const std::string artColour = "\x1b[0;91;40mR\x1b[0;37;44m \x1b[0;5;32;44mg  \x1b[0m\n\x1b[0m";
+  const std::string artColour = "\x1b[0;91;40mR\x1b[0;37;44m \x1b[0;5;32;44mg  \x1b[0m\n";
   struct Case {
     std::string arguments;
     std::string out;

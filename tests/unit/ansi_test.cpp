@@ -367,8 +367,8 @@ TEST(AnsiTextTest, Utf8GlyphsWithColoursAndLfLineEnds) {
   expected += "\x1b[0;97;40m";
   for (int i = 0; i < 80; ++i) expected += "\u2592";
   expected += "\n\n\n";
-  expected += "   \x1b[0;30;42m \x1b[0m\n";
-  EXPECT_EQ(EncodeAnsiText(grid), expected + "\x1b[0m");
+  expected += "   \x1b[0;30;42m \x1b[0m\n";  // and needs no second reset at the end
+  EXPECT_EQ(EncodeAnsiText(grid), expected);
 
   grid = BlankGrid();
   grid[7][7] = Cell{' ', 0x8C};  // a blank on black, blinking or not, shows nothing

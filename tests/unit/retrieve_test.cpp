@@ -152,6 +152,36 @@ TEST_F(RetrieveTest, AnsiFilesLoadInTheirColours) {
   }
 }
 
+// The arrow of code 27 in a plain drawing: only a whole SGR sequence after it (digits and
+// semicolons, then "m") makes the file ANSI; any other text after it comes back as it was.
+TEST_F(RetrieveTest, APlainDrawingWithTheArrowOf27BeforeText) {
+  const std::string e = "\x1b";
+  struct Case {
+    std::string row;
+    bool ansi;
+  };
+  const Case cases[] = {
+      {e + "[1;31x " + e + "[5 m " + e + "[?7m " + e + "Am " + e + "[", false},
+      {"a" + e + e + "[m", true},
+  };
+  for (const Case& c : cases) {
+    p.console.SetColors(15, 0);
+    p.console.ClearScreen();
+    p.console.SetCursor(3, 1);
+    p.console.WriteText(c.row);
+    host.after(0.1).text("S").after(0.1).text("ARROW").enter();
+    FileMenu(p);
+    p.console.ClearScreen();
+    Retrieve("ARROW");
+    if (c.ansi) {
+      EXPECT_EQ(Line(p, 3), "a") << c.row;
+    } else {
+      EXPECT_EQ(TextAt(p, 3).substr(0, c.row.size()), c.row);
+      EXPECT_EQ(At(p, 3, 1).attr, 0x0F);
+    }
+  }
+}
+
 TEST_F(RetrieveTest, AnsiSaveThenRetrieveGivesTheSameCellsAndColours) {
   std::vector<Cell> cells;
   for (int row = 1; row <= 21; ++row) {
