@@ -29,8 +29,8 @@ class QuietHost : public Display {
   void present(const Frame& frame) override { benchmark::DoNotOptimize(&frame); }
   void bell() override {}
   int mouseButtons() override { return 2; }
-  void runShell(CommandShell&, const std::string&, const std::vector<std::string>&,
-                const Frame&) override {}
+  void runShell(CommandShell&, const std::string&, const std::vector<std::string>&, const Frame&,
+                const std::vector<std::string>&) override {}
   void restore(bool) override {}
 };
 

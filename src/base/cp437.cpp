@@ -89,6 +89,12 @@ std::string_view Cp437Utf8(uint8_t code) {
   return std::string_view(g.bytes[code].data(), g.sizes[code]);
 }
 
+std::string Cp437TextUtf8(std::string_view codes) {
+  std::string text;
+  for (char code : codes) text += Cp437Utf8(static_cast<uint8_t>(code));
+  return text;
+}
+
 int UnicodeToCp437(char32_t character) {
   if (character < 0x80) return static_cast<int>(character);
   for (int code = 128; code < 256; ++code) {

@@ -14,6 +14,8 @@ char32_t Cp437ToUnicode(uint8_t code);
 
 // The same glyph as UTF-8, ready to send.
 std::string_view Cp437Utf8(uint8_t code);
+// A text of codes as the UTF-8 of their glyphs.
+std::string Cp437TextUtf8(std::string_view codes);
 
 // The code of a typed character: ASCII is itself, other characters their code 128..255; -1 when
 // code page 437 has no such character.

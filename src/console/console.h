@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/frame_pacer.h"
 #include "console/keyboard_side.h"
@@ -98,6 +99,8 @@ class Console {
   void storeCell(int page, int row, int column, Cell cell) {
     screen_.storeCell(page, row, column, cell);
   }
+  // See TextScreen: what was written on the active page since the last call.
+  std::vector<std::string> takeWritten() { return screen_.takeWritten(); }
   int activePage() const { return screen_.activePage(); }
   int visiblePage() const { return screen_.visiblePage(); }
   bool pagesSelected() const { return screen_.pagesSelected(); }

@@ -56,6 +56,8 @@ void TextScreen::SelectPages(int active, int visible) {
       for (auto& row : p.cells) std::fill(std::begin(row), std::end(row), Cell{32, 7});
       p.cursorRow = 1;
       p.cursorColumn = 1;
+      p.markRow = 1;
+      p.markColumn = 1;
       ++p.generation;
     }
     pagesSelected_ = true;
@@ -104,6 +106,8 @@ void TextScreen::ClearScreen() {
   blankRows(1, kRows);
   page().cursorRow = 1;
   page().cursorColumn = 1;
+  page().markRow = 1;
+  page().markColumn = 1;
 }
 
 // --- Writing.
@@ -188,6 +192,27 @@ void TextScreen::storeCell(int page, int row, int column, Cell cell) {
   ++pages_[page].generation;
 }
 
+std::vector<std::string> TextScreen::takeWritten() {
+  Page& p = page();
+  std::vector<std::string> pieces(1);
+  const bool behindMark =
+      p.cursorRow < p.markRow || (p.cursorRow == p.markRow && p.cursorColumn < p.markColumn);
+  if (!behindMark) {
+    int column = p.markColumn;
+    for (int row = p.markRow; row <= p.cursorRow; ++row, column = 1) {
+      const int end = row == p.cursorRow ? p.cursorColumn - 1 : kColumns;
+      std::string& piece = pieces.back();
+      for (; column <= end; ++column) piece += static_cast<char>(p.cells[row - 1][column - 1].ch);
+      if (row == p.cursorRow) break;
+      piece.erase(piece.find_last_not_of(' ') + 1);
+      pieces.emplace_back();
+    }
+  }
+  p.markRow = p.cursorRow;
+  p.markColumn = p.cursorColumn;
+  return pieces;
+}
+
 void TextScreen::put(int row, int column, Cell cell) {
   Cell& stored = page().cells[row - 1][column - 1];
   if (stored == cell) return;  // rewriting the same value changes nothing anyone sees
@@ -229,6 +254,8 @@ void TextScreen::drawChar(uint8_t code) {
       blankRows(1, kScrollRows);
       p.cursorRow = 1;
       p.cursorColumn = 1;
+      p.markRow = 1;
+      p.markColumn = 1;
       return;
     case 28:  // right
       if (p.cursorColumn < kColumns) {
@@ -273,6 +300,11 @@ void TextScreen::scrollUp() {
   Page& p = page();
   std::memmove(&p.cells[0], &p.cells[1], sizeof(p.cells[0]) * (kScrollRows - 1));
   ++p.generation;
+  if (p.markRow > 1 && p.markRow <= kScrollRows) {
+    --p.markRow;
+  } else if (p.markRow == 1) {
+    p.markColumn = 1;  // the mark's row is gone: all that is left is new
+  }
   blankRows(kScrollRows, kScrollRows);
 }
 

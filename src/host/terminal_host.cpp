@@ -32,13 +32,12 @@ bool TrueColourTerminal() {
   return colorterm == "truecolor" || colorterm == "24bit";
 }
 
-// The frame's rows from the first to the last that is not blank, as plain lines of text; none
-// above row `from` (0-based).
-std::string FrameText(const Frame& frame, int from = 0) {
+// The frame's rows from the first to the last that is not blank, as plain lines of text.
+std::string FrameText(const Frame& frame) {
   std::string text;
   int first = 0, last = -1;
   std::string lines[kRows];
-  for (int row = from; row < kRows; ++row) {
+  for (int row = 0; row < kRows; ++row) {
     for (const Cell& cell : frame.cells[row]) lines[row] += Cp437Utf8(cell.ch);
     lines[row].erase(lines[row].find_last_not_of(' ') + 1);
     if (!lines[row].empty()) {
@@ -48,27 +47,6 @@ std::string FrameText(const Frame& frame, int from = 0) {
   }
   for (int row = first; row <= last; ++row) text += lines[row] + "\r\n";
   return text;
-}
-
-// The shell page only grows between two hand-overs, by lines written at its cursor, scrolling up
-// once it is full: the first row (0-based) of `now` that the screen has not been given yet. The
-// page scrolled by the fewest rows that bring the rows above the old cursor into line; at least
-// one row was written, so a cursor that did not move down means it scrolled. Only characters are
-// compared: the text is what the screen is given, and the pointer is drawn into the frame.
-int FirstNewShellRow(const Frame& before, const Frame& now) {
-  const int was = before.cursorRow - 1, is = now.cursorRow - 1;
-  auto sameText = [](const std::array<Cell, kColumns>& a, const std::array<Cell, kColumns>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(),
-                      [](const Cell& x, const Cell& y) { return x.ch == y.ch; });
-  };
-  for (int scrolled = std::max(0, 1 + was - is); scrolled < was; ++scrolled) {
-    bool same = true;
-    for (int row = 0; row + scrolled < was && same; ++row) {
-      same = sameText(before.cells[row + scrolled], now.cells[row]);
-    }
-    if (same) return was - scrolled;
-  }
-  return 0;
 }
 
 // The notice in place of the picture while the window is too small, wrapped to its width.
@@ -140,17 +118,21 @@ class TerminalHost final : public Display {
   int mouseButtons() override { return mouseButtons_; }
 
   void runShell(CommandShell& shell, const std::string& interpreter,
-                const std::vector<std::string>& env, const Frame& shellPage) override {
+                const std::vector<std::string>& env, const Frame& shellPage,
+                const std::vector<std::string>& written) override {
     present(shellPage);
     // Until raw mode is back, a Ctrl-C, Ctrl-\ or Ctrl-Z typed as the interpreter ends would be a
     // signal to the program: ignored from the hand-over until after the take-back.
     SignalsIgnored interrupts({SIGINT, SIGQUIT, SIGTSTP});
     TerminalLentToShell lent(*this);
-    // The shell page's notice lines stay readable on the screen the interpreter works on; what
-    // an earlier hand-over wrote there already is not written again.
-    terminal_->write(
-        FrameText(shellPage, shellPage_ ? FirstNewShellRow(*shellPage_, shellPage) : 0));
-    shellPage_ = shellPage;
+    // The terminal's own screen is the interpreter's and keeps what earlier runs left; the
+    // shell page's new lines (its notice) go below that.
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (i > 0) text += "\r\n";
+      text += Cp437TextUtf8(written[i]);
+    }
+    terminal_->write(text);
     shell.run(interpreter, env, CommandShell::kOwnTerminal);
   }
 
@@ -235,8 +217,7 @@ class TerminalHost final : public Display {
   Renderer renderer_;
   int mouseButtons_;
   std::optional<Frame> lastFrame_;
-  std::optional<Frame> shellPage_;  // as last handed over
-  std::string output_;              // reused from frame to frame
+  std::string output_;  // reused from frame to frame
   bool noticeShown_ = false;
   int64_t lastEmptyReadMs_ = -1;
 };

@@ -116,10 +116,13 @@ class Display {
 
   // Runs the command shell with the screen and keyboard handed over to it (no mouse reporting, no
   // key taking) and takes them back however it ends; `shellPage` is what the screen shows when it
-  // starts. How the interpreter gets a terminal is the display's business: its own, or one it
-  // draws itself. Throws what the shell throws.
+  // starts. `written` is what the program wrote on that page since the last hand-over (code page
+  // 437, split at its line ends): the interpreter's screen keeps its text from one run to the
+  // next, and this comes below it. How the interpreter gets a terminal is the display's business:
+  // its own, or one it draws itself. Throws what the shell throws.
   virtual void runShell(CommandShell& shell, const std::string& interpreter,
-                        const std::vector<std::string>& env, const Frame& shellPage) = 0;
+                        const std::vector<std::string>& env, const Frame& shellPage,
+                        const std::vector<std::string>& written) = 0;
 
   // Gives the screen back as found at start. With keepLastFrame (the program ended before it
   // selected any page) the last frame's text stays readable after the end.

@@ -119,8 +119,8 @@ struct PtyShellHooks {
 };
 
 PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
-                   const std::vector<std::string>& env, const Frame& page,
-                   std::function<void()> wake)
+                   const std::vector<std::string>& env, const Frame& screen,
+                   const std::vector<std::string>& written, std::function<void()> wake)
     : wake_(std::move(wake)) {
   winsize size{};
   size.ws_row = kRows;
@@ -152,16 +152,21 @@ PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
   };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
-  // The terminal starts with the shell page's text on it, as the terminal host hands its
-  // terminal over, and the cursor where the page has it.
+  // The terminal starts with the text the last run left on it and the cursor where it was, then
+  // the program's new lines, scrolling as a terminal does.
   std::string start;
   for (int row = 0; row < kRows; ++row) {
     std::string line;
-    for (const Cell& cell : page.cells[row]) line += Cp437Utf8(cell.ch);
+    for (const Cell& cell : screen.cells[row]) line += Cp437Utf8(cell.ch);
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty()) start += "\x1b[" + std::to_string(row + 1) + "H" + line;
   }
-  start += "\x1b[" + std::to_string(page.cursorRow) + ";" + std::to_string(page.cursorColumn) + "H";
+  start +=
+      "\x1b[" + std::to_string(screen.cursorRow) + ";" + std::to_string(screen.cursorColumn) + "H";
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (i > 0) start += "\r\n";
+    start += Cp437TextUtf8(written[i]);
+  }
   vterm_input_write(vterm_, start.data(), start.size());
 
   // The interpreter learns which terminal it talks to.

@@ -22,10 +22,13 @@ namespace celbox {
 class PtyShell {
  public:
   // Runs `interpreter` through `shell` on a new terminal of 25 x 80 that first shows the text of
-  // `page`. `wake` is called from another thread when the interpreter wrote or ended. Throws
-  // Failure(7) when the terminal cannot be made for want of memory, Failure(5) otherwise.
+  // `screen` (the last run's) with the lines `written` below it at its cursor, as the terminal
+  // host hands its terminal over. `wake` is called from another thread when the interpreter wrote
+  // or ended. Throws Failure(7) when the terminal cannot be made for want of memory, Failure(5)
+  // otherwise.
   PtyShell(CommandShell& shell, const std::string& interpreter, const std::vector<std::string>& env,
-           const Frame& page, std::function<void()> wake);
+           const Frame& screen, const std::vector<std::string>& written,
+           std::function<void()> wake);
   // An interpreter still running is hung up on, as a closed terminal would.
   ~PtyShell();
   PtyShell(const PtyShell&) = delete;

@@ -296,14 +296,16 @@ CalendarDate WindowHost::today() {
 // --- The command shell.
 
 void WindowHost::runShell(CommandShell& commandShell, const std::string& interpreter,
-                          const std::vector<std::string>& env, const Frame& shellPage) {
-  present(shellPage);
+                          const std::vector<std::string>& env, const Frame&,
+                          const std::vector<std::string>& written) {
+  // The interpreter's own screen is shown, not the shell page: it keeps what earlier runs left.
   uint32_t wakeType = shellEvent_;
-  PtyShell shell(commandShell, interpreter, env, shellPage, [wakeType] {
+  PtyShell shell(commandShell, interpreter, env, shellScreen_, written, [wakeType] {
     SDL_Event wake{};
     wake.type = wakeType;
     SDL_PushEvent(&wake);
   });
+  present(shell.frame());
   // The keyboard belongs to the interpreter meanwhile, and the system pointer shows.
   input_.reset();
   SDL_ShowCursor(SDL_ENABLE);
@@ -324,7 +326,8 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
     }
     refresh();
   }
-  present(shell.frame());
+  shellScreen_ = shell.frame();
+  present(shellScreen_);
   // Keys typed while the interpreter ended were meant for it.
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   input_.reset();

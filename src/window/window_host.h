@@ -49,7 +49,8 @@ class WindowHost : public Display {
   void bell() override;
   int mouseButtons() override { return 2; }
   void runShell(CommandShell& shell, const std::string& interpreter,
-                const std::vector<std::string>& env, const Frame& shellPage) override;
+                const std::vector<std::string>& env, const Frame& shellPage,
+                const std::vector<std::string>& written) override;
   void restore(bool keepLastFrame) override;
 
   // What the window shows and how, for tests and measurements.
@@ -83,6 +84,7 @@ class WindowHost : public Display {
   Layout layout_;
   WindowInput input_;
   std::optional<Frame> lastFrame_;
+  Frame shellScreen_{};  // the interpreter's screen as its last run left it
   bool frameChanged_ = false;
   bool renderDue_ = true;
   BlinkPhase paintedPhase_{};

@@ -148,13 +148,15 @@ void ScriptedHost::present(const Frame& frame) {
 }
 
 void ScriptedHost::runShell(CommandShell& shell, const std::string& interpreter,
-                            const std::vector<std::string>& env, const Frame& shellPage) {
+                            const std::vector<std::string>& env, const Frame& shellPage,
+                            const std::vector<std::string>& written) {
   shellPage_ = shellPage;
+  shellWritten_ = written;
   shell.run(interpreter, env, kOwnTerminal);
 }
 
 void ScriptedHost::run(const std::string& interpreter, const std::vector<std::string>& env, int) {
-  shellRuns_.push_back({interpreter, env, shellPage_});
+  shellRuns_.push_back({interpreter, env, shellPage_, shellWritten_});
   if (shell_) shell_(interpreter, env);
 }
 

@@ -67,6 +67,7 @@ class ScriptedHost : public Display, public CommandShell {
     std::string interpreter;
     std::vector<std::string> env;
     Frame page;
+    std::vector<std::string> written;  // the shell page's new text, split at its line ends
   };
   const std::vector<ShellRun>& shellRuns() const { return shellRuns_; }
   // The temporary directory that relative file names start from, and the printer's file in it.
@@ -93,7 +94,8 @@ class ScriptedHost : public Display, public CommandShell {
   void bell() override { ++bells_; }
   int mouseButtons() override { return mouseButtons_; }
   void runShell(CommandShell& shell, const std::string& interpreter,
-                const std::vector<std::string>& env, const Frame& shellPage) override;
+                const std::vector<std::string>& env, const Frame& shellPage,
+                const std::vector<std::string>& written) override;
   void restore(bool keepLastFrame) override;
 
   // --- CommandShell.
@@ -117,6 +119,7 @@ class ScriptedHost : public Display, public CommandShell {
   std::function<void(const std::string&, const std::vector<std::string>&)> shell_;
   std::vector<ShellRun> shellRuns_;
   Frame shellPage_{};
+  std::vector<std::string> shellWritten_;
   Frame lastFrame_{};
   int presents_ = 0;
   int bells_ = 0;

@@ -63,6 +63,18 @@ TEST_F(DosShellTest, ShellPageNoticesAndTheWayBack) {
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 3, 3).attr, 12);
 }
 
+// The interpreter's screen keeps what it had: each hand-over gives it the two notice lines of
+// that F3 and nothing more, also once the shell page is full and scrolls.
+TEST_F(DosShellTest, EachHandOverGivesTheNoticeLinesOnce) {
+  const std::vector<std::string> notice = {"NOTE: Do not enter CELBOX to return to program.",
+                                           "Enter EXIT to return to CelBox", ""};
+  for (int time = 1; time <= 14; ++time) {
+    DosShell(p);
+    EXPECT_EQ(host.shellRuns().back().written, notice) << time;
+  }
+  EXPECT_EQ(FrameRow(host.shellRuns().back().page, 23), "Enter EXIT to return to CelBox");
+}
+
 TEST_F(DosShellTest, LongPathGoesWholeWithTheReturnPrompt) {
   const std::string path24 = "/usr/bin:/bin:/usr/sbin";  // 23
   const std::string path30 = "/usr/local/bin:/usr/bin:/bin:x";

@@ -212,6 +212,55 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
   EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
 }
 
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The interpreter's screen is kept from one F3 to the next, as a terminal's own screen is: the
+// second run shows what the first left, with that F3's notice lines below it once.
+TEST_F(WindowRun, TheNextShellShowsWhatTheLastLeftAndItsNoticeOnce) {
+  const std::string note = "NOTE: Do not enter CELBOX to return to program.";
+  int run = 1;
+  bool typed[3] = {};
+  std::vector<std::string> secondStart;
+  host->onPresent([&](const Frame& frame) {
+    // The interpreter's screen, not the shell page before it: it shows its cursor.
+    if (!frame.cursorShown) return;
+    int notices = 0;
+    for (int row = 1; row <= kRows; ++row) notices += Contains(FrameRow(frame, row), note);
+    if (notices != run || typed[run]) return;
+    typed[run] = true;
+    if (run == 2) {
+      for (int row = 1; row <= kRows; ++row) secondStart.push_back(FrameRow(frame, row));
+    }
+    std::vector<SDL_Event> keys = {Text("exit"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)};
+    if (run == 1) {
+      keys.insert(keys.begin(),
+                  {Text("echo first-run"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
+    }
+    for (SDL_Event& event : keys) SDL_PushEvent(&event);
+  });
+  host->step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)}).step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)}, [&] {
+    run = 2;
+  });
+  testing::RunScript(*program);
+  ASSERT_FALSE(secondStart.empty());
+  std::vector<int> noticeRows;
+  int outputRow = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    const std::string& text = secondStart[row - 1];
+    if (Contains(text, note)) noticeRows.push_back(row);
+    if (Contains(text, "first-run") && !Contains(text, "echo")) outputRow = row;
+  }
+  ASSERT_EQ(noticeRows.size(), 2u);
+  EXPECT_EQ(noticeRows[0], 1);
+  EXPECT_GT(outputRow, noticeRows[0]);
+  EXPECT_LT(outputRow, noticeRows[1]);
+  EXPECT_TRUE(secondStart[noticeRows[1]].starts_with("Enter EXIT to return to CelBox"))
+      << "the notice's second line at the start of the next row";
+  EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
+}
+
 TEST_F(WindowRun, AnInterpreterThatCannotStartIsSurvived) {
   program.reset();
   host.reset();
