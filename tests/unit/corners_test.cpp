@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/colors.h"
+#include "support/scripted_host.h"
 #include "support/tool_rig.h"
 #include "tools/box.h"
 
@@ -120,6 +122,34 @@ TEST(PickCorners, AToolStartedWhileTheMarkerIsBeingWrittenKeepsAColourNumber) {
   ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); }));
   EXPECT_EQ(rig.cell(5, 10).ch, 0xDA);
   EXPECT_EQ(rig.p.ModeActive, 0);
+}
+
+// The same moment in a whole run: the tool key arrives while the marker's colours are in force,
+// so its handler starts right after them, inside the first tool, and takes a corner of its own.
+TEST(PickCorners, AToolKeyAtTheMarkersMomentRaisesNoFailure) {
+  struct MarkerMomentHost : testing::ScriptedHost {
+    Program* program = nullptr;
+    bool sent = false;
+    void pollInput(std::vector<InputEvent>& out, int waitMs) override {
+      if (!sent && program->ModeActive == -1 && program->console.attribute() == 112) {
+        KeyEvent altC = keyFor('c');
+        altC.character = 0;
+        altC.modifiers = shift::kAlt;
+        out.push_back(altC);
+        sent = true;
+      }
+      ScriptedHost::pollInput(out, waitMs);
+    }
+  } host;
+  Program p{host.ports()};
+  host.program = &p;
+  host.after(0.1).alt('b').after(0.1).move(10, 5).after(0.05).click(10, 5);
+  host.after(0.3).move(30, 3).after(0.05).click(30, 3).after(0.3).esc().after(0.3);
+  testing::RunScript(p);
+  EXPECT_TRUE(host.sent);
+  EXPECT_TRUE(p.recoveryInstalled) << "no unrecoverable failure";
+  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_EQ(p.console.activePage(), kDrawingPage);
 }
 
 // Presses that are not a corner: made before the tool started, several within one pass, the right
