@@ -150,6 +150,29 @@ TEST(Undo, StopsAtTheDrawingStartUpLeft) {
   EXPECT_EQ(static_cast<char>(undone.drawing[0].ch), 'p');
 }
 
+// Before any change the keys find nothing to undo or redo: the banner, or the file named on the
+// command line, stays as start-up left it.
+TEST(Undo, AtTheStartTheKeysChangeNothing) {
+  for (const char* commandLine : {"", "PIC"}) {
+    Drawing drawing[2];
+    for (bool pressed : {false, true}) {
+      ScriptedHost host;
+      host.writeFile("PIC.CBX", "picture row one\r\n");
+      Program p{host.ports()};
+      host.after(0.1).move(70, 18);
+      if (pressed) host.after(0.1).key(kCtrlZ).after(0.1).key(kCtrlY).key(kCtrlZ).key(kCtrlZ);
+      host.after(0.1).move(71, 18);
+      ASSERT_FALSE(testing::RunScript(p, commandLine).exited);
+      drawing[pressed] = DrawingOf(p);
+    }
+    EXPECT_EQ(drawing[true], drawing[false]) << commandLine;
+    const std::string row = commandLine[0] == 0 ? "CelBox" : "picture row one";
+    std::string shown;
+    for (const Cell& cell : drawing[true]) shown += static_cast<char>(cell.ch);
+    EXPECT_NE(shown.find(row), std::string::npos) << commandLine;
+  }
+}
+
 TEST(Undo, ANewChangeDropsWhatCouldHaveBeenRedone) {
   const Outcome onlyB = RunWith([](ScriptedHost& h) {
     h.after(0.1).key(kCtrlZ);  // the preparation's stroke
