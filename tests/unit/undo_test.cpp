@@ -235,6 +235,17 @@ TEST(Undo, KeysInsideAToolADialogOrAStrokeDoNothing) {
     const Outcome with = RunWith([&](ScriptedHost& h) { c.script(h, [&h] { h.key(kCtrlZ); }); });
     EXPECT_EQ(with.drawing, without.drawing) << c.name;
     EXPECT_EQ(with.drawing[4 * 80 + 9], (Cell{219, 5})) << c.name;  // the earlier stroke stays
+    // With that stroke undone first, Ctrl-Y there brings nothing back either.
+    const Outcome redoWithout = RunWith([&](ScriptedHost& h) {
+      h.after(0.1).key(kCtrlZ);
+      c.script(h, [] {});
+    });
+    const Outcome redoWith = RunWith([&](ScriptedHost& h) {
+      h.after(0.1).key(kCtrlZ);
+      c.script(h, [&h] { h.key(kCtrlY); });
+    });
+    EXPECT_EQ(redoWith.drawing, redoWithout.drawing) << c.name;
+    EXPECT_EQ(redoWith.drawing[4 * 80 + 9].ch, ' ') << c.name;
   }
 }
 
