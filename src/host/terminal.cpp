@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -57,26 +58,43 @@ enum TerminalState : int {
   kGivenForAStop = 2,  // given back while the process is stopped; taken again when it continues
 };
 
+// The sequences as sent, joined here: their sizes are known when the copies below are made.
+template <const std::string_view&... Parts>
+constexpr auto Join() {
+  std::array<char, (Parts.size() + ...)> joined{};
+  std::size_t at = 0;
+  ((std::copy(Parts.begin(), Parts.end(), joined.begin() + at), at += Parts.size()), ...);
+  return joined;
+}
+constexpr auto kTakeOverPlain = Join<kTakeOver>();
+constexpr auto kTakeOverKitty = Join<kTakeOver, kPushKittyFlags>();  // on the alternate screen
+// The take-over once more, after a continue: the keyboard flags that may still be pushed are
+// popped first, so that the terminal's stack of them never grows.
+constexpr auto kRetakeKitty = Join<kPopKittyFlags, kTakeOver, kPushKittyFlags>();
+// The giving back, by how the Alt mode goes back (Terminal::altModeBack_): from the save, set,
+// reset. The three are of one size, or they would not make one array.
+constexpr std::array kRestoresPlain = {
+    Join<kModesOff, kAltModeRestore, kDefaultCursor, kLeaveAlternateScreen>(),
+    Join<kModesOff, kAltModeSet, kDefaultCursor, kLeaveAlternateScreen>(),
+    Join<kModesOff, kAltModeReset, kDefaultCursor, kLeaveAlternateScreen>()};
+constexpr std::array kRestoresKitty = {
+    Join<kPopKittyFlags, kModesOff, kAltModeRestore, kDefaultCursor, kLeaveAlternateScreen>(),
+    Join<kPopKittyFlags, kModesOff, kAltModeSet, kDefaultCursor, kLeaveAlternateScreen>(),
+    Join<kPopKittyFlags, kModesOff, kAltModeReset, kDefaultCursor, kLeaveAlternateScreen>()};
+
 // What the signal handlers need, where they reach it without allocating or locking: the bytes
 // that undo the take-over and the terminal modes found at start. One terminal per process. The
 // handler reads the sequences only while `state` says kTaken, and the program changes them only
 // while it does not.
-constexpr std::size_t kMaxTakeOver = kTakeOver.size() + kPushKittyFlags.size();
-constexpr std::size_t kMaxRestore =
-    kPopKittyFlags.size() + kModesOff.size() +
-    std::max({kAltModeRestore.size(), kAltModeSet.size(), kAltModeReset.size()}) +
-    kDefaultCursor.size() + kLeaveAlternateScreen.size();
 struct SignalState {
   std::atomic<int> state{kNotOurs};
   std::atomic<int> endSignal{0};  // the ending signal the program is to end for; 0 for none
   std::atomic<bool> resized{false};
-  char restore[kMaxRestore] = {};
+  char restore[kRestoresKitty[0].size()] = {};
   std::atomic<std::size_t> restoreSize{0};
-  char takeOver[kMaxTakeOver] = {};
+  char takeOver[kTakeOverKitty.size()] = {};
   std::atomic<std::size_t> takeOverSize{0};
-  // The take-over once more, after a continue: the keyboard flags that may still be pushed are
-  // popped first, so that the terminal's stack of them never grows.
-  char retake[kPopKittyFlags.size() + kMaxTakeOver] = {};
+  char retake[kRetakeKitty.size()] = {};
   std::atomic<std::size_t> retakeSize{0};
   termios saved{};
   termios raw{};
@@ -110,12 +128,39 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
   }
 }
 
-// Async-signal-safe: undoes the take-over if it is in force, and says whether it was.
+// Async-signal-safe: writes what the terminal takes within about a second. One that takes nothing
+// (stopped by an XOFF, or read by no one) must not hold a handler, and with it the end, forever.
+void WriteFromHandler(int fd, const char* bytes, std::size_t size) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int idlePolls = 0;
+  while (size > 0 && idlePolls < 10) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+      idlePolls = 0;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      ++idlePolls;
+    } else {
+      break;  // the terminal is gone; nothing more can be shown
+    }
+  }
+  // The descriptor is shared with whoever gets the terminal next.
+  if (flags >= 0) fcntl(fd, F_SETFL, flags);
+}
+
+// Async-signal-safe: undoes the take-over if it is in force, and says whether it was. The modes
+// first: they need no output, which may not get through.
 bool GiveBackFromHandler(int becomes) {
   int expected = kTaken;
   if (!g_signals.state.compare_exchange_strong(expected, kNotOurs)) return false;
-  WriteAll(g_signals.output, g_signals.restore, g_signals.restoreSize);
   tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
+  WriteFromHandler(g_signals.output, g_signals.restore, g_signals.restoreSize);
   g_signals.state = becomes;
   return true;
 }
@@ -127,7 +172,7 @@ void TakeAgainFromHandler() {
   if (state != kTaken && state != kGivenForAStop) return;
   g_signals.state = kNotOurs;
   tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
-  WriteAll(g_signals.output, g_signals.retake, g_signals.retakeSize);
+  WriteFromHandler(g_signals.output, g_signals.retake, g_signals.retakeSize);
   g_signals.state = kTaken;
   g_signals.resized = true;
   char byte = 1;
@@ -234,9 +279,12 @@ void InstallSignalHandlers() {
   Install(SIGCONT, OnContinue, SA_RESTART);
 }
 
-void Copy(char* to, std::size_t& at, std::string_view bytes) {
-  std::memcpy(to + at, bytes.data(), bytes.size());
-  at += bytes.size();
+template <std::size_t Capacity, std::size_t Size>
+void Publish(char (&to)[Capacity], std::atomic<std::size_t>& size,
+             const std::array<char, Size>& bytes) {
+  static_assert(Size <= Capacity, "a sequence longer than the room the handlers have for it");
+  std::memcpy(to, bytes.data(), Size);
+  size = Size;
 }
 
 }  // namespace
@@ -271,7 +319,7 @@ std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<Inpu
 }
 
 Terminal::Terminal(int inputFd, int outputFd, const termios& saved)
-    : input_(inputFd), output_(outputFd), saved_(saved), altModeBack_(kAltModeRestore) {
+    : input_(inputFd), output_(outputFd), saved_(saved) {
   g_signals.saved = saved;
   g_signals.input = inputFd;
   g_signals.output = outputFd;
@@ -309,21 +357,15 @@ void Terminal::sendTakeOver() {
 // Built in place, without allocating: the shell's take-back runs it while unwinding.
 void Terminal::publishSequences() {
   g_signals.state = kNotOurs;  // never half-written under a handler's eyes
-  std::size_t size = 0;
-  Copy(g_signals.takeOver, size, kTakeOver);
-  if (kitty_) Copy(g_signals.takeOver, size, kPushKittyFlags);  // after the alternate screen
-  g_signals.takeOverSize = size;
-  size = 0;
-  if (kitty_) Copy(g_signals.retake, size, kPopKittyFlags);
-  Copy(g_signals.retake, size, std::string_view(g_signals.takeOver, g_signals.takeOverSize));
-  g_signals.retakeSize = size;
-  size = 0;
-  if (kitty_) Copy(g_signals.restore, size, kPopKittyFlags);
-  Copy(g_signals.restore, size, kModesOff);
-  Copy(g_signals.restore, size, altModeBack_);
-  Copy(g_signals.restore, size, kDefaultCursor);
-  Copy(g_signals.restore, size, kLeaveAlternateScreen);
-  g_signals.restoreSize = size;
+  if (kitty_) {
+    Publish(g_signals.takeOver, g_signals.takeOverSize, kTakeOverKitty);
+    Publish(g_signals.retake, g_signals.retakeSize, kRetakeKitty);
+    Publish(g_signals.restore, g_signals.restoreSize, kRestoresKitty[altModeBack_]);
+  } else {
+    Publish(g_signals.takeOver, g_signals.takeOverSize, kTakeOverPlain);
+    Publish(g_signals.retake, g_signals.retakeSize, kTakeOverPlain);
+    Publish(g_signals.restore, g_signals.restoreSize, kRestoresPlain[altModeBack_]);
+  }
 }
 
 void Terminal::queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& early) {
@@ -339,8 +381,8 @@ void Terminal::queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& ear
     if (n == 0 && (p.revents & (POLLHUP | POLLERR))) break;
     decoder.feed(std::string_view(buffer, n), MonotonicNowMs(), early);
   }
-  if (decoder.altSendsEscapeReply() == 1) altModeBack_ = kAltModeSet;
-  if (decoder.altSendsEscapeReply() == 2) altModeBack_ = kAltModeReset;
+  if (decoder.altSendsEscapeReply() == 1) altModeBack_ = kAltModeBackSet;
+  if (decoder.altSendsEscapeReply() == 2) altModeBack_ = kAltModeBackReset;
   kitty_ = decoder.kittyReplied();
   decoder.setKittyKeyboard(kitty_);
   publishSequences();
@@ -371,9 +413,11 @@ void Terminal::takeBack() noexcept {
 void Terminal::restore(std::string_view epilogue) {
   if (restored_) return;
   if (!handedOver_) {
+    // The modes first: should the terminal take no output, the handler's fallback ends the
+    // process while this write waits.
     g_signals.state = kNotOurs;
-    WriteAll(output_, g_signals.restore, g_signals.restoreSize);
     tcsetattr(input_, TCSANOW, &saved_);
+    WriteAll(output_, g_signals.restore, g_signals.restoreSize);
   }
   WriteAll(output_, epilogue.data(), epilogue.size());
   restored_ = true;

@@ -71,7 +71,10 @@ class Terminal {
   int output_;
   termios saved_;
   bool kitty_ = false;
-  std::string_view altModeBack_;  // how the end puts the Alt mode back
+  // How the end puts the Alt mode back: from the save (the terminal did not report it), set or
+  // reset as it was reported.
+  enum AltModeBack { kAltModeBackSaved, kAltModeBackSet, kAltModeBackReset };
+  AltModeBack altModeBack_ = kAltModeBackSaved;
   bool handedOver_ = false;
   bool restored_ = false;
   bool gone_ = false;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "support/pty_terminal.h"
 
@@ -86,6 +87,31 @@ TEST(TerminalE2e, TheAltModeGoesBackAsTheTerminalReportedIt) {
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(out.substr(last, c.back.size()), c.back);
     EXPECT_GT(last, out.rfind("\x1b[?1006l")) << "as the terminal is given back";
+  }
+}
+
+// A terminal that takes no more output holds up the way out: stuck in a frame, in the giving
+// back itself, or in a crash handler. The modes are given back anyway and the program ends
+// (after the way out's two seconds where it had one), its last bytes left behind.
+TEST(TerminalE2e, ATerminalThatTakesNoOutputCannotHoldTheEndUp) {
+  struct Case {
+    const char* what;
+    int sig;
+    bool midFrame;  // a frame to write once the output is stopped
+  };
+  for (const Case& c : {Case{"in a frame", SIGTERM, true}, Case{"giving back", SIGTERM, false},
+                        Case{"a crash", SIGSEGV, true}}) {
+    SCOPED_TRACE(c.what);
+    PtyTerminal t;
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    t.stopOutput(true);
+    if (c.midFrame) {
+      t.move(20, 3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    t.signal(c.sig);
+    EXPECT_EQ(t.waitExit(20), 128 + c.sig);
+    EXPECT_TRUE(t.cookedMode()) << "raw mode left on";
   }
 }
 

@@ -380,6 +380,15 @@ void PtyTerminal::makeCooked() {
   tcsetattr(master_, TCSANOW, &modes);
 }
 
+void PtyTerminal::stopOutput(bool stopped) {
+  // Output flow belongs to the program's side of the pty: the master's own would be the input.
+  const char* name = master_ >= 0 ? ptsname(master_) : nullptr;
+  int side = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (side < 0) return;
+  tcflow(side, stopped ? TCOOFF : TCOON);
+  close(side);
+}
+
 void PtyTerminal::closeTerminal() {
   if (master_ >= 0) close(master_);
   master_ = -1;

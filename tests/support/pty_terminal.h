@@ -91,6 +91,9 @@ class PtyTerminal {
   // Puts the line discipline into cooked mode behind the program's back, as a shell does when
   // it takes the terminal back from a stopped job.
   void makeCooked();
+  // The terminal stops taking the program's output (as on an XOFF from it): the program's writes
+  // block until stopped is false again.
+  void stopOutput(bool stopped);
 
   // --- Output of the program.
   // Reads what the program wrote for up to `timeoutMs` (returns early once something came and
