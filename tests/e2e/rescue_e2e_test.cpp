@@ -165,5 +165,21 @@ TEST(RescueE2e, ATerminalThatGoesAwayEndsTheProgramAtOnce) {
   }
 }
 
+// An end of input with no hang-up at all: the terminal put into line mode behind the program's
+// back, and a Ctrl-D typed there. Nothing more will come: the program ends, the drawing kept.
+TEST(RescueE2e, AnEndOfInputEndsTheProgram) {
+  ScratchDirectory dir;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Paint(t, 4, 1);
+  t.makeCooked();
+  t.send("\x04");
+  EXPECT_EQ(t.waitExit(5), 1) << "still running";
+  EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to RESCUE.CBX\r\n");
+  EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("   \x80"));
+}
+
 }  // namespace
 }  // namespace celbox::testing

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -403,6 +405,44 @@ TEST(TerminalE2e, TheShellGetsTheTerminalAndGivesItBack) {
     t.text("exit\r");
     ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << time << "\n" << t.screenText();
   }
+}
+
+// Ctrl-C and Ctrl-\\ typed without pause while an interpreter ends on its own: each arrives
+// before raw mode is back (a signal, to be ignored) or after (a key). The program lives on, the
+// drawing as it was.
+TEST(TerminalE2e, InterruptKeysAsTheShellEndsCannotEndTheProgram) {
+  ScratchDirectory dir;
+  std::string interpreter = dir.path() + "/brief-shell";
+  {
+    std::ofstream script(interpreter);
+    script << "#!/bin/sh\ntrap '' INT QUIT\nsleep 0.2\n";
+  }
+  std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+  PtyOptions options;
+  options.environment = {"COMSPEC=" + interpreter};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  t.click(1, 22);  // the palette's first character, painted at (6, 4)
+  ASSERT_TRUE(t.waitFor([&] { return t.rowText(24).find("\"\xC3\x87\"") != std::string::npos; }));
+  t.move(6, 4);
+  t.click(6, 4);
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(4, 6) == U'\u00C7'; })) << t.screenText();
+  for (int time = 1; time <= 4; ++time) {
+    SCOPED_TRACE(time);
+    t.fkey(3);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until) {
+      t.send("\x03\x1c");
+      t.pump(2);
+    }
+    ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+    ASSERT_FALSE(t.exited());
+  }
+  EXPECT_FALSE(t.cookedMode());
+  EXPECT_EQ(t.codepoint(4, 6), U'\u00C7') << t.screenText();
+  t.move(12, 7);
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\u00C7\"  12   7 ")) << t.screenText();
+  EXPECT_FALSE(t.exited());
 }
 
 // A clear or an erase in a background colour is used only where the terminal erases in it (bce)
