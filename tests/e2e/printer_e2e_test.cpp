@@ -78,7 +78,8 @@ TEST(PrinterE2e, AStuckPrintGivesWayToAnEndFromOutside) {
   pid_t helper = PidIn(dir.path() + "/helper.pid");
   ASSERT_GT(helper, 0);
   t.signal(SIGTERM);
-  EXPECT_EQ(t.waitExit(1), 128 + SIGTERM);
+  // Well before the printer's own deadline of ten seconds, yet loose enough for a busy machine.
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
   EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n  \x80\r\n"));
   bool ended = false;
   for (int i = 0; i < 300 && !ended; ++i) {

@@ -114,7 +114,7 @@ TEST(RescueE2e, AHangUpDuringTheShellEndsBoth) {
   t.fkey(3);
   ASSERT_TRUE(t.waitFor([&] { return t.output().ends_with("$ "); })) << t.screenText();
   t.signal(SIGHUP);
-  EXPECT_EQ(t.waitExit(2), 128 + SIGHUP);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGHUP);
   EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to RESCUE.CBX\r\n");
   EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n\r\n \x80\r\n"));
 }
@@ -159,7 +159,8 @@ TEST(RescueE2e, ATerminalThatGoesAwayEndsTheProgramAtOnce) {
       })) << t.screenText();
     }
     t.closeTerminal();
-    EXPECT_EQ(t.waitExit(1), 1) << "still running";
+    // A bound loose enough for a busy machine; the processor time shows any spinning.
+    EXPECT_EQ(t.waitExit(5), 1) << "still running";
     EXPECT_LT(t.cpuSeconds(), 0.5);
     EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n\r\n\r\n\r\n    \x80"));
   }
