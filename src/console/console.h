@@ -99,8 +99,8 @@ class Console {
   void storeCell(int page, int row, int column, Cell cell) {
     screen_.storeCell(page, row, column, cell);
   }
-  // See TextScreen: what was written on the active page since the last call.
-  std::vector<std::string> takeWritten() { return screen_.takeWritten(); }
+  // See TextScreen: what was written on a page since the last call.
+  std::vector<std::string> takeWritten(int page) { return screen_.takeWritten(page); }
   int activePage() const { return screen_.activePage(); }
   int visiblePage() const { return screen_.visiblePage(); }
   bool pagesSelected() const { return screen_.pagesSelected(); }

@@ -192,8 +192,8 @@ void TextScreen::storeCell(int page, int row, int column, Cell cell) {
   ++pages_[page].generation;
 }
 
-std::vector<std::string> TextScreen::takeWritten() {
-  Page& p = page();
+std::vector<std::string> TextScreen::takeWritten(int page) {
+  Page& p = pages_[page];
   std::vector<std::string> pieces(1);
   const bool behindMark =
       p.cursorRow < p.markRow || (p.cursorRow == p.markRow && p.cursorColumn < p.markColumn);

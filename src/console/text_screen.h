@@ -49,11 +49,11 @@ class TextScreen {
     return pages_[page].cells[row - 1][column - 1];
   }
   void storeCell(int page, int row, int column, Cell cell);
-  // The text written on the active page from where its cursor stood at the last call (or the
-  // page was last cleared) to where it stands now, split at its line ends: the last piece is the
-  // cursor's row up to the cursor. What scrolled off the top meanwhile is gone. A page written only
-  // at its cursor, as the shell page is, grows by exactly this text.
-  std::vector<std::string> takeWritten();
+  // The text written on `page` from where its cursor stood at the last call (or the page was
+  // last cleared) to where it stands now, split at its line ends: the last piece is the cursor's
+  // row up to the cursor. What scrolled off the top meanwhile is gone. A page written only at its
+  // cursor, as the shell page is, grows by exactly this text.
+  std::vector<std::string> takeWritten(int page);
   int activePage() const { return active_; }
   int visiblePage() const { return visible_; }
   bool pagesSelected() const { return pagesSelected_; }
@@ -80,7 +80,7 @@ class TextScreen {
     int cursorRow = 1;
     int cursorColumn = 1;     // 1..81
     uint64_t generation = 0;  // grows with every change of a cell's value
-    int markRow = 1;          // where takeWritten() left the cursor, moved up as the page scrolls
+    int markRow = 1;          // where takeWritten left the cursor, moved up as the page scrolls
     int markColumn = 1;
   };
 

@@ -38,7 +38,7 @@ void DosShell(Program& p) {
   // The shell page is on view from here on: presented now, so that the console knows the drawing
   // page must be sent again afterwards.
   c.present();
-  const std::vector<std::string> written = c.takeWritten();
+  const std::vector<std::string> written = c.takeWritten(kShellPage);
   p.display.runShell(p.shell, Interpreter(p.environment), p.environment, c.composeFrame(), written);
   c.SelectPages(kDrawingPage, kDrawingPage);
   c.SetColor(15);

@@ -124,34 +124,38 @@ TEST_F(ConsoleTest, WritingPastColumn80OfRow25ContinuesOnRow24AfterAScroll) {
 // the cursor stands in up to the cursor, and nothing that scrolled off the top.
 TEST_F(ConsoleTest, TakeWrittenGivesTheTextSinceTheLastTake) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(console.takeWritten(), Lines{""});
+  EXPECT_EQ(console.takeWritten(0), Lines{""});
   console.WriteLine("one");
   console.WriteLine("");
   console.WriteText("half");
-  EXPECT_EQ(console.takeWritten(), (Lines{"one", "", "half"}));
+  EXPECT_EQ(console.takeWritten(0), (Lines{"one", "", "half"}));
   console.WriteText(" more");
   console.WriteLine(std::string(80, 'w'));  // does not fit: the fit rule starts a new row
-  EXPECT_EQ(console.takeWritten(), (Lines{" more", std::string(80, 'w'), ""}));
-  EXPECT_EQ(console.takeWritten(), Lines{""});
+  EXPECT_EQ(console.takeWritten(0), (Lines{" more", std::string(80, 'w'), ""}));
+  EXPECT_EQ(console.takeWritten(0), Lines{""});
 
   // Down to the bottom row and on: the page scrolls, and the mark goes up with its text.
   for (int row = console.cursorRowRaw(); row < 24; ++row) console.WriteLine("fill");
-  console.takeWritten();
+  console.takeWritten(0);
   console.WriteLine("a");
   console.WriteLine("b");
-  EXPECT_EQ(console.takeWritten(), (Lines{"a", "b", ""}));
+  EXPECT_EQ(console.takeWritten(0), (Lines{"a", "b", ""}));
   Lines many;
   for (int i = 0; i < 30; ++i) {
     console.WriteLine("line " + std::to_string(i));
     if (i >= 7) many.push_back("line " + std::to_string(i));
   }
   many.push_back("");
-  EXPECT_EQ(console.takeWritten(), many) << "the 23 rows still on the page";
+  EXPECT_EQ(console.takeWritten(0), many) << "the 23 rows still on the page";
 
   console.WriteText("gone");
   console.ClearScreen();
   console.WriteText("after");
-  EXPECT_EQ(console.takeWritten(), Lines{"after"});
+  EXPECT_EQ(console.takeWritten(0), Lines{"after"});
+  console.SelectPages(1, 1);
+  console.WriteLine("another page");
+  EXPECT_EQ(console.takeWritten(0), Lines{""});
+  EXPECT_EQ(console.takeWritten(1), (Lines{"another page", ""}));
 }
 
 TEST_F(ConsoleTest, CursorRowAtColumn81IsTheRowOfTheNextCharacter) {
