@@ -90,6 +90,8 @@ struct SignalState {
   std::atomic<int> state{kNotOurs};
   std::atomic<int> endSignal{0};  // the ending signal the program is to end for; 0 for none
   std::atomic<bool> resized{false};
+  // SIGALRM came ignored: only the alarm the way out sets for itself is heeded.
+  std::atomic<bool> outsideAlarmIgnored{false};
   char restore[kRestoresKitty[0].size()] = {};
   std::atomic<std::size_t> restoreSize{0};
   char takeOver[kTakeOverKitty.size()] = {};
@@ -201,7 +203,9 @@ void Unblock(int sig) {
 extern "C" void OnEndingSignal(int sig) {
   int savedErrno = errno;
   int expected = 0;
-  if (g_signals.endSignal.compare_exchange_strong(expected, sig)) {
+  if (sig == SIGALRM && g_signals.outsideAlarmIgnored && g_signals.endSignal == 0) {
+    // As ignored as it was before the program started.
+  } else if (g_signals.endSignal.compare_exchange_strong(expected, sig)) {
     char byte = 1;
     [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
     alarm(kWayOutSeconds);
@@ -268,10 +272,13 @@ void InstallSignalHandlers() {
   alternate.ss_sp = g_alternateStack;
   alternate.ss_size = sizeof g_alternateStack;
   sigaltstack(&alternate, nullptr);
-  // What the program was started with ignored (nohup) stays ignored. No SA_RESTART: a wait for
-  // the command shell returns to look at the request.
+  // What the program was started with ignored (nohup) stays ignored; SIGALRM is caught all the
+  // same, for the way out's own alarm. No SA_RESTART: a wait for the command shell returns to
+  // look at the request.
   for (int sig : kEndingSignals) {
-    if (!InheritedIgnored(sig)) Install(sig, OnEndingSignal, 0);
+    bool ignored = InheritedIgnored(sig);
+    if (sig == SIGALRM) g_signals.outsideAlarmIgnored = ignored;
+    if (!ignored || sig == SIGALRM) Install(sig, OnEndingSignal, 0);
   }
   for (int sig : kCrashSignals) Install(sig, OnCrashSignal, SA_RESETHAND | SA_ONSTACK);
   Install(SIGWINCH, OnResize, SA_RESTART);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/pty_terminal.h"
 
@@ -100,11 +101,15 @@ TEST(TerminalE2e, ATerminalThatTakesNoOutputCannotHoldTheEndUp) {
     const char* what;
     int sig;
     bool midFrame;  // a frame to write once the output is stopped
+    std::vector<int> ignored;
   };
-  for (const Case& c : {Case{"in a frame", SIGTERM, true}, Case{"giving back", SIGTERM, false},
-                        Case{"a crash", SIGSEGV, true}}) {
+  for (const Case& c : {Case{"in a frame", SIGTERM, true, {}},
+                        Case{"giving back", SIGTERM, false, {}}, Case{"a crash", SIGSEGV, true, {}},
+                        Case{"alarms ignored at start", SIGTERM, true, {SIGALRM}}}) {
     SCOPED_TRACE(c.what);
-    PtyTerminal t;
+    PtyOptions options;
+    options.ignoredSignals = c.ignored;
+    PtyTerminal t(options);
     ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
     t.stopOutput(true);
     if (c.midFrame) {
@@ -201,10 +206,11 @@ TEST(TerminalE2e, AContinueAfterAnyStopTakesTheTerminalAgain) {
 // Started with hang-ups ignored (nohup): a SIGHUP stays ignored, and the program works on.
 TEST(TerminalE2e, AnInheritedIgnoreStaysIgnored) {
   PtyOptions options;
-  options.ignoredSignals = {SIGHUP};
+  options.ignoredSignals = {SIGHUP, SIGALRM};  // the latter caught for the program's own alarm
   PtyTerminal t(options);
   ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
   t.signal(SIGHUP);
+  t.signal(SIGALRM);
   t.move(20, 3);
   EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
   EXPECT_FALSE(t.exited());
