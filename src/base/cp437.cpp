@@ -106,6 +106,31 @@ int UnicodeToCp437(char32_t character) {
   return -1;
 }
 
+namespace {
+
+// The accented letters that code page 437 has in both cases: small, capital.
+constexpr std::pair<uint8_t, uint8_t> kAccentedPairs[] = {
+    {135, 128}, {129, 154}, {130, 144}, {132, 142}, {134, 143}, {145, 146}, {148, 153}, {164, 165},
+};
+
+}  // namespace
+
+uint8_t Cp437Upper(uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
+  for (auto [small, capital] : kAccentedPairs) {
+    if (code == small) return capital;
+  }
+  return code;
+}
+
+uint8_t Cp437Lower(uint8_t code) {
+  if (code >= 'A' && code <= 'Z') return static_cast<uint8_t>(code - 'A' + 'a');
+  for (auto [small, capital] : kAccentedPairs) {
+    if (code == capital) return small;
+  }
+  return code;
+}
+
 int32_t Utf8Decoder::feed(uint8_t byte) {
   if (remaining_ == 0) {
     if (byte < 0x80) return byte;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/cp437.h"
+
 namespace celbox {
 
 namespace {
@@ -132,6 +134,19 @@ TranslatedKey ShiftOrPlainCode(const KeyEvent& key, bool shift) {
 bool IsLockKey(const KeyEvent& key) {
   return !key.extended && (key.scan == scan::kCapsLock || key.scan == scan::kNumLock ||
                            key.scan == scan::kScrollLock);
+}
+
+KeyEvent UnderLocks(const KeyEvent& key, uint8_t shiftState) {
+  // With Ctrl or Alt held the key's code does not come from its character.
+  if (!key.withoutLocks || (key.modifiers & (shift::kCtrl | shift::kAlt))) return key;
+  KeyEvent read = key;
+  if (char digit = scan::NumberPadCharacter(key.scan); digit != 0 && !key.extended) {
+    if (shiftState & shift::kNumLock) read.character = key.character != 0 ? 0 : digit;
+  } else if (shiftState & shift::kCapsLock) {
+    uint8_t upper = Cp437Upper(key.character);
+    read.character = upper != key.character ? upper : Cp437Lower(key.character);
+  }
+  return read;
 }
 
 TranslatedKey TranslateKey(const KeyEvent& key) {

@@ -27,6 +27,12 @@ struct TranslatedKey {
 // The lock keys, handled by the keyboard before any translation.
 bool IsLockKey(const KeyEvent& key);
 
+// A key whose host gave its character as typed with the locks off (KeyEvent::withoutLocks), as
+// the keyboard reads it under the lock states of `shiftState`: Caps Lock turns the case of a
+// letter, Num Lock turns the number pad between its digits and its cursor keys (Shift turns
+// both back). Any other key is returned as it is.
+KeyEvent UnderLocks(const KeyEvent& key, uint8_t shiftState);
+
 // The code the BIOS would put in its key buffer for this key-down event. The modifiers decide in
 // the BIOS order: Alt first, then Ctrl, then Shift.
 TranslatedKey TranslateKey(const KeyEvent& key);

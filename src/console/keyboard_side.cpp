@@ -94,7 +94,7 @@ void KeyboardSide::handleKey(const KeyEvent& key) {
     shiftState_ ^= bit;
     return;
   }
-  TranslatedKey code = TranslateKey(key);
+  TranslatedKey code = TranslateKey(UnderLocks(key, shiftState_));
   if (code.empty()) return;  // a key of the enhanced keyboard only: dropped
   if (code == TranslatedKey::Extended(scan::kIns)) shiftState_ ^= shift::kInsert;
   pushKey(code);

@@ -53,6 +53,10 @@ struct KeyEvent {
   // reports them with the key.
   bool locksKnown = false;
   uint8_t locks = 0;
+  // `character` is what the key types with Caps Lock and Num Lock off, and the keyboard applies
+  // the program's own lock states to it, as the PC's does: for a host whose system lock states
+  // the program cannot switch off.
+  bool withoutLocks = false;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
@@ -63,6 +67,16 @@ inline constexpr uint8_t kCapsLock = 0x3A, kNumLock = 0x45, kScrollLock = 0x46;
 inline constexpr uint8_t kF1 = 0x3B, kF10 = 0x44, kF11 = 0x57, kF12 = 0x58;
 inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
 inline constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+
+// The character a number-pad key (no extended-key prefix) types with Num Lock on; 0 for the
+// other keys, the pad's - and + among them, which type the same either way.
+constexpr char NumberPadCharacter(uint8_t scanCode) {
+  constexpr char kPad[] = "789-456+1230.";
+  return scanCode >= kHome && scanCode <= kDel && kPad[scanCode - kHome] != '-' &&
+                 kPad[scanCode - kHome] != '+'
+             ? kPad[scanCode - kHome]
+             : 0;
+}
 }  // namespace scan
 
 // A mouse report. Columns and rows are 1-based terminal cells and may lie outside 1..80 x 1..25.

@@ -83,6 +83,18 @@ char32_t NextCharacter(std::string_view& text) {
   return 0;
 }
 
+// The text a key typed follows the system's Caps Lock: a letter typed on its own key (the letter
+// SDL names the key by) is the capital with Shift and the small letter without.
+uint8_t WithoutCapsLock(uint8_t typed, SDL_Keycode keyName, bool shifted) {
+  int small =
+      keyName > 0 && keyName < 0x110000 ? UnicodeToCp437(static_cast<char32_t>(keyName)) : -1;
+  if (small <= 0) return typed;
+  auto letter = static_cast<uint8_t>(small);
+  uint8_t capital = Cp437Upper(letter);
+  if (capital == letter || (typed != letter && typed != capital)) return typed;
+  return shifted ? capital : letter;
+}
+
 uint8_t ControlCharacterOf(uint8_t scanCode) {
   switch (scanCode) {
     case scan::kEnter:
@@ -192,6 +204,10 @@ void WindowInput::keyDown(const SDL_KeyboardEvent& event, std::vector<InputEvent
   PcKey pc = PcKeyOf(symbol.scancode);
   if (pc.scan == 0 || IsModifier(symbol.scancode)) return;
   KeyEvent key{pc.scan, pc.extended, HeldKeysOf(symbol.mod), 0};
+  // The system's Caps Lock and Num Lock stay as the user left them, while the program switches
+  // its own off at start and keeps them apart from the presses its hot keys take: each key goes
+  // out as typed with the locks off, and the program's lock states do the rest.
+  key.withoutLocks = true;
   if (IsLock(pc.scan)) {
     // A held lock key switches its lock once, however long it is held.
     if (!event.repeat) out.push_back(key);
@@ -211,6 +227,15 @@ void WindowInput::keyDown(const SDL_KeyboardEvent& event, std::vector<InputEvent
   if ((key.modifiers & (kCtrl | kAlt)) == kCtrl && symbol.sym >= 'a' && symbol.sym <= 'z') {
     key.character = static_cast<uint8_t>(symbol.sym - 'a' + 1);
   }
+  pendingTyped_ = false;
+  if (char digit = scan::NumberPadCharacter(pc.scan); digit != 0 && !pc.extended) {
+    // A digit of the pad is typed by Shift alone here; the text that the system's Num Lock
+    // makes of the key is only taken up.
+    if ((key.modifiers & (kCtrl | kAlt)) == 0 && (key.modifiers & (kLeftShift | kRightShift))) {
+      key.character = static_cast<uint8_t>(digit);
+    }
+    pendingTyped_ = true;
+  }
   pending_ = key;
   pendingSymbol_ = symbol.sym;
   pendingAltGr_ = (symbol.mod & KMOD_ALT) == KMOD_RALT && (symbol.mod & KMOD_CTRL) == 0;
@@ -229,8 +254,10 @@ void WindowInput::text(const char* utf8, std::vector<InputEvent>& out) {
                      std::tolower(static_cast<int>(character)) == static_cast<int>(pendingSymbol_));
       if (altGr) key.modifiers &= static_cast<uint8_t>(~kAlt);
       // Text that comes with Ctrl or Alt held is the plain key's, not a character typed.
-      if ((key.modifiers & (kCtrl | kAlt)) == 0 && code > 0)
-        key.character = static_cast<uint8_t>(code);
+      if ((key.modifiers & (kCtrl | kAlt)) == 0 && code > 0 && !pendingTyped_) {
+        key.character = WithoutCapsLock(static_cast<uint8_t>(code), pendingSymbol_,
+                                        (key.modifiers & (kLeftShift | kRightShift)) != 0);
+      }
       flush(out);
       continue;
     }

@@ -1,6 +1,6 @@
 // SDL's keyboard and mouse events as the PC's: key-down events with PC scan codes by US key
-// position, the character each key types and the held Shift, Ctrl and Alt keys, each lock key
-// pressed alone as a key of its own; mouse reports in the cells of the screen.
+// position, the character each key types with the locks off and the held Shift, Ctrl and Alt
+// keys, each lock key pressed alone as a key of its own; mouse reports in the cells of the screen.
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +43,7 @@ class WindowInput {
   std::optional<KeyEvent> pending_;
   SDL_Keycode pendingSymbol_ = 0;
   bool pendingAltGr_ = false;  // only the right Alt key is held: it may be AltGr
+  bool pendingTyped_ = false;  // its character is known: the text only belongs to it
   CellPosition pointer_{-1, -1};
   int held_ = -1;  // the button held, by MouseEvent numbers
 };

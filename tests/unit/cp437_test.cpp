@@ -59,5 +59,25 @@ TEST(Cp437, TypedCharactersFindTheirCodes) {
   EXPECT_EQ(UnicodeToCp437(U'\U0001F600'), -1);
 }
 
+// Every letter the code page has in both cases pairs up, and nothing else: the small letters of
+// ASCII and Latin-1 lie 0x20 above their capitals.
+TEST(Cp437, LettersInBothCasesPairUp) {
+  for (int code = 1; code < 256; ++code) {
+    const auto c = static_cast<uint8_t>(code);
+    const char32_t glyph = Cp437ToUnicode(c);
+    const bool small =
+        (glyph >= U'a' && glyph <= U'z') || (glyph >= 0xE0 && glyph <= 0xFE && glyph != 0xF7);
+    const int capital = small ? UnicodeToCp437(glyph - 0x20) : -1;
+    SCOPED_TRACE(code);
+    EXPECT_EQ(Cp437Upper(c), capital > 0 ? capital : code);
+    if (capital > 0) {
+      EXPECT_EQ(Cp437Lower(static_cast<uint8_t>(capital)), code);
+    }
+    if (Cp437Lower(c) != c) {
+      EXPECT_EQ(Cp437Upper(Cp437Lower(c)), code);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace celbox

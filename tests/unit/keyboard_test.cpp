@@ -109,6 +109,42 @@ TEST(TranslateKey, GivesTheCodesOfThePcBios) {
   for (const Case& c : cases) EXPECT_EQ(TranslateKey(c.key).text(), c.code) << c.name;
 }
 
+// A host that cannot switch the system's locks off gives each key's character as typed with
+// the locks off; the keyboard's own lock states decide what the key reads as.
+TEST(TranslateKey, KeysTypedWithoutLocksFollowTheKeyboardsLockStates) {
+  constexpr uint8_t kCaps = shift::kCapsLock, kNum = shift::kNumLock;
+  struct Case {
+    const char* name;
+    KeyEvent key;  // scan, extended, modifiers, character
+    uint8_t locks;
+    std::string code;
+  } cases[] = {
+      {"a, Caps Lock off", {0x1E, false, 0, 'a'}, kNum, "a"},
+      {"a, Caps Lock on", {0x1E, false, 0, 'a'}, kCaps, "A"},
+      {"Shift-A, Caps Lock on", {0x1E, false, kShift, 'A'}, kCaps, "a"},
+      {"e acute, Caps Lock on", {0x03, false, 0, 130}, kCaps, Ord(144)},
+      {"a small letter with no capital", {0x12, false, 0, 136}, kCaps, Ord(136)},
+      {"1, Caps Lock on", {0x02, false, 0, '1'}, kCaps, "1"},
+      {"Ctrl-A, Caps Lock on", {0x1E, false, kCtrl, 1}, kCaps, Ord(1)},
+      {"Alt-B, Caps Lock on", {0x30, false, kAlt, 0}, kCaps, Ext(48)},
+      {"pad 8, Num Lock off", {0x48, false, 0, 0}, kCaps, Ext(72)},
+      {"pad 8, Num Lock on", {0x48, false, 0, 0}, kNum, "8"},
+      {"Shift-pad 8, Num Lock off", {0x48, false, kShift, '8'}, 0, "8"},
+      {"Shift-pad 8, Num Lock on", {0x48, false, kShift, '8'}, kNum, Ext(72)},
+      {"pad period, Num Lock on", {0x53, false, 0, 0}, kNum, "."},
+      {"pad 5, Num Lock off", {0x4C, false, 0, 0}, 0, ""},
+      {"pad minus, Num Lock off", {0x4A, false, 0, '-'}, 0, "-"},
+      {"grey Up, Num Lock on", {0x48, true, 0, 0}, kNum, Ext(72)},
+  };
+  for (const Case& c : cases) {
+    KeyEvent key = c.key;
+    key.withoutLocks = true;
+    EXPECT_EQ(TranslateKey(UnderLocks(key, c.locks)).text(), c.code) << c.name;
+    // A terminal's keys come with the locks already applied.
+    EXPECT_EQ(UnderLocks(c.key, c.locks), c.key) << c.name;
+  }
+}
+
 TEST(TranslateKey, LockKeysAreRecognisedByTheirScanCodes) {
   EXPECT_TRUE(IsLockKey({0x3A, false, 0, 0}));
   EXPECT_TRUE(IsLockKey({0x45, false, kShift, 0}));

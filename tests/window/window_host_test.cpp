@@ -118,8 +118,8 @@ class WindowRun : public ::testing::Test {
   std::unique_ptr<Program> program;
 };
 
-std::vector<SDL_Event> AltB() {
-  return {KeyDown(SDL_SCANCODE_B, 'b', KMOD_LALT), Text("b")};
+std::vector<SDL_Event> AltB(uint16_t systemLocks = KMOD_NONE) {
+  return {KeyDown(SDL_SCANCODE_B, 'b', KMOD_LALT | systemLocks), Text("b")};
 }
 
 bool BoxToolAsksForCorner(Program& program) {
@@ -140,10 +140,29 @@ TEST_F(WindowRun, LockKeysAloneReachTheHotKeysAndShiftedCapsLockSwitchesCaps) {
   EXPECT_FALSE(BoxToolAsksForCorner(*program));
 }
 
-TEST_F(WindowRun, AltBStartsTheBoxTool) {
-  host->step(AltB());
+// The system's lock states are the user's, not the program's, which switched its own off.
+TEST_F(WindowRun, AltBStartsTheBoxToolWhateverTheSystemsLockStates) {
+  host->step(AltB(KMOD_NUM | KMOD_CAPS));
   testing::RunScript(*program);
   EXPECT_TRUE(BoxToolAsksForCorner(*program)) << PageText(*program, kDrawingPage, 22);
+}
+
+// Text mode types by the program's Caps Lock and Num Lock: off at start whatever the system's,
+// and switched by the Caps Lock press that text mode lets through (the system's goes off).
+TEST_F(WindowRun, TextModeTypesByTheProgramsLockStates) {
+  host->step({Motion(X(10), Y(5))})
+      .step({KeyDown(SDL_SCANCODE_T, 't', KMOD_LALT | KMOD_CAPS | KMOD_NUM), Text("t")})
+      .step({KeyDown(SDL_SCANCODE_A, 'a', KMOD_CAPS | KMOD_NUM), Text("A")})
+      .step({KeyDown(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NUM)})
+      .step({KeyDown(SDL_SCANCODE_B, 'b', KMOD_NUM), Text("b")})
+      .step({KeyDown(SDL_SCANCODE_C, 'c', KMOD_NUM | KMOD_LSHIFT), Text("C")})
+      // The pad's 4 is the program's Left; the system's Num Lock made it a digit.
+      .step({KeyDown(SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM), Text("4")})
+      .step({KeyDown(SDL_SCANCODE_X, 'x', KMOD_NUM), Text("x")})
+      .step({KeyDown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NUM)});
+  testing::RunScript(*program);
+  EXPECT_EQ(PageText(*program, kDrawingPage, 5).substr(9, 4), "aBX ");
+  EXPECT_EQ(program->console.ShiftStateByte() & 0x60, 0);  // text mode ends with Caps Lock off
 }
 
 TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph) {

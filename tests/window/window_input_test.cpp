@@ -22,8 +22,14 @@ std::vector<InputEvent> Translate(std::initializer_list<SDL_Event> events) {
   return out;
 }
 
+// The keys of the PC's keyboard come with their characters as typed with the locks off.
 std::vector<InputEvent> Keys(std::initializer_list<KeyEvent> keys) {
-  return std::vector<InputEvent>(keys.begin(), keys.end());
+  std::vector<InputEvent> events;
+  for (KeyEvent key : keys) {
+    key.withoutLocks = key.scan != 0;
+    events.push_back(key);
+  }
+  return events;
 }
 
 TEST(WindowInput, KeysGetPcScanCodesCharactersAndHeldKeys) {
@@ -68,10 +74,37 @@ TEST(WindowInput, KeysGetPcScanCodesCharactersAndHeldKeys) {
        Keys({{0x0F, false, 0x02, 0}})},
       {"grey Up", {KeyDown(SDL_SCANCODE_UP, SDLK_UP)}, Keys({{0x48, true, 0, 0}})},
       {"grey Delete", {KeyDown(SDL_SCANCODE_DELETE, SDLK_DELETE)}, Keys({{0x53, true, 0, 0}})},
-      {"keypad 8 with Num Lock",
-       {KeyDown(SDL_SCANCODE_KP_8, SDLK_KP_8), Text("8")},
-       Keys({{0x48, false, 0, '8'}})},
-      {"keypad 8 without", {KeyDown(SDL_SCANCODE_KP_8, SDLK_KP_8)}, Keys({{0x48, false, 0, 0}})},
+      // The system's lock states do not reach the program, which keeps its own.
+      {"a with the system's Caps Lock on",
+       {KeyDown(SDL_SCANCODE_A, 'a', KMOD_CAPS), Text("A")},
+       Keys({{0x1E, false, 0, 'a'}})},
+      {"Shift-A with the system's Caps Lock on",
+       {KeyDown(SDL_SCANCODE_A, 'a', KMOD_CAPS | KMOD_RSHIFT), Text("a")},
+       Keys({{0x1E, false, 0x01, 'A'}})},
+      {"an accented capital on its own key, from Caps Lock",
+       {KeyDown(SDL_SCANCODE_2, 0xE9, KMOD_CAPS), Text("\xC3\x89")},
+       Keys({{0x03, false, 0, 130}})},
+      {"a digit on an accented letter's key",
+       {KeyDown(SDL_SCANCODE_2, 0xE9, KMOD_LSHIFT), Text("2")},
+       Keys({{0x03, false, 0x02, '2'}})},
+      {"keypad 8 with the system's Num Lock on",
+       {KeyDown(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), Text("8")},
+       Keys({{0x48, false, 0, 0}})},
+      {"keypad 8 with it off",
+       {KeyDown(SDL_SCANCODE_KP_8, SDLK_KP_8)},
+       Keys({{0x48, false, 0, 0}})},
+      {"Shift and keypad 8 with it on",
+       {KeyDown(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT)},
+       Keys({{0x48, false, 0x02, '8'}})},
+      {"Shift and keypad 8 with it off",
+       {KeyDown(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_LSHIFT), Text("8")},
+       Keys({{0x48, false, 0x02, '8'}})},
+      {"keypad minus",
+       {KeyDown(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS), Text("-")},
+       Keys({{0x4A, false, 0, '-'}})},
+      {"Alt-B with the system's Num Lock on",
+       {KeyDown(SDL_SCANCODE_B, 'b', KMOD_LALT | KMOD_NUM), Text("b")},
+       Keys({{0x30, false, 0x08, 0}})},
       {"F1", {KeyDown(SDL_SCANCODE_F1, SDLK_F1)}, Keys({{0x3B, false, 0, 0}})},
       {"Shift-F12",
        {KeyDown(SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT)},

@@ -58,6 +58,13 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   Pause();
   x.xdotool(on + At(30, 12) + " click 1");
   Pause();
+  // Text mode with the server's Caps Lock on since the press above and its Num Lock switched on
+  // by a press the program takes too: the letters come small, the pad's 4 is Left.
+  x.xdotool(on + At(40, 15));
+  x.xdotool("key --window " + window + " alt+t");
+  Pause();
+  x.xdotool("key --window " + window + " a b Num_Lock KP_4 c Escape");
+  Pause();
   Pause();
   kill(program, SIGTERM);
   EXPECT_EQ(WaitForExit(program, 10), 128 + SIGTERM);
@@ -71,7 +78,7 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
        start = end + 2) {
     rows.push_back(text.substr(start, end - start));
   }
-  ASSERT_GE(rows.size(), 12u) << text;
+  ASSERT_GE(rows.size(), 15u) << text;
   const std::string painted = rows[4];
   ASSERT_EQ(painted.size(), 12u) << painted;
   const char brush = painted[9];
@@ -81,6 +88,7 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   EXPECT_EQ(rows[7], std::string(19, ' ') + std::string(11, brush));
   EXPECT_EQ(rows[9], std::string(19, ' ') + brush + std::string(9, ' ') + brush);
   EXPECT_EQ(rows[11], std::string(19, ' ') + std::string(11, brush));
+  EXPECT_EQ(rows[14], std::string(39, ' ') + "ac");
   std::filesystem::remove_all(directory);
 }
 
