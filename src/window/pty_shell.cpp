@@ -104,6 +104,34 @@ VTermKey SpecialKeyOf(SDL_Scancode scancode) {
   }
 }
 
+// The cursor and editing key of a number-pad key, for when Num Lock is off.
+VTermKey PadCursorKeyOf(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_KP_1:
+      return VTERM_KEY_END;
+    case SDL_SCANCODE_KP_2:
+      return VTERM_KEY_DOWN;
+    case SDL_SCANCODE_KP_3:
+      return VTERM_KEY_PAGEDOWN;
+    case SDL_SCANCODE_KP_4:
+      return VTERM_KEY_LEFT;
+    case SDL_SCANCODE_KP_6:
+      return VTERM_KEY_RIGHT;
+    case SDL_SCANCODE_KP_7:
+      return VTERM_KEY_HOME;
+    case SDL_SCANCODE_KP_8:
+      return VTERM_KEY_UP;
+    case SDL_SCANCODE_KP_9:
+      return VTERM_KEY_PAGEUP;
+    case SDL_SCANCODE_KP_0:
+      return VTERM_KEY_INS;
+    case SDL_SCANCODE_KP_PERIOD:
+      return VTERM_KEY_DEL;
+    default:
+      return VTERM_KEY_NONE;
+  }
+}
+
 }  // namespace
 
 struct PtyShellHooks {
@@ -324,11 +352,18 @@ Frame PtyShell::frame() const {
 }
 
 void PtyShell::key(const SDL_KeyboardEvent& event) {
+  endOfKeys();
   skipText_ = false;
   const SDL_Keysym& symbol = event.keysym;
   VTermModifier mod = ModifiersOf(symbol.mod);
   if (VTermKey special = SpecialKeyOf(symbol.scancode); special != VTERM_KEY_NONE) {
     vterm_keyboard_key(vterm_, special, mod);
+    return;
+  }
+  if (VTermKey pad = PadCursorKeyOf(symbol.scancode); pad != VTERM_KEY_NONE) {
+    // Whether the key typed its digit shows only by the text that comes with it, or does not.
+    padKey_ = pad;
+    padModifiers_ = mod;
     return;
   }
   bool altGr = (symbol.mod & KMOD_ALT) == KMOD_RALT;
@@ -344,7 +379,15 @@ void PtyShell::key(const SDL_KeyboardEvent& event) {
   }
 }
 
+void PtyShell::endOfKeys() {
+  if (padKey_ == VTERM_KEY_NONE) return;
+  vterm_keyboard_key(vterm_, static_cast<VTermKey>(padKey_),
+                     static_cast<VTermModifier>(padModifiers_));
+  padKey_ = VTERM_KEY_NONE;
+}
+
 void PtyShell::text(const char* utf8) {
+  padKey_ = VTERM_KEY_NONE;  // the pad key typed this
   if (skipText_) {
     skipText_ = false;
     return;

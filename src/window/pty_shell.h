@@ -44,6 +44,9 @@ class PtyShell {
   // Keyboard input, sent on as a terminal sends it.
   void key(const SDL_KeyboardEvent& event);
   void text(const char* utf8);
+  // A batch of events ends: a number-pad key that typed no digit (Num Lock off) goes as the
+  // cursor key it is then.
+  void endOfKeys();
 
  private:
   friend struct PtyShellHooks;
@@ -69,6 +72,8 @@ class PtyShell {
   VTermScreen* screen_ = nullptr;
   bool cursorVisible_ = true;
   bool skipText_ = false;  // the text event of a key already sent with Ctrl or Alt
+  int padKey_ = 0;         // a VTermKey waiting for the digit it may type instead
+  int padModifiers_ = 0;
   bool joined_ = false;
 };
 

@@ -324,6 +324,7 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
       }
       got = SDL_PollEvent(&event) != 0;
     }
+    shell.endOfKeys();
     refresh();
   }
   shellScreen_ = shell.frame();

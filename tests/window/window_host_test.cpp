@@ -198,7 +198,7 @@ TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph)
 }
 
 TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
-  bool typed = false, sawNotice = false, sawOutput = false;
+  bool typed = false, sawNotice = false, sawOutput = false, sawPadKeys = false;
   std::string lastShell;
   host->onPresent([&](const Frame& frame) {
     if (FrameRow(frame, 1).starts_with("NOTE: Do not enter CELBOX to return to program.")) {
@@ -206,9 +206,13 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
       if (!typed) {
         // Typed ahead into the interpreter, which is about to start.
         typed = true;
+        // The pad's 4 goes as Left where no digit comes with it (Num Lock off), else as the 4.
         for (SDL_Event event :
              {Text("echo out-\xE2\x82\xAC-put"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN),
-              Text("exit"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)}) {
+              Text("read x;echo \"$x\"|od -tx1"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN),
+              KeyDown(SDL_SCANCODE_KP_4, SDLK_KP_4), KeyDown(SDL_SCANCODE_KP_4, SDLK_KP_4),
+              Text("4"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN), Text("exit"),
+              KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)}) {
           SDL_PushEvent(&event);
         }
       }
@@ -222,12 +226,14 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
       std::string text = FrameRow(frame, row);
       sawOutput = sawOutput || (text.find("out-?-put") != std::string::npos &&
                                 text.find("echo") == std::string::npos);
+      sawPadKeys = sawPadKeys || text.find(" 1b 5b 44 34") != std::string::npos;
     }
   });
   host->step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)});
   testing::RunScript(*program);
   EXPECT_TRUE(sawNotice);
   EXPECT_TRUE(sawOutput) << lastShell;
+  EXPECT_TRUE(sawPadKeys) << lastShell;
   EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
 }
 
@@ -317,6 +323,28 @@ TEST_F(WindowRun, ClosingTheWindowOrASignalEndsTheProgramFromOutside) {
     testing::RunResult result = testing::RunScript(*program);
     EXPECT_TRUE(result.exited) << c.name;
     EXPECT_EQ(result.status, c.status) << c.name;
+  }
+}
+
+// The program draws its own pointer on the screen; the system's shows only beside it.
+TEST(WindowHost, TheSystemPointerIsHiddenOverTheScreenOnly) {
+  auto host = ScriptedWindow::Open();
+  ASSERT_TRUE(host);
+  struct Case {
+    int x, y;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {X(40), Y(12), true}, {kScreenWidth + 4, Y(12), false},
+      {X(1), Y(1), true},   {X(1), -3, false},
+      {X(80), Y(25), true}, {-1, Y(25), false},
+  };
+  std::vector<InputEvent> events;
+  for (const Case& c : cases) {
+    SDL_Event motion = Motion(c.x, c.y);
+    SDL_PushEvent(&motion);
+    host->WindowHost::pollInput(events, 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.hidden ? SDL_DISABLE : SDL_ENABLE) << c.x << "," << c.y;
   }
 }
 
