@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/ansi.h"
+#include "fuzz_support.h"
 
 namespace celbox {
 namespace {
@@ -32,15 +33,12 @@ class PiecesStream : public FileStream {
   std::size_t piece_;
 };
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
 }  // namespace
 }  // namespace celbox
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace celbox;
+  using fuzzing::Check;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ColourGrid whole = DecodeAnsi(bytes);
 
@@ -48,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   AnsiScanner scanner;
   for (std::size_t at = 0; at < size; at += piece) scanner.feed(bytes.substr(at, piece));
   PiecesStream read(bytes, piece);
-  Check(ReadAnsi(read, scanner.layout()) == whole);
+  Check(ReadAnsi(read, scanner.layout()) == whole, "the pieces change the picture");
 
   // The bytes as a drawing: a character and an attribute per cell, the codes that stand for
   // line ends, sequences and the end of the picture made printable.
@@ -63,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       cell = Cell{code, attr};
     }
   }
-  Check(DecodeAnsi(EncodeAnsiFile(drawing, {2026, 1, 1})) == drawing);
+  Check(DecodeAnsi(EncodeAnsiFile(drawing, {2026, 1, 1})) == drawing,
+        "a saved drawing loads otherwise");
   return 0;
 }

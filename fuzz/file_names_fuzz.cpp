@@ -1,12 +1,8 @@
 // The name rules and the DOS-name-to-host-path mapping on arbitrary names: a name is refused,
 // kept or completed with .CBX; it maps under the start directory, or from the root when it is
 // an absolute C: name; and a save abandoned before it is complete leaves nothing behind.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,41 +10,25 @@
 
 #include "base/failure.h"
 #include "files/file_names.h"
+#include "fuzz_support.h"
 #include "host/dos_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace celbox;
+using fuzzing::Check;
 
-// A broken promise: named on standard error, then the fuzzer's crash report.
-void Check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
-
-// A sandbox: nothing is ever written outside it, and it goes when the run ends.
-struct Scratch {
-  Scratch() {
-    // Under TMPDIR: a run that is stopped leaves it there (the test command clears its own).
-    std::string pattern = (std::filesystem::temp_directory_path() / "celbox-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root = pattern;
+// The sandbox: nothing is ever written outside it.
+const fs::path& Sandbox() {
+  static const fs::path root = [] {
+    const fs::path& root = fuzzing::ScratchDirectory();
     fs::create_directories(root / "start" / "DRAW" / "sub");
     fs::create_directories(root / "start" / "draw");
     std::ofstream(root / "start" / "PIC.CBX") << "x";
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
-};
-
-const fs::path& Sandbox() {
-  static const Scratch scratch;
-  return scratch.root;
+    return root;
+  }();
+  return root;
 }
 
 std::set<std::string> Entries(const fs::path& dir) {

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "host/input_decoder.h"
 
 namespace {
 
 using celbox::InputDecoder;
 using celbox::InputEvent;
+using celbox::fuzzing::Check;
 
 constexpr int64_t kStart = 1'000'000;
 
@@ -29,13 +31,6 @@ class Plan {
   }
   uint32_t state_;
 };
-
-// A broken promise: named on standard error, then the fuzzer's crash report.
-void Check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
 
 // Runs every timer to its end, as the host does when nothing more arrives: each one comes due
 // within a bounded time, and after a bounded number of them nothing waits.

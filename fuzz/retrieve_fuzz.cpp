@@ -1,23 +1,19 @@
 // The retrieve reader on arbitrary file contents, through the real file layer: whatever the file
 // holds gives a drawing, and the same drawing however the reads of the file are cut.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "base/failure.h"
 #include "files/retrieve.h"
+#include "fuzz_support.h"
 #include "host/dos_files.h"
 
 namespace {
 
 using namespace celbox;
+using fuzzing::Check;
 
 // Hands out at most `most` bytes a read.
 class SmallReads : public FileStream {
@@ -35,33 +31,6 @@ class SmallReads : public FileStream {
   std::unique_ptr<FileStream> inner_;
   std::size_t most_;
 };
-
-// A broken promise: named on standard error, then the fuzzer's crash report.
-void Check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
-
-// A directory of the run's own, removed when the run ends.
-struct Scratch {
-  Scratch() {
-    // Under TMPDIR: a run that is stopped leaves it there (the test command clears its own).
-    std::string pattern = (std::filesystem::temp_directory_path() / "celbox-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-const std::string& Directory() {
-  static const Scratch scratch;
-  return scratch.path;
-}
 
 LoadedDrawing Load(DosFileSystem& files, const std::string& name, std::size_t most) {
   std::unique_ptr<FileStream> channel;
@@ -83,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string name = (data[0] & 1) ? "PIC.ANS" : "PIC.CBX";
   const std::size_t most = (data[0] >> 1) % 9 + 1;
   {
-    std::ofstream out(Directory() + "/" + name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fuzzing::ScratchDirectory() / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
   }
-  DosFileSystem files("/", Directory(), "");
+  DosFileSystem files("/", fuzzing::ScratchDirectory().string(), "");
   try {
     LoadedDrawing whole = Load(files, name, 0);
     LoadedDrawing cut = Load(files, name, most);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/cp437.h"
+#include "base/pc_colours.h"
 
 namespace celbox {
 
@@ -17,10 +18,6 @@ constexpr uint8_t kEndOfFile = 26;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kDefaultAttribute = 0x07;  // what SGR 0 gives: grey on black
-
-// PC colour order is black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps blue and
-// red, cyan and brown. The table is its own inverse.
-constexpr std::array<int, 8> kPcAnsiSwap = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The SAUCE record: 128 bytes at the very end of the file, after byte 26 and an optional comment
 // block of 64-byte lines introduced by "COMNT".

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/pc_colours.h"
 
 namespace celbox {
 
@@ -13,29 +14,6 @@ namespace {
 
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndUpdate = "\x1b[?2026l";
-
-// PC colour order is black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps blue and
-// red, cyan and brown.
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr std::array<std::array<uint8_t, 3>, 16> kVgaRgb = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
@@ -281,15 +259,15 @@ void Renderer::setAttribute(Cell cell, std::string& out) {
 void Renderer::appendColour(int pcColour, bool background, std::string& out) const {
   if (trueColor_) {
     out += background ? "48;2;" : "38;2;";
-    const auto& rgb = kVgaRgb[pcColour];
-    AppendNumber(out, rgb[0]);
+    const uint32_t rgb = kVgaRgb[pcColour];
+    AppendNumber(out, static_cast<int>(rgb >> 16));
     out += ';';
-    AppendNumber(out, rgb[1]);
+    AppendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
     out += ';';
-    AppendNumber(out, rgb[2]);
+    AppendNumber(out, static_cast<int>(rgb & 0xFF));
     return;
   }
-  int ansi = kPcToAnsi[pcColour & 7];
+  int ansi = kPcAnsiSwap[pcColour & 7];
   AppendNumber(out, background ? 40 + ansi : (pcColour >= 8 ? 90 : 30) + ansi);
 }
 

@@ -16,13 +16,6 @@ namespace celbox {
 
 namespace {
 
-// The interpreter could not be started: memory (and the like) is 7, anything else 5. Either way
-// the cause lies outside the program.
-Failure StartFailure(int err) {
-  bool memory = err == ENOMEM || err == E2BIG || err == EAGAIN;
-  return Failure(memory ? 7 : 5, true);
-}
-
 // Waits for the interpreter to end. One that stops (it cannot be a job of ours) is continued.
 // When the program is asked to end meanwhile, the interpreter is hung up on and not waited for.
 void WaitForEnd(pid_t pid) {
@@ -58,6 +51,11 @@ void ReclaimTerminal() {
 
 }  // namespace
 
+Failure ShellStartFailure(int error) {
+  bool memory = error == ENOMEM || error == E2BIG || error == EAGAIN;
+  return Failure(memory ? 7 : 5, true);
+}
+
 void ProcessShell::run(const std::string& interpreter, const std::vector<std::string>& env,
                        int terminal) {
   // Ctrl-C and Ctrl-\ typed in the interpreter are meant for it, not for the program waiting.
@@ -70,7 +68,7 @@ void ProcessShell::run(const std::string& interpreter, const std::vector<std::st
   }
   int error = 0;
   pid_t pid = StartChild({interpreter}, &env, setup, error);
-  if (pid < 0) throw StartFailure(error);
+  if (pid < 0) throw ShellStartFailure(error);
   WaitForEnd(pid);
   if (terminal == kOwnTerminal) ReclaimTerminal();
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "host/write_all.h"
 
 namespace celbox {
 
@@ -112,46 +113,13 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 // Crash handlers run here, so that a stack overflow can still restore the terminal.
 alignas(16) char g_alternateStack[64 * 1024];
 
-// Async-signal-safe: only write() and poll().
-void WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, bytes, size);
-    if (n > 0) {
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      return;  // the terminal is gone; nothing more can be shown
-    }
-  }
-}
-
 // Async-signal-safe: writes what the terminal takes within about a second. One that takes nothing
 // (stopped by an XOFF, or read by no one) must not hold a handler, and with it the end, forever.
+constexpr int kHandlerWriteMs = 1000;
 void WriteFromHandler(int fd, const char* bytes, std::size_t size) {
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  int idlePolls = 0;
-  while (size > 0 && idlePolls < 10) {
-    ssize_t n = ::write(fd, bytes, size);
-    if (n > 0) {
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-      idlePolls = 0;
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-      ++idlePolls;
-    } else {
-      break;  // the terminal is gone; nothing more can be shown
-    }
-  }
+  WriteAll(fd, bytes, size, kHandlerWriteMs);
   // The descriptor is shared with whoever gets the terminal next.
   if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }

@@ -12,6 +12,7 @@
 #include "base/cp437.h"
 #include "host/child_process.h"
 #include "host/clock.h"
+#include "host/frame_text.h"
 #include "host/input_decoder.h"
 #include "host/renderer.h"
 #include "host/terminal.h"
@@ -30,23 +31,6 @@ bool TrueColourTerminal() {
   const char* value = std::getenv("COLORTERM");
   std::string_view colorterm = value ? value : "";
   return colorterm == "truecolor" || colorterm == "24bit";
-}
-
-// The frame's rows from the first to the last that is not blank, as plain lines of text.
-std::string FrameText(const Frame& frame) {
-  std::string text;
-  int first = 0, last = -1;
-  std::string lines[kRows];
-  for (int row = 0; row < kRows; ++row) {
-    for (const Cell& cell : frame.cells[row]) lines[row] += Cp437Utf8(cell.ch);
-    lines[row].erase(lines[row].find_last_not_of(' ') + 1);
-    if (!lines[row].empty()) {
-      if (last < 0) first = row;
-      last = row;
-    }
-  }
-  for (int row = first; row <= last; ++row) text += lines[row] + "\r\n";
-  return text;
 }
 
 // The notice in place of the picture while the window is too small, wrapped to its width.
@@ -138,7 +122,8 @@ class TerminalHost final : public Display {
 
   void restore(bool keepLastFrame) override {
     if (terminal_->restored()) return;
-    terminal_->restore(keepLastFrame && lastFrame_ ? FrameText(*lastFrame_) : std::string());
+    terminal_->restore(keepLastFrame && lastFrame_ ? FrameText(*lastFrame_, "\r\n")
+                                                   : std::string());
     // Once the terminal is back, below the program's own words: what to do about it.
     if (mouseButtons_ == 0) {
       std::string notice = NoMouseNotice();

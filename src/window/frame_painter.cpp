@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "base/pc_colours.h"
+
 namespace celbox {
 
-const std::array<uint32_t, 16> kVgaColours = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
-    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+const std::array<uint32_t, 16> kVgaColours = [] {
+  std::array<uint32_t, 16> argb{};
+  for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000 | kVgaRgb[i];
+  return argb;
+}();
 
 namespace {
 

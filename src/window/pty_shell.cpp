@@ -15,6 +15,9 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/pc_colours.h"
+#include "host/shell.h"
+#include "host/write_all.h"
 #include "window/frame_painter.h"
 
 namespace celbox {
@@ -25,19 +28,11 @@ constexpr const char* kTerminalType = "TERM=xterm-256color";  // what libvterm e
 constexpr int kShellCursorFirst = 14, kShellCursorLast = 15;  // an underline
 constexpr int kHangUpGraceMs = 1000;
 
-Failure StartFailure(int err) {
-  bool memory = err == ENOMEM || err == E2BIG || err == EAGAIN;
-  return Failure(memory ? 7 : 5, true);
-}
-
-// ANSI colour order -> PC colour order (blue and red, cyan and brown change places).
-constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
 int NearestPcColour(uint8_t red, uint8_t green, uint8_t blue) {
   int best = 0;
   long bestDistance = LONG_MAX;
   for (int i = 0; i < 16; ++i) {
-    uint32_t c = kVgaColours[i];
+    uint32_t c = kVgaRgb[i];
     long dr = red - static_cast<long>((c >> 16) & 0xFF);
     long dg = green - static_cast<long>((c >> 8) & 0xFF);
     long db = blue - static_cast<long>(c & 0xFF);
@@ -50,7 +45,7 @@ int NearestPcColour(uint8_t red, uint8_t green, uint8_t blue) {
 int PcColourOf(const VTermScreen* screen, VTermColor colour, int fallback) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-    return kAnsiToPc[colour.indexed.idx & 7] + (colour.indexed.idx & 8);
+    return kPcAnsiSwap[colour.indexed.idx & 7] + (colour.indexed.idx & 8);
   }
   vterm_screen_convert_color_to_rgb(screen, &colour);
   return NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
@@ -153,12 +148,12 @@ PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kColumns;
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw StartFailure(errno);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw ShellStartFailure(errno);
   if (pipe2(stop_, O_CLOEXEC) != 0) {
     int err = errno;
     close(master_);
     close(slave_);
-    throw StartFailure(err);
+    throw ShellStartFailure(err);
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -397,21 +392,8 @@ void PtyShell::text(const char* utf8) {
 }
 
 void PtyShell::send(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(master_, bytes, size);
-    if (n > 0) {
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      // An interpreter that reads nothing for long loses the keys rather than freezing the window.
-      pollfd p{master_, POLLOUT, 0};
-      if (poll(&p, 1, 100) <= 0) return;
-    } else {
-      return;  // the interpreter is gone
-    }
-  }
+  // An interpreter that reads nothing for long loses the keys rather than freezing the window.
+  WriteAll(master_, bytes, size, 100);
 }
 
 }  // namespace celbox

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "base/cp437.h"
 #include "host/clock.h"
+#include "host/frame_text.h"
 #include "window/pty_shell.h"
 
 namespace celbox {
@@ -344,15 +344,7 @@ void WindowHost::restore(bool keepLastFrame) {
   SDL_Quit();
   if (keepLastFrame && lastFrame_) {
     // The program ended before its own screens: what it said stays readable on the terminal.
-    std::string text;
-    for (const auto& row : lastFrame_->cells) {
-      std::string line;
-      for (const Cell& cell : row) line += Cp437Utf8(cell.ch);
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line + "\n";
-    }
-    text.erase(text.find_last_not_of('\n') + 1);
-    if (!text.empty()) std::fputs((text + "\n").c_str(), stdout);
+    std::fputs(FrameText(*lastFrame_, "\n").c_str(), stdout);
   }
 }
 

@@ -10,8 +10,6 @@ namespace celbox {
 
 namespace {
 
-constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
-
 // SDL scancodes are USB usages; from A (4) to the keypad's period (99) they run in one table.
 // Each entry: PC scan code, and 1 where the key comes with the extended-key prefix.
 struct Entry {
@@ -159,10 +157,10 @@ PcKey PcKeyOf(SDL_Scancode scancode) {
 
 uint8_t HeldKeysOf(uint16_t sdlModifiers) {
   uint8_t held = 0;
-  if (sdlModifiers & KMOD_RSHIFT) held |= kRightShift;
-  if (sdlModifiers & KMOD_LSHIFT) held |= kLeftShift;
-  if (sdlModifiers & KMOD_CTRL) held |= kCtrl;
-  if (sdlModifiers & KMOD_ALT) held |= kAlt;
+  if (sdlModifiers & KMOD_RSHIFT) held |= shift::kRightShift;
+  if (sdlModifiers & KMOD_LSHIFT) held |= shift::kLeftShift;
+  if (sdlModifiers & KMOD_CTRL) held |= shift::kCtrl;
+  if (sdlModifiers & KMOD_ALT) held |= shift::kAlt;
   return held;
 }
 
@@ -215,8 +213,8 @@ void WindowInput::keyDown(const SDL_KeyboardEvent& event, std::vector<InputEvent
   }
   // The keys that type a control character do so whatever the layout.
   if (uint8_t control = ControlCharacterOf(pc.scan); control != 0) {
-    bool shiftTab = pc.scan == scan::kTab && (key.modifiers & (kLeftShift | kRightShift));
-    if (!(key.modifiers & kAlt) && !shiftTab) key.character = control;
+    bool shiftTab = pc.scan == scan::kTab && (key.modifiers & shift::kEitherShift);
+    if (!(key.modifiers & shift::kAlt) && !shiftTab) key.character = control;
     out.push_back(key);
     return;
   }
@@ -224,14 +222,16 @@ void WindowInput::keyDown(const SDL_KeyboardEvent& event, std::vector<InputEvent
     out.push_back(key);
     return;
   }
-  if ((key.modifiers & (kCtrl | kAlt)) == kCtrl && symbol.sym >= 'a' && symbol.sym <= 'z') {
+  if ((key.modifiers & (shift::kCtrl | shift::kAlt)) == shift::kCtrl && symbol.sym >= 'a' &&
+      symbol.sym <= 'z') {
     key.character = static_cast<uint8_t>(symbol.sym - 'a' + 1);
   }
   pendingTyped_ = false;
   if (char digit = scan::NumberPadCharacter(pc.scan); digit != 0 && !pc.extended) {
     // A digit of the pad is typed by Shift alone here; the text that the system's Num Lock
     // makes of the key is only taken up.
-    if ((key.modifiers & (kCtrl | kAlt)) == 0 && (key.modifiers & (kLeftShift | kRightShift))) {
+    if ((key.modifiers & (shift::kCtrl | shift::kAlt)) == 0 &&
+        (key.modifiers & shift::kEitherShift)) {
       key.character = static_cast<uint8_t>(digit);
     }
     pendingTyped_ = true;
@@ -252,11 +252,11 @@ void WindowInput::text(const char* utf8, std::vector<InputEvent>& out) {
       bool altGr = pendingAltGr_ && character != static_cast<char32_t>(pendingSymbol_) &&
                    !(character < 128 &&
                      std::tolower(static_cast<int>(character)) == static_cast<int>(pendingSymbol_));
-      if (altGr) key.modifiers &= static_cast<uint8_t>(~kAlt);
+      if (altGr) key.modifiers &= static_cast<uint8_t>(~shift::kAlt);
       // Text that comes with Ctrl or Alt held is the plain key's, not a character typed.
-      if ((key.modifiers & (kCtrl | kAlt)) == 0 && code > 0 && !pendingTyped_) {
+      if ((key.modifiers & (shift::kCtrl | shift::kAlt)) == 0 && code > 0 && !pendingTyped_) {
         key.character = WithoutCapsLock(static_cast<uint8_t>(code), pendingSymbol_,
-                                        (key.modifiers & (kLeftShift | kRightShift)) != 0);
+                                        (key.modifiers & shift::kEitherShift) != 0);
       }
       flush(out);
       continue;

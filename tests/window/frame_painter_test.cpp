@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_font.h"
+
 namespace celbox {
 namespace {
 
-const VgaFont& Font() {
-  static const VgaFont font = [] {
-    std::string error;
-    std::optional<VgaFont> loaded = VgaFont::Load(VgaFont::kDefaultPath, error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded.value_or(VgaFont{});
-  }();
-  return font;
-}
+using testing::TestFont;
 
 // The pixel at (x, y) of cell (row, column), 1-based cells.
 uint32_t CellPixel(const FramePainter& painter, int row, int column, int x, int y) {
@@ -33,7 +27,7 @@ TEST(FramePainter, TheSixteenColoursAreTheVgaValues) {
     frame.cells[0][c] = {219, static_cast<uint8_t>(c)};       // a full block in colour c
     frame.cells[1][c] = {' ', static_cast<uint8_t>(c << 4)};  // a blank on background c
   }
-  FramePainter painter(Font());
+  FramePainter painter(TestFont());
   painter.paint(frame, kAllOn);
   for (int c = 0; c < 16; ++c) {
     SCOPED_TRACE(c);
@@ -46,12 +40,12 @@ TEST(FramePainter, TheSixteenColoursAreTheVgaValues) {
 TEST(FramePainter, GlyphPixelsInTheCellsColours) {
   Frame frame;
   frame.cells[4][9] = {'A', 0x1E};  // yellow on blue at row 5, column 10
-  FramePainter painter(Font());
+  FramePainter painter(TestFont());
   painter.paint(frame, kAllOn);
   for (int y = 0; y < kGlyphHeight; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
       EXPECT_EQ(CellPixel(painter, 5, 10, x, y),
-                Font().pixel('A', x, y) ? kVgaColours[14] : kVgaColours[1])
+                TestFont().pixel('A', x, y) ? kVgaColours[14] : kVgaColours[1])
           << x << "," << y;
     }
   }
@@ -61,7 +55,7 @@ TEST(FramePainter, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
   Frame frame;
   frame.cells[0][0] = {219, 0x9E};  // blinking yellow block on blue
   frame.cells[0][1] = {219, 0x1E};  // the same, steady
-  FramePainter painter(Font());
+  FramePainter painter(TestFont());
   painter.paint(frame, kAllOn);
   EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[14]);
   EXPECT_TRUE(painter.paint(frame, kTextOff));
@@ -80,7 +74,7 @@ TEST(FramePainter, TheCursorCoversItsScanLinesInTheForegroundAndBlinks) {
       {4, 5, 4, 5}, {6, 7, 6, 7}, {0, 15, 0, 15}, {14, 31, 14, 15}, {7, 6, 1, 0}, {16, 20, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start << ".." << c.stop);
+    SCOPED_TRACE(::testing::Message() << c.start << ".." << c.stop);
     Frame frame;
     frame.cells[2][4] = {' ', 0x1C};  // red on blue
     frame.cursorShown = true;
@@ -88,7 +82,7 @@ TEST(FramePainter, TheCursorCoversItsScanLinesInTheForegroundAndBlinks) {
     frame.cursorColumn = 5;
     frame.cursorStart = c.start;
     frame.cursorStop = c.stop;
-    FramePainter painter(Font());
+    FramePainter painter(TestFont());
     painter.paint(frame, kAllOn);
     for (int y = 0; y < kGlyphHeight; ++y) {
       bool covered = y >= c.firstLine && y <= c.lastLine;
@@ -107,7 +101,7 @@ TEST(FramePainter, ACursorAtColumn81ShowsAt80AndAMovedCursorLeavesNothingBehind)
   frame.cursorColumn = 81;
   frame.cursorStart = 0;
   frame.cursorStop = 15;
-  FramePainter painter(Font());
+  FramePainter painter(TestFont());
   painter.paint(frame, kAllOn);
   EXPECT_EQ(CellPixel(painter, 1, 80, 0, 0), kVgaColours[7]);
   frame.cursorColumn = 2;
@@ -119,7 +113,7 @@ TEST(FramePainter, ACursorAtColumn81ShowsAt80AndAMovedCursorLeavesNothingBehind)
 TEST(FramePainter, NothingIsPaintedWhenNothingLooksDifferent) {
   Frame frame;
   frame.cells[0][0] = {'x', 0x07};
-  FramePainter painter(Font());
+  FramePainter painter(TestFont());
   EXPECT_TRUE(painter.paint(frame, kAllOn));
   EXPECT_FALSE(painter.paint(frame, kAllOn));
   // Phases turn, but nothing on this screen blinks.

@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "test_font.h"
+
 namespace celbox {
 namespace {
 
-const VgaFont& Font() {
-  static const VgaFont font = [] {
-    std::string error;
-    std::optional<VgaFont> loaded = VgaFont::Load(VgaFont::kDefaultPath, error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded.value_or(VgaFont{});
-  }();
-  return font;
-}
+using testing::TestFont;
 
 std::string Picture(uint8_t code) {
   std::string rows;
   for (int y = 0; y < kGlyphHeight; ++y) {
-    for (int x = 0; x < kGlyphWidth; ++x) rows += Font().pixel(code, x, y) ? '#' : '.';
+    for (int x = 0; x < kGlyphWidth; ++x) rows += TestFont().pixel(code, x, y) ? '#' : '.';
     rows += '\n';
   }
   return rows;
@@ -89,10 +83,10 @@ TEST(VgaFont, LinePiecesJoinCellToCell) {
   };
   auto column = [](uint8_t code, int x) {
     uint16_t bits = 0;
-    for (int y = 0; y < kGlyphHeight; ++y) bits |= Font().pixel(code, x, y) << y;
+    for (int y = 0; y < kGlyphHeight; ++y) bits |= TestFont().pixel(code, x, y) << y;
     return bits;
   };
-  auto row = [](uint8_t code, int y) { return Font().glyph(code)[y]; };
+  auto row = [](uint8_t code, int y) { return TestFont().glyph(code)[y]; };
   const uint16_t across = column(196, 0);  // the rows the horizontal line covers
   const uint8_t down = row(179, 0);        // the columns the vertical line covers
   ASSERT_NE(across, 0);

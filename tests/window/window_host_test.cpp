@@ -15,6 +15,7 @@ extern char** environ;
 #include "host/shell.h"
 #include "sdl_events.h"
 #include "support/scripted_host.h"
+#include "test_font.h"
 
 namespace celbox {
 namespace {
@@ -184,13 +185,11 @@ TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph)
   }
   EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, 13).ch, ' ');
   const Cell painted = program->console.cellAt(kDrawingPage, 5, 11);
-  std::string error;
-  std::optional<VgaFont> font = VgaFont::Load(VgaFont::kDefaultPath, error);
-  ASSERT_TRUE(font) << error;
+  const VgaFont& font = testing::TestFont();
   for (int y = 0; y < kGlyphHeight; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
-      uint32_t expected = font->pixel(code, x, y) ? kVgaColours[painted.attr & 0x0F]
-                                                  : kVgaColours[(painted.attr >> 4) & 7];
+      uint32_t expected = font.pixel(code, x, y) ? kVgaColours[painted.attr & 0x0F]
+                                                 : kVgaColours[(painted.attr >> 4) & 7];
       ASSERT_EQ(host->painter().pixel(10 * kGlyphWidth + x, 4 * kGlyphHeight + y), expected)
           << x << "," << y;
     }

@@ -1,0 +1,14 @@
+// Writing a whole buffer to a descriptor that may refuse bytes for a while (a non-blocking
+// terminal or pseudo-terminal whose reader is slow).
+#pragma once
+
+#include <cstddef>
+
+namespace celbox {
+
+// Writes all `size` bytes, waiting for room whenever the descriptor has none. False when the
+// descriptor is gone, or when it took nothing for `giveUpAfterMs` (-1: it is waited for as long
+// as it takes). Async-signal-safe: only write() and poll().
+bool WriteAll(int fd, const char* bytes, std::size_t size, int giveUpAfterMs = -1);
+
+}  // namespace celbox
