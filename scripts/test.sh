@@ -75,6 +75,12 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
     [ -f build/package/root/usr/share/applications/celbox.desktop ] ||
       { echo "the package lacks the desktop entry" >&2; exit 1; }
+    [ -x build/package/root/usr/libexec/celbox/celbox-window ] ||
+      { echo "the package lacks the window program" >&2; exit 1; }
+    # The window's libraries are loaded by the window program only.
+    if readelf -d build/package/root/usr/bin/celbox | grep -q SDL2; then
+      echo "celbox itself needs SDL2" >&2; exit 1
+    fi
     for dep in fonts-pc libsdl2; do
       dpkg-deb -f "$deb" Depends | grep -q "$dep" || { echo "no $dep in Depends" >&2; exit 1; }
     done

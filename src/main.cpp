@@ -1,5 +1,7 @@
-// argv -> command line; the ports (the terminal, the files and printer, the command shell, the
-// environment) composed; the run; the exit status.
+// argv -> command line; the ports (the terminal or the window, the files and printer, the command
+// shell, the environment) composed; the run; the exit status.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +160,23 @@ std::string CurrentDirectory() {
   return error ? std::string(".") : current.string();
 }
 
+#ifndef CELBOX_WINDOW
+// The window program in this one's place, with the same arguments: beside this program (in the
+// build tree), else where it is installed. Returns only when there is none to start.
+void StartWindowProgram(char** argv) {
+#ifdef CELBOX_WINDOW_PROGRAM
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  for (const char* program : {"celbox-window", CELBOX_WINDOW_PROGRAM}) {
+    execv((self.parent_path() / program).c_str(), argv);
+  }
+#else
+  static_cast<void>(argv);
+#endif
+}
+#endif
+
 std::vector<std::string> Environment() {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
@@ -185,6 +204,7 @@ int main(int argc, char** argv) {
 #ifdef CELBOX_WINDOW
     display = celbox::WindowHost::Open(error, {});
 #else
+    StartWindowProgram(argv);
     error = "this build has no window (it was built without SDL2)";
 #endif
   } else {

@@ -1,4 +1,4 @@
-// When the terminal is updated: a frame is presented before the program waits, and at most
+// When the display is updated: a frame is presented before the program waits, and at most
 // every 16 ms from the reads of input while it is busy; a read that finds nothing changed since
 // the previous read of its kind presents and waits for input. The frame is the visible page with
 // the mouse pointer drawn into it.

@@ -1,6 +1,6 @@
 // The display port: the screen the user sees, the keyboard and mouse, and the clock. The terminal
-// host implements it today; the tests' ScriptedHost does too. Nothing above src/console/ knows
-// which one the program runs on.
+// host and the window host implement it; the tests' ScriptedHost does too. Nothing above
+// src/console/ knows which one the program runs on.
 #pragma once
 
 #include <array>
