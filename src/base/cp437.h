@@ -34,6 +34,8 @@ class Utf8Decoder {
   // The character that `byte` completes, or one of the two codes above.
   int32_t feed(uint8_t byte);
   bool midCharacter() const { return remaining_ != 0; }
+  // Forgets a character begun: the next byte starts afresh.
+  void reset() { remaining_ = 0; }
 
  private:
   int remaining_ = 0;

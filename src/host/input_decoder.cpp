@@ -235,13 +235,8 @@ void InputDecoder::groundByte(uint8_t byte, std::vector<InputEvent>& out) {
 }
 
 void InputDecoder::startUtf8(uint8_t byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8Remaining_ = 1, codepoint_ = byte & 0x1F, utf8Minimum_ = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8Remaining_ = 2, codepoint_ = byte & 0x0F, utf8Minimum_ = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8Remaining_ = 3, codepoint_ = byte & 0x07, utf8Minimum_ = 0x10000;
-  } else {
+  utf8_.reset();  // a character broken off by a reset of the decoder is forgotten
+  if (utf8_.feed(byte) != Utf8Decoder::kIncomplete) {
     altPrefix_ = false;  // not a lead byte: dropped
     return;
   }
@@ -255,15 +250,13 @@ void InputDecoder::utf8Byte(uint8_t byte, std::vector<InputEvent>& out) {
     groundByte(byte, out);
     return;
   }
-  codepoint_ = (codepoint_ << 6) | (byte & 0x3F);
-  if (--utf8Remaining_ > 0) return;
+  int32_t character = utf8_.feed(byte);
+  if (character == Utf8Decoder::kIncomplete) return;
   state_ = State::Ground;
-  bool valid = codepoint_ >= utf8Minimum_ && codepoint_ <= 0x10FFFF &&
-               !(codepoint_ >= 0xD800 && codepoint_ <= 0xDFFF);
-  if (valid) {
-    typedCharacter(codepoint_, out);
+  if (character >= 0) {
+    typedCharacter(static_cast<char32_t>(character), out);
   } else {
-    altPrefix_ = false;
+    altPrefix_ = false;  // overlong, a surrogate or beyond Unicode: dropped
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "ports/display.h"
 
 namespace celbox {
@@ -91,9 +92,7 @@ class InputDecoder {
   int64_t sequenceStart_ = 0;
   int64_t lastByteTime_ = 0;
 
-  char32_t codepoint_ = 0;
-  int utf8Remaining_ = 0;
-  char32_t utf8Minimum_ = 0;
+  Utf8Decoder utf8_;
 
   uint8_t marker_ = 0;  // a private marker (< ? > =) before the parameters
   uint8_t intermediate_ = 0;

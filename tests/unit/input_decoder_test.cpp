@@ -80,6 +80,7 @@ TEST(InputDecoder, TypedCharactersAndControlKeys) {
       {"\xe2\x82\xac", {}},                // the euro sign: not in code page 437
       {"\xc3", {}},                        // cut short
       {"\xc3z", {Key(0x2C, 0, 'z')}},      // broken off: the next byte still counts
+      {"\xc3\xc3\xa9", {Key(0, 0, 130)}},  // broken off by the start of another character
       {"\xc0\xa9", {}},                    // overlong
       {"\xed\xa0\x80", {}},                // a surrogate
       {"\xff\xfe", {}},                    // never valid
