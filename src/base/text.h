@@ -10,4 +10,9 @@ inline std::string OneChar(int code) {
   return std::string(1, static_cast<char>(code));
 }
 
+// a..z as A..Z; every other code as it is (DOS names and keys are upper-cased in ASCII only).
+inline char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 }  // namespace celbox

@@ -40,9 +40,7 @@ std::string CommandLineNameOf(const std::string& given) {
   std::string text;
   if (!Utf8ToCp437(given, text)) text = given;
   std::string name = text.substr(std::min(text.find_first_not_of(' '), text.size()));
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : name) c = AsciiUpper(c);
   return name;
 }
 

@@ -134,9 +134,7 @@ void FileMenu(Program& p) {
     key = p.console.PollKey();
     if (p.ModeActive != -1) key.assign(1, 'X');
   }
-  for (char& ch : key) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  for (char& ch : key) ch = AsciiUpper(ch);
   if (key == "S") {
     SaveDrawing(p);
     DrawBottomBars(p);

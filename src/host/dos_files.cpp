@@ -27,6 +27,7 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/text.h"
 #include "host/child_process.h"
 #include "host/clock.h"
 #include "host/terminal.h"
@@ -65,10 +66,6 @@ constexpr int kSymlinkHops = 40;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
