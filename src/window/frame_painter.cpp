@@ -68,9 +68,16 @@ FramePainter::FramePainter(const VgaFont& font)
 FramePainter::CursorLines FramePainter::CursorOf(const Frame& frame, BlinkPhase phase) {
   CursorLines cursor;
   if (!CursorDrawable(frame) || !phase.cursor) return cursor;
+  int first = frame.cursorStart, last = frame.cursorStop;
+  if (last < kGlyphHeight / 2) {
+    // A shape given in the 8 lines of the older adapters' cell is scaled to the 16 of this one,
+    // as the VGA's cursor emulation does: the program's 4..5 stays a bar in the middle.
+    first *= 2;
+    last = last * 2 + 1;
+  }
   // Lines past the cell's last are not drawn, as on the VGA.
-  cursor = {frame.cursorRow, std::min(frame.cursorColumn, kColumns), frame.cursorStart,
-            std::min(frame.cursorStop, kGlyphHeight - 1)};
+  cursor = {frame.cursorRow, std::min(frame.cursorColumn, kColumns), first,
+            std::min(last, kGlyphHeight - 1)};
   return cursor;
 }
 

@@ -71,7 +71,9 @@ TEST(FramePainter, TheCursorCoversItsScanLinesInTheForegroundAndBlinks) {
     int firstLine, lastLine;  // drawn; first > last: none
   };
   const Case cases[] = {
-      {4, 5, 4, 5}, {6, 7, 6, 7}, {0, 15, 0, 15}, {14, 31, 14, 15}, {7, 6, 1, 0}, {16, 20, 1, 0},
+      // Shapes within the 8 lines of the older cell scale to the 16 of this one.
+      {4, 5, 8, 11}, {6, 7, 12, 15},   {0, 0, 0, 1}, {0, 15, 0, 15},
+      {6, 8, 6, 8},  {14, 31, 14, 15}, {7, 6, 1, 0}, {16, 20, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start << ".." << c.stop);
