@@ -80,11 +80,13 @@ void KeyboardSide::Delay(double seconds) {
 void KeyboardSide::handleKey(const KeyEvent& key) {
   // The hot keys see the shift state as it was before this key acts.
   shiftState_ = static_cast<uint8_t>((shiftState_ & 0xF0) | (key.modifiers & 0x0F));
-  // The terminal's own lock states win over the count of lock presses, except on a lock key,
-  // which changes its state as it acts.
+  // The terminal's own Caps Lock state wins over the count of lock presses, except on the lock
+  // key itself, which changes its state as it acts. Num Lock stays the program's own: start-up
+  // switches it off, and a terminal cannot switch the keyboard's off, so believing one that many
+  // people keep on would leave Esc and the Alt keys without their bindings for the whole run.
   if (key.locksKnown && !IsLockKey(key)) {
-    constexpr uint8_t kLocks = shift::kCapsLock | shift::kNumLock;
-    shiftState_ = static_cast<uint8_t>((shiftState_ & ~kLocks) | (key.locks & kLocks));
+    shiftState_ =
+        static_cast<uint8_t>((shiftState_ & ~shift::kCapsLock) | (key.locks & shift::kCapsLock));
   }
   if (keyTaker_ && keyTaker_(key, shiftState_)) return;
   if (IsLockKey(key)) {

@@ -343,9 +343,11 @@ TEST(TerminalE2e, UnderTheKittyProtocolEveryKeyComesWithItsText) {
   t.send("\x1b[98;67u");
   t.settle(150);
   EXPECT_FALSE(Shows(t, "cornor")) << t.screenText();
-  t.send("\x1b[98;3u");
+  // With Num Lock on, which the program switched off at start-up but the keyboard cannot, Alt-B
+  // and Esc keep their bindings.
+  t.send("\x1b[98;131u");
   EXPECT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
-  t.send("\x1b[27u");
+  t.send("\x1b[27;129u");
   EXPECT_TRUE(t.waitFor([&] { return !Shows(t, "cornor"); })) << t.screenText();
   t.send("\x1b[27u");
   EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();

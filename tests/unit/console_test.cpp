@@ -508,22 +508,25 @@ TEST_F(ConsoleTest, KeysComeBackAsTheirCodesAndEnhancedOnesAreDropped) {
   EXPECT_EQ(console.PollKey(), "");
 }
 
-// A terminal that reports the lock states with each key (the kitty protocol) is believed over
-// the count of lock presses, which misses a Caps Lock switched on before the program started;
-// on the lock key itself the press still switches its lock.
+// A terminal that reports the lock states with each key (the kitty protocol) is believed on Caps
+// Lock over the count of lock presses, which misses a Caps Lock switched on before the program
+// started; on the lock key itself the press still switches its lock. Its Num Lock is not: the
+// program switched Num Lock off at start-up, and a keyboard left with it on must not take Esc and
+// the Alt keys from their bindings.
 TEST_F(ConsoleTest, LockStatesReportedWithAKeyWin) {
   std::vector<uint8_t> seen;
   console.setKeyTaker([&](const KeyEvent& key, uint8_t state) {
     seen.push_back(state);
     return key.scan != scan::kCapsLock;
   });
-  KeyEvent altB{0x30, false, 0x08, 0, true, 0x40};       // Alt-B, Caps Lock on
-  KeyEvent plain{0x30, false, 0, 'b', true, 0x20};       // b, Num Lock on, Caps Lock off
-  KeyEvent caps{scan::kCapsLock, false, 0, 0, true, 0};  // its own press
-  KeyEvent unreported{0x30, false, 0, 'b'};              // no lock states with it
-  host.key(altB).key(plain).key(caps).key(unreported);
+  KeyEvent altB{0x30, false, 0x08, 0, true, 0x40};            // Alt-B, Caps Lock on
+  KeyEvent plain{0x30, false, 0, 'b', true, 0x20};            // b, Num Lock on, Caps Lock off
+  KeyEvent caps{scan::kCapsLock, false, 0, 0, true, 0};       // its own press
+  KeyEvent unreported{0x30, false, 0, 'b'};                   // no lock states with it
+  KeyEvent escNumLock{scan::kEsc, false, 0, 27, true, 0x20};  // Esc, Num Lock on
+  host.key(altB).key(plain).key(caps).key(unreported).key(escNumLock);
   EXPECT_EQ(console.PollKey(), "");
-  EXPECT_EQ(seen, (std::vector<uint8_t>{0x48, 0x20, 0x20, 0x60}));
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0x48, 0x00, 0x00, 0x40, 0x00}));
 }
 
 TEST_F(ConsoleTest, TheKeyTakerSeesTheShiftStateBeforeTheKeyActs) {
