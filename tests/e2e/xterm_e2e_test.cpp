@@ -35,11 +35,12 @@ bool Eventually(const std::function<bool()>& holds, double seconds = 10) {
   return true;
 }
 
-// Ends the xterm (and so what runs in it) should the test stop early.
+// Ends the xterm (and so what runs in it) should the test stop before it has ended; -1 once it
+// has been waited for.
 struct Reaper {
   pid_t pid;
   ~Reaper() {
-    if (pid > 0 && WaitForExit(pid, 0) < 0) {
+    if (pid > 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
@@ -134,7 +135,9 @@ TEST(XtermE2e, AltKeysWorkInAStockXtermAndItsSettingIsBackAfterwards) {
   x.xdotool("key alt+b");
   ASSERT_TRUE(Eventually([&] { return Contents(d + "/after").size() == 2; }));
   EXPECT_EQ(Contents(d + "/after"), "\xC3\xA2") << "xterm's own Alt setting is back";
-  EXPECT_EQ(WaitForExit(xterm, 5), 0);
+  int status = WaitForExit(xterm, 5);
+  if (status >= 0) reaper.pid = -1;
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
