@@ -121,11 +121,12 @@ TEST(XtermE2e, AltKeysWorkInAStockXtermAndItsSettingIsBackAfterwards) {
   ASSERT_TRUE(answered("type BOXES"));
   x.xdotool("key Return");
   const std::string saved = d + "/BOXES.CBX";
-  ASSERT_TRUE(Eventually([&] { return Contents(saved).size() > 30; })) << "not saved";
-  std::string rows = Contents(saved);
-  EXPECT_NE(rows.find("\r\n    \xDA" + std::string(9, '\xC4') + "\xBF\r\n"), std::string::npos)
-      << rows;
-  EXPECT_NE(rows.find("\r\n    \xB3" + std::string(9, ' ') + "\xB3\r\n"), std::string::npos);
+  const std::string top = "\r\n    \xDA" + std::string(9, '\xC4') + "\xBF\r\n";
+  ASSERT_TRUE(Eventually([&] { return Contents(saved).find(top) != std::string::npos; }))
+      << "no box saved:\n"
+      << Contents(saved);
+  EXPECT_NE(Contents(saved).find("\r\n    \xB3" + std::string(9, ' ') + "\xB3\r\n"),
+            std::string::npos);
 
   ASSERT_TRUE(answered("key Escape"));
   x.xdotool("type y");
