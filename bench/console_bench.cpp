@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/mouse_driver.h"
-#include "console/undo_history.h"
+#include "program/undo_history.h"
 
 namespace celbox {
 namespace {

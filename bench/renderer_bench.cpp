@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/renderer.h"
+#include "terminal/renderer.h"
 
 namespace celbox {
 namespace {

@@ -11,7 +11,7 @@
 #include "base/failure.h"
 #include "files/file_names.h"
 #include "fuzz_support.h"
-#include "host/dos_files.h"
+#include "linux/dos_files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "host/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/failure.h"
 #include "files/retrieve.h"
 #include "fuzz_support.h"
-#include "host/dos_files.h"
+#include "linux/dos_files.h"
 
 namespace {
 

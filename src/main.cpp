@@ -13,13 +13,13 @@
 
 #include "base/failure.h"
 #include "control/error_recovery.h"
-#include "control/program.h"
+#include "program/program.h"
 #include "control/startup.h"
 #include "files/cat.h"
-#include "host/dos_files.h"
-#include "host/shell.h"
-#include "host/standard_output.h"
-#include "host/terminal_host.h"
+#include "linux/dos_files.h"
+#include "linux/shell.h"
+#include "linux/standard_output.h"
+#include "terminal/terminal_host.h"
 #ifdef CELBOX_WINDOW
 #include "window/window_host.h"
 #endif

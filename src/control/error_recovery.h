@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/failure.h"
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

@@ -1,7 +1,7 @@
 // Esc (cancel or the exit prompt), the lock keys and the end of the program.
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

@@ -1,7 +1,7 @@
 // Ctrl-Z undoes the last change to the drawing; Ctrl-Y and Ctrl-Shift-Z redo it.
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "control/program.h"
+#include "program/program.h"
 #include "files/ansi.h"
 
 namespace celbox {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "control/program.h"
+#include "program/program.h"
 #include "files/ansi.h"
 
 namespace celbox {

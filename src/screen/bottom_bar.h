@@ -2,7 +2,7 @@
 // whose whole work is a redraw.
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

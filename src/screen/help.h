@@ -1,7 +1,7 @@
 // The help page and its chooser of box characters and colours (F1).
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

@@ -2,7 +2,7 @@
 // pointer, the current character and the pointer's cell.
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

@@ -1,7 +1,7 @@
 // Boxes in the four line styles or of any character (Alt-B).
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

@@ -1,7 +1,7 @@
 // Copy and move of rectangular blocks (Alt-C, Alt-M).
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

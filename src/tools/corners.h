@@ -1,7 +1,7 @@
 // Picking the two corners of a rectangle with the mouse.
 #pragma once
 
-#include "control/program.h"
+#include "program/program.h"
 
 namespace celbox {
 

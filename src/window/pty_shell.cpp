@@ -16,8 +16,8 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/pc_colours.h"
-#include "host/shell.h"
-#include "host/write_all.h"
+#include "linux/shell.h"
+#include "linux/write_all.h"
 #include "window/frame_painter.h"
 
 namespace celbox {

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/clock.h"
-#include "host/frame_text.h"
+#include "linux/clock.h"
+#include "linux/frame_text.h"
 #include "window/pty_shell.h"
 
 namespace celbox {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
-#include "host/us_layout.h"
+#include "linux/us_layout.h"
 
 namespace celbox {
 

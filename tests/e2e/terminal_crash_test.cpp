@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal.h"
+#include "terminal/terminal.h"
 
 namespace celbox {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "base/failure.h"
 #include "control/startup.h"
-#include "host/us_layout.h"
+#include "linux/us_layout.h"
 
 namespace celbox::testing {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "control/program.h"
-#include "host/dos_files.h"
+#include "program/program.h"
+#include "linux/dos_files.h"
 #include "ports/command_shell.h"
 #include "ports/display.h"
 

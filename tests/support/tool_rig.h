@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/program.h"
+#include "program/program.h"
 #include "control/startup.h"
 #include "screen/bottom_bar.h"
 #include "support/page_text.h"

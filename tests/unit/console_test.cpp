@@ -8,7 +8,7 @@
 
 #include "base/failure.h"
 #include "console/mouse_driver.h"
-#include "control/program.h"
+#include "program/program.h"
 #include "support/scripted_host.h"
 
 namespace celbox {

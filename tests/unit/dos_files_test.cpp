@@ -1,4 +1,4 @@
-#include "host/dos_files.h"
+#include "linux/dos_files.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "control/program.h"
+#include "program/program.h"
 #include "control/startup.h"
-#include "host/shell.h"
+#include "linux/shell.h"
 #include "screen/bottom_bar.h"
 #include "support/scripted_host.h"
 

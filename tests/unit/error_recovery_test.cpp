@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "control/program.h"
+#include "program/program.h"
 #include "control/startup.h"
 #include "support/page_text.h"
 #include "support/scripted_host.h"

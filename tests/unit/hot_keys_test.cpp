@@ -1,4 +1,4 @@
-#include "control/hot_keys.h"
+#include "program/hot_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/failure.h"
 #include "console/console.h"
-#include "control/program.h"
+#include "program/program.h"
 #include "control/startup.h"
 #include "support/scripted_host.h"
 

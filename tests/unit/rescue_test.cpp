@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "control/program.h"
+#include "program/program.h"
 #include "support/scripted_host.h"
 
 namespace celbox {

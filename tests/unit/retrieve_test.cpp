@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "control/program.h"
+#include "program/program.h"
 #include "control/startup.h"
 #include "files/file_menu.h"
 #include "screen/bottom_bar.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/us_layout.h"
+#include "linux/us_layout.h"
 
 namespace celbox {
 namespace {

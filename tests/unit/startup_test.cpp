@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/program.h"
+#include "program/program.h"
 #include "support/page_text.h"
 #include "support/scripted_host.h"
 

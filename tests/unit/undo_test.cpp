@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/undo_history.h"
-#include "control/program.h"
+#include "program/undo_history.h"
+#include "program/program.h"
 #include "support/scripted_host.h"
 
 namespace celbox {

@@ -10,9 +10,9 @@
 
 extern char** environ;
 
-#include "control/program.h"
-#include "host/dos_files.h"
-#include "host/shell.h"
+#include "program/program.h"
+#include "linux/dos_files.h"
+#include "linux/shell.h"
 #include "sdl_events.h"
 #include "support/scripted_host.h"
 #include "test_font.h"

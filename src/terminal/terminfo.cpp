@@ -1,5 +1,5 @@
 // Kept apart: <term.h> defines macros with everyday names (lines, columns, bell).
-#include "host/terminfo.h"
+#include "terminal/terminfo.h"
 
 #include <curses.h>
 #include <term.h>

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "console/mouse_driver.h"
-#include "console/undo_history.h"
-#include "control/hot_keys.h"
+#include "program/undo_history.h"
+#include "program/hot_keys.h"
 #include "ports/command_shell.h"
 #include "ports/display.h"
 #include "ports/files.h"

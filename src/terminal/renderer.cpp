@@ -1,4 +1,4 @@
-#include "host/renderer.h"
+#include "terminal/renderer.h"
 
 #include <algorithm>
 #include <array>

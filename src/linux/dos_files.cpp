@@ -1,7 +1,7 @@
 // DOS names on Linux. A name is checked by the DOS rules first, then walked component by
 // component with the PC's case-insensitivity; saving goes through a temporary file that replaces
 // the target only when complete; the printer is a device, a file or a command.
-#include "host/dos_files.h"
+#include "linux/dos_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,9 +28,9 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/text.h"
-#include "host/child_process.h"
-#include "host/clock.h"
-#include "host/terminal.h"
+#include "linux/child_process.h"
+#include "linux/clock.h"
+#include "linux/end_request.h"
 
 namespace celbox {
 

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +13,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/clock.h"
-#include "host/write_all.h"
+#include "linux/clock.h"
+#include "linux/end_request.h"
+#include "linux/write_all.h"
 
 namespace celbox {
 
@@ -89,7 +90,6 @@ constexpr std::array kRestoresKitty = {
 // while it does not.
 struct SignalState {
   std::atomic<int> state{kNotOurs};
-  std::atomic<int> endSignal{0};  // the ending signal the program is to end for; 0 for none
   std::atomic<bool> resized{false};
   // SIGALRM came ignored: only the alarm the way out sets for itself is heeded.
   std::atomic<bool> outsideAlarmIgnored{false};
@@ -170,15 +170,14 @@ void Unblock(int sig) {
 // process here, the terminal given back.
 extern "C" void OnEndingSignal(int sig) {
   int savedErrno = errno;
-  int expected = 0;
-  if (sig == SIGALRM && g_signals.outsideAlarmIgnored && g_signals.endSignal == 0) {
+  if (sig == SIGALRM && g_signals.outsideAlarmIgnored && PendingEndSignal() == 0) {
     // As ignored as it was before the program started.
-  } else if (g_signals.endSignal.compare_exchange_strong(expected, sig)) {
+  } else if (RequestEnd(sig)) {
     char byte = 1;
     [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
     alarm(kWayOutSeconds);
   } else if (sig == SIGALRM) {
-    EndNow(expected);
+    EndNow(PendingEndSignal());
   }
   errno = savedErrno;
 }
@@ -434,10 +433,6 @@ bool Terminal::takeResize() {
   g_signals.resized = false;
   readSize();
   return true;
-}
-
-int PendingEndSignal() {
-  return g_signals.endSignal;
 }
 
 void Terminal::readSize() {

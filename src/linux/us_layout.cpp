@@ -1,4 +1,4 @@
-#include "host/us_layout.h"
+#include "linux/us_layout.h"
 
 #include <string_view>
 

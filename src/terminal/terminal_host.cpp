@@ -1,4 +1,4 @@
-#include "host/terminal_host.h"
+#include "terminal/terminal_host.h"
 
 #include <signal.h>
 #include <time.h>
@@ -10,13 +10,14 @@
 #include <string_view>
 
 #include "base/cp437.h"
-#include "host/child_process.h"
-#include "host/clock.h"
-#include "host/frame_text.h"
-#include "host/input_decoder.h"
-#include "host/renderer.h"
-#include "host/terminal.h"
-#include "host/terminfo.h"
+#include "linux/child_process.h"
+#include "linux/clock.h"
+#include "linux/frame_text.h"
+#include "terminal/input_decoder.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal.h"
+#include "linux/end_request.h"
+#include "terminal/terminfo.h"
 #include "ports/command_shell.h"
 
 namespace celbox {

@@ -1,4 +1,4 @@
-#include "control/hot_keys.h"
+#include "program/hot_keys.h"
 
 #include "base/failure.h"
 

@@ -1,4 +1,4 @@
-#include "console/undo_history.h"
+#include "program/undo_history.h"
 
 #include <new>
 

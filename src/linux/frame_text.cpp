@@ -1,4 +1,4 @@
-#include "host/frame_text.h"
+#include "linux/frame_text.h"
 
 #include "base/cp437.h"
 

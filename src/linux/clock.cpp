@@ -1,4 +1,4 @@
-#include "host/clock.h"
+#include "linux/clock.h"
 
 #include <time.h>
 

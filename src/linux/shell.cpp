@@ -1,5 +1,5 @@
 // The command interpreter as a child process, on the program's terminal or a pseudo-terminal.
-#include "host/shell.h"
+#include "linux/shell.h"
 
 #include <signal.h>
 #include <sys/types.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #include "base/failure.h"
-#include "host/child_process.h"
-#include "host/terminal.h"
+#include "linux/child_process.h"
+#include "linux/end_request.h"
 
 namespace celbox {
 

@@ -1,11 +1,11 @@
-#include "host/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <variant>
 
 #include "base/cp437.h"
-#include "host/us_layout.h"
+#include "linux/us_layout.h"
 
 namespace celbox {
 

@@ -1,4 +1,4 @@
-#include "host/child_process.h"
+#include "linux/child_process.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

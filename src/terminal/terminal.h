@@ -16,14 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/input_decoder.h"
+#include "terminal/input_decoder.h"
 #include "ports/display.h"
 
 namespace celbox {
-
-// The signal from outside (SIGTERM, SIGHUP, ...) that asked the program to end, once one has; 0
-// until then. The program ends by its own way out; the handler only marks the request.
-int PendingEndSignal();
 
 class Terminal {
  public:

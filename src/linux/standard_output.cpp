@@ -1,4 +1,4 @@
-#include "host/standard_output.h"
+#include "linux/standard_output.h"
 
 #include <unistd.h>
 
