@@ -2,19 +2,13 @@
 // the printer "LPT1", and errno values turned into the program's failure numbers.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
+#include "linux/printer.h"
 #include "ports/files.h"
 
 namespace celbox {
-
-// How long a printer, a print command or a file may go without progress before it is given up.
-struct DeviceTimeouts {
-  int progressMs = 10'000;  // opening, writing, the command taking what was written: failure 24
-  int exitGraceMs = 200;    // a command that ends this soon after its input ends reports its status
-};
 
 class DosFileSystem final : public Files {
  public:
@@ -34,21 +28,10 @@ class DosFileSystem final : public Files {
   std::string hostPath(const std::string& dosName) const;
 
  private:
-  std::unique_ptr<FileStream> openPrinter();
-
   std::string rootDir_;
   std::string currentDir_;
   std::string printerSetting_;
   DeviceTimeouts timeouts_;
 };
-
-// The failure numbers of errno values: of a failed open or rename (`otherwise` for every cause
-// not listed), and of a failed read, write or sync of a disk file.
-int OpenFailure(int err, int otherwise);
-int TransferFailure(int err);
-
-// Reads what a descriptor has, up to `size` bytes; 0 at its end. A descriptor that has nothing yet
-// (EAGAIN) is waited for, until `timeoutMs` pass without data: failure 57.
-std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs);
 
 }  // namespace celbox

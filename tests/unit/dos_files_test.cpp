@@ -16,9 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #include "base/failure.h"
+#include "linux/file_failures.h"
 #include "support/file_size_limit.h"
 
 namespace celbox {
@@ -430,23 +430,6 @@ TEST_F(DosFilesTest, AFileSizeLimitIsAFullDiskNotTheEnd) {
             61);
   EXPECT_EQ(read("PIC.CBX"), "precious");
   EXPECT_EQ(entries(), (std::vector<std::string>{"PIC.CBX"}));
-}
-
-// A descriptor with nothing to read yet is waited for, not taken for the end.
-TEST(ReadWaitingTest, WaitsOutAnEmptyDescriptorUntilDataOrItsEnd) {
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
-  char buffer[8];
-  std::thread writer([&] {
-    ::poll(nullptr, 0, 50);
-    ASSERT_EQ(::write(fds[1], "late", 4), 4);
-  });
-  EXPECT_EQ(ReadWaiting(fds[0], buffer, sizeof buffer, 5'000), 4u);
-  writer.join();
-  EXPECT_EQ(FailureOf([&] { ReadWaiting(fds[0], buffer, sizeof buffer, 50); }), 57);
-  ::close(fds[1]);
-  EXPECT_EQ(ReadWaiting(fds[0], buffer, sizeof buffer, 50), 0u);
-  ::close(fds[0]);
 }
 
 bool Running(pid_t pid) {

@@ -1,0 +1,63 @@
+// The file Retrieve reads, and the bounded wait of each read.
+#include "linux/retrieve_stream.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "linux/clock.h"
+#include "linux/file_failures.h"
+
+namespace celbox {
+
+using namespace io_failure;
+
+namespace {
+
+// A file opened for reading. Only regular files get here; the file stays non-blocking, so that
+// one of the few regular files that wait for data (/proc/kmsg) cannot hold the program forever.
+class InputFile : public FileStream {
+ public:
+  InputFile(int fd, int timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) {}
+  ~InputFile() override { close(); }
+
+  bool isDevice() const override { return false; }
+  void write(std::string_view) override { throw Failure(kBadFileMode); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (fd_ < 0) throw Failure(kBadFileMode);
+    return ReadWaiting(fd_, buffer, size, timeoutMs_);
+  }
+  void close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  int timeoutMs_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileStream> RetrieveStream(int fd, int timeoutMs) {
+  return std::make_unique<InputFile>(fd, timeoutMs);
+}
+
+std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
+  int64_t deadline = MonotonicNowMs() + timeoutMs;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) throw Failure(TransferFailure(errno));
+    if (MonotonicNowMs() >= deadline) throw Failure(kDeviceIoError);
+    EndIfAsked();
+    // A regular file counts as always ready for poll(): pause a little between the tries.
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, kRetryPauseMs) > 0) ::poll(nullptr, 0, kRetryPauseMs);
+  }
+}
+
+}  // namespace celbox

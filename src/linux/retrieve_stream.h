@@ -1,0 +1,20 @@
+// Reading a file for Retrieve: a regular file, opened without blocking, whose reads wait a bounded
+// time for data.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "ports/files.h"
+
+namespace celbox {
+
+// The stream of an open regular file `fd`, which it owns. A read that finds nothing yet waits
+// `timeoutMs` at most.
+std::unique_ptr<FileStream> RetrieveStream(int fd, int timeoutMs);
+
+// Reads what a descriptor has, up to `size` bytes; 0 at its end. A descriptor that has nothing yet
+// (EAGAIN) is waited for, until `timeoutMs` pass without data: failure 57.
+std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs);
+
+}  // namespace celbox

@@ -1,0 +1,16 @@
+// Saving a file safely: the bytes go to a temporary file beside the target, which replaces the
+// target only once it is complete.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ports/files.h"
+
+namespace celbox {
+
+// A save to `hostPath`, through symbolic links to the file they name. `mayReplace` false: the
+// target must not exist (failure 58), also when it appears before close().
+std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, bool mayReplace);
+
+}  // namespace celbox
