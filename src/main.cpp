@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "command_line.h"
 #include "control/error_recovery.h"
-#include "program/program.h"
 #include "control/startup.h"
 #include "files/cat.h"
 #include "linux/dos_files.h"
 #include "linux/shell.h"
 #include "linux/standard_output.h"
+#include "program/program.h"
 #include "terminal/terminal_host.h"
 #ifdef CELBOX_WINDOW
 #include "window/window_host.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: celbox [OPTION]... [FILE]\n"
-    "  or:  celbox --cat FILE\n"
+    "  or:  celbox --cat [--color=WHEN] FILE\n"
     "Draw pictures made of characters on an 80 x 25 colour text screen, with the mouse.\n"
     "FILE is a drawing to load at start-up (.CBX is added to a name without extension).\n"
     "\n"
@@ -59,21 +60,7 @@ constexpr const char* kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-constexpr const char* kTryHelp = "Try 'celbox --help' for more information.\n";
-
-struct CatRequest {
-  bool asked = false;
-  std::string file;
-  std::string colours = "auto";
-};
-
-struct Arguments {
-  bool help = false;
-  bool version = false;
-  bool window = false;
-  CatRequest cat;
-  std::vector<std::string> files;
-};
+constexpr int kFileNotFound = 53;
 
 // "/" becomes "\" so that a Linux path names the same file as its DOS form.
 std::string DosNameOf(std::string_view path) {
@@ -84,20 +71,33 @@ std::string DosNameOf(std::string_view path) {
   return name;
 }
 
+// As the editor does, a name without an extension that names no file is the drawing NAME.CBX.
+std::string CatName(celbox::DosFileSystem& files, std::string name) {
+  std::size_t base = name.find_last_of("\\:");
+  if (name.find('.', base == std::string::npos ? 0 : base + 1) != std::string::npos) return name;
+  try {
+    files.openForInput(name);
+  } catch (const celbox::Failure& failure) {
+    if (failure.number() == kFileNotFound) name += ".CBX";
+  }
+  return name;
+}
+
 // The drawing as text on standard output; errors on standard error.
-int Cat(const CatRequest& cat) {
+int Cat(const celbox::Arguments& args) {
+  const std::string& file = args.files.front();
   bool colours =
-      cat.colours == "always" || (cat.colours == "auto" && celbox::StandardOutputIsTerminal());
+      args.colours == "always" || (args.colours == "auto" && celbox::StandardOutputIsTerminal());
   std::string text;
   try {
     celbox::DosFileSystem files("/", ".", "");
-    std::string name = DosNameOf(cat.file);
+    std::string name = CatName(files, DosNameOf(file));
     std::unique_ptr<celbox::FileStream> stream;
     celbox::LoadedDrawing drawing = celbox::ReadDrawingFile(
         name, [&] { return files.openForInput(name); }, stream);
     text = celbox::DrawingText(drawing, colours);
   } catch (const celbox::Failure& failure) {
-    std::fprintf(stderr, "celbox: %s: %s\n", cat.file.c_str(),
+    std::fprintf(stderr, "celbox: %s: %s\n", file.c_str(),
                  celbox::FailureMessage(failure.number()));
     return 1;
   }
@@ -106,52 +106,6 @@ int Cat(const CatRequest& cat) {
     return 1;
   }
   return 0;
-}
-
-// False, with the message written, when the arguments make no sense.
-bool Parse(int argc, char** argv, Arguments& args) {
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--help" || arg == "-h") {
-        args.help = true;
-      } else if (arg == "--version" || arg == "-V") {
-        args.version = true;
-      } else if (arg == "--window") {
-        args.window = true;
-      } else if (arg == "--cat") {
-        if (i + 1 == argc) {
-          std::fprintf(stderr, "celbox: option '--cat' requires a file name\n%s", kTryHelp);
-          return false;
-        }
-        args.cat.asked = true;
-        args.cat.file = argv[++i];
-      } else if (arg == "--color" || arg.starts_with("--color=")) {
-        args.cat.colours = arg == "--color" ? "always" : arg.substr(8);
-        if (args.cat.colours != "always" && args.cat.colours != "never" &&
-            args.cat.colours != "auto") {
-          std::fprintf(stderr, "celbox: invalid argument '%s' for '--color'\n%s",
-                       args.cat.colours.c_str(), kTryHelp);
-          return false;
-        }
-      } else {
-        std::fprintf(stderr, "celbox: unknown option '%s'\n%s", argv[i], kTryHelp);
-        return false;
-      }
-    } else {
-      args.files.emplace_back(arg);
-    }
-  }
-  std::size_t names = args.files.size() + (args.cat.asked ? 1 : 0);
-  if (names > 1 && !args.help && !args.version) {
-    std::fprintf(stderr, "celbox: one drawing at a time, but %zu file names were given\n%s", names,
-                 kTryHelp);
-    return false;
-  }
-  return true;
 }
 
 std::string CurrentDirectory() {
@@ -186,8 +140,8 @@ std::vector<std::string> Environment() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Arguments args;
-  if (!Parse(argc, argv, args)) return 2;
+  celbox::Arguments args;
+  if (!celbox::ParseCommandLine(argc, argv, args)) return 2;
   if (args.help) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -196,11 +150,11 @@ int main(int argc, char** argv) {
     std::fputs(kVersion, stdout);
     return 0;
   }
-  if (args.cat.asked) return Cat(args.cat);
+  if (args.mode == celbox::RunMode::kCat) return Cat(args);
 
   std::string error;
   std::unique_ptr<celbox::Display> display;
-  if (args.window) {
+  if (args.mode == celbox::RunMode::kWindow) {
 #ifdef CELBOX_WINDOW
     display = celbox::WindowHost::Open(error, {});
 #else

@@ -22,6 +22,7 @@ class CatE2E : public ::testing::Test {
     std::ofstream(dir_ + "art.ans", std::ios::binary) << "\x1b[1;31mR\x1b[0;44m \x1b[5;32mg  \r\n";
     std::ofstream(dir_ + "EMPTY.CBX", std::ios::binary) << "  \r\n\r\n \r\n";
     std::ofstream(dir_ + "EMPTY.ANS", std::ios::binary) << "\x1b[5m   \r\n\r\n";
+    std::ofstream(dir_ + "NOTE", std::ios::binary) << "bare\r\n";
   }
 
   struct Run {
@@ -73,6 +74,11 @@ TEST_F(CatE2E, WritesTheDrawingAsText) {
       {"--cat ./art.ans --color", artColour},
       {"--cat EMPTY.CBX", ""},
       {"--cat EMPTY.ANS --color=always", ""},
+      {"--cat --color=always art.ans", artColour},  // options in any order
+      {"art.ans --color --cat", artColour},
+      {"--cat PIC", plain},  // no extension and no such file: the drawing PIC.CBX
+      {"--cat ./pic", plain},
+      {"--cat NOTE", "bare\n"},  // the file of that very name comes first
   };
   for (const Case& c : cases) {
     Run run = Cat(c.arguments);
@@ -91,6 +97,7 @@ TEST_F(CatE2E, ErrorsGoToStandardErrorWithAFailingStatus) {
   };
   const Case cases[] = {
       {"--cat NOPE.CBX", "", 1, "celbox: NOPE.CBX: File not found\n"},
+      {"--cat NOPE", "", 1, "celbox: NOPE: File not found\n"},
       {"--cat .", "", 1, "celbox: .: Path/File access error\n"},
       {"--cat 'a+b'", "", 1, "celbox: a+b: Bad file name\n"},
       {"--cat PIC.CBX", ">/dev/full", 1, "celbox: standard output: No space left on device\n"},

@@ -83,6 +83,14 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   }
 }
 
+// Help asked for is given whatever else the line holds, so long as each option is known.
+TEST(CommandLine, HelpComesBeforeOptionsThatDoNotGoTogether) {
+  Outcome o = RunCelBox({"--window", "--cat", "a", "b", "--color", "-h"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out.rfind("Usage: celbox", 0), 0u) << o.out;
+  EXPECT_EQ(o.err, "");
+}
+
 TEST(CommandLine, BadArgumentsAreNamedOnStandardErrorWithStatusTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -98,6 +106,15 @@ TEST(CommandLine, BadArgumentsAreNamedOnStandardErrorWithStatusTwo) {
       {{"a", "b"}, "celbox: one drawing at a time, but 2 file names were given\n" + kTryHelp},
       {{"a", "--", "-b"},
        "celbox: one drawing at a time, but 2 file names were given\n" + kTryHelp},
+      {{"--color=always", "pic"}, "celbox: option '--color' needs '--cat'\n" + kTryHelp},
+      {{"--color", "--window"}, "celbox: option '--color' needs '--cat'\n" + kTryHelp},
+      {{"--window", "--cat", "pic"},
+       "celbox: options '--window' and '--cat' cannot be used together\n" + kTryHelp},
+      {{"--cat", "pic", "--window"},
+       "celbox: options '--cat' and '--window' cannot be used together\n" + kTryHelp},
+      {{"--cat", "--color=", "pic"},
+       "celbox: invalid argument '' for '--color'\n" + kTryHelp},
+      {{"--window=yes"}, "celbox: unknown option '--window=yes'\n" + kTryHelp},
   };
   for (const Case& c : cases) {
     Outcome o = RunCelBox(c.args);

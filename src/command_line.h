@@ -1,0 +1,25 @@
+// The command line: the options in a table, in any order, with the checks of which go together.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace celbox {
+
+// What the program is asked to do. A mode is chosen by an option of its own (--window, --cat);
+// the others belong to some modes only.
+enum class RunMode { kTerminal, kWindow, kCat };
+
+struct Arguments {
+  bool help = false;
+  bool version = false;
+  RunMode mode = RunMode::kTerminal;
+  std::string colours = "auto";  // --color: always, never or auto
+  std::vector<std::string> files;
+};
+
+// False, with the message and the hint at --help written to standard error, when the arguments
+// make no sense (the program then ends with status 2).
+bool ParseCommandLine(int argc, char** argv, Arguments& args);
+
+}  // namespace celbox
