@@ -18,4 +18,8 @@ int PendingEndSignal() {
   return g_endSignal;
 }
 
+void ForgetEndRequest() {
+  g_endSignal = 0;
+}
+
 }  // namespace celbox

@@ -9,5 +9,7 @@ namespace celbox {
 bool RequestEnd(int sig);
 // The signal that asked the program to end, once one has; 0 until then.
 int PendingEndSignal();
+// Forgets the end asked for, once the signal handlers are gone.
+void ForgetEndRequest();
 
 }  // namespace celbox

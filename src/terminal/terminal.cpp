@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "linux/clock.h"
-#include "linux/end_request.h"
+#include "linux/signal_policy.h"
 #include "linux/write_all.h"
 
 namespace celbox {
@@ -43,15 +43,6 @@ constexpr std::string_view kDefaultCursor = "\x1b[0 q";
 constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";  // kitty flags, then device attributes
 constexpr int kQueryWaitMs = 100;
-
-// Every signal whose default action ends the process; SIGPIPE is left to the code that writes to
-// pipes, SIGXFSZ is ignored where files are written.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGPROF, SIGXCPU, SIGVTALRM, SIGXFSZ};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
-// How long the program's own way out may take after an ending signal before the handler gives
-// the terminal back and ends the process without it.
-constexpr unsigned kWayOutSeconds = 2;
 
 // Who holds the terminal, as the signal handlers see it.
 enum TerminalState : int {
@@ -91,8 +82,6 @@ constexpr std::array kRestoresKitty = {
 struct SignalState {
   std::atomic<int> state{kNotOurs};
   std::atomic<bool> resized{false};
-  // SIGALRM came ignored: only the alarm the way out sets for itself is heeded.
-  std::atomic<bool> outsideAlarmIgnored{false};
   char restore[kRestoresKitty[0].size()] = {};
   std::atomic<std::size_t> restoreSize{0};
   char takeOver[kTakeOverKitty.size()] = {};
@@ -103,15 +92,10 @@ struct SignalState {
   termios raw{};
   std::atomic<int> input{0};
   std::atomic<int> output{1};
-  std::atomic<int> wakeRead{-1};
-  std::atomic<int> wakeWrite{-1};
 };
 SignalState g_signals;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<std::size_t>::is_always_lock_free);
-
-// Crash handlers run here, so that a stack overflow can still restore the terminal.
-alignas(16) char g_alternateStack[64 * 1024];
 
 // Async-signal-safe: writes what the terminal takes within about a second. One that takes nothing
 // (stopped by an XOFF, or read by no one) must not hold a handler, and with it the end, forever.
@@ -145,8 +129,7 @@ void TakeAgainFromHandler() {
   WriteFromHandler(g_signals.output, g_signals.retake, g_signals.retakeSize);
   g_signals.state = kTaken;
   g_signals.resized = true;
-  char byte = 1;
-  [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+  WakeFromHandler();
 }
 
 void Unblock(int sig) {
@@ -156,46 +139,9 @@ void Unblock(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Restores the terminal, then lets the signal take its default course.
-[[noreturn]] void EndNow(int sig) {
+// The signal policy's hook: the terminal's modes back before the process ends without its way out.
+void GiveBackForGood() {
   GiveBackFromHandler(kNotOurs);
-  signal(sig, SIG_DFL);
-  Unblock(sig);
-  raise(sig);
-  _exit(128 + sig);
-}
-
-// An ending signal asks the program to end by its own way out (which keeps the drawing), and
-// wakes its wait. Should that way out not be done within a few seconds, the alarm ends the
-// process here, the terminal given back.
-extern "C" void OnEndingSignal(int sig) {
-  int savedErrno = errno;
-  if (sig == SIGALRM && g_signals.outsideAlarmIgnored && PendingEndSignal() == 0) {
-    // As ignored as it was before the program started.
-  } else if (RequestEnd(sig)) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
-    alarm(kWayOutSeconds);
-  } else if (sig == SIGALRM) {
-    EndNow(PendingEndSignal());
-  }
-  errno = savedErrno;
-}
-
-// A crash: the terminal is given back and the signal goes on (a core, where one is wanted).
-extern "C" void OnCrashSignal(int sig) {
-  EndNow(sig);
-}
-
-void Install(int sig, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // A handler is never interrupted by another that ends the process or stops it.
-  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-  for (int other : {SIGTSTP, SIGCONT}) sigaddset(&action.sa_mask, other);
-  action.sa_flags = flags;
-  sigaction(sig, &action, nullptr);
 }
 
 // A stop from outside (SIGTSTP; Ctrl-Z is a key): the terminal is given back while the program
@@ -208,7 +154,7 @@ extern "C" void OnStop(int) {
   Unblock(SIGCONT);  // its handler runs as soon as the process continues
   Unblock(SIGTSTP);
   raise(SIGTSTP);  // stopped here until SIGCONT
-  Install(SIGTSTP, OnStop, SA_RESTART);
+  InstallSignalHandler(SIGTSTP, OnStop, SA_RESTART);
   if (g_signals.state == kGivenForAStop) TakeAgainFromHandler();
   errno = savedErrno;
 }
@@ -224,8 +170,7 @@ extern "C" void OnContinue(int) {
 extern "C" void OnResize(int) {
   int savedErrno = errno;
   g_signals.resized = true;
-  char byte = 1;
-  [[maybe_unused]] ssize_t ignored = ::write(g_signals.wakeWrite, &byte, 1);
+  WakeFromHandler();
   errno = savedErrno;
 }
 
@@ -234,23 +179,12 @@ bool InheritedIgnored(int sig) {
   return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void InstallSignalHandlers() {
-  stack_t alternate{};
-  alternate.ss_sp = g_alternateStack;
-  alternate.ss_size = sizeof g_alternateStack;
-  sigaltstack(&alternate, nullptr);
-  // What the program was started with ignored (nohup) stays ignored; SIGALRM is caught all the
-  // same, for the way out's own alarm. No SA_RESTART: a wait for the command shell returns to
-  // look at the request.
-  for (int sig : kEndingSignals) {
-    bool ignored = InheritedIgnored(sig);
-    if (sig == SIGALRM) g_signals.outsideAlarmIgnored = ignored;
-    if (!ignored || sig == SIGALRM) Install(sig, OnEndingSignal, 0);
-  }
-  for (int sig : kCrashSignals) Install(sig, OnCrashSignal, SA_RESETHAND | SA_ONSTACK);
-  Install(SIGWINCH, OnResize, SA_RESTART);
-  if (!InheritedIgnored(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART);
-  Install(SIGCONT, OnContinue, SA_RESTART);
+// What is the terminal's own: a resize, and a stop and continue, which give it back and take it
+// again. The stop stays as ignored as it came.
+void InstallTerminalHandlers() {
+  InstallSignalHandler(SIGWINCH, OnResize, SA_RESTART);
+  if (!InheritedIgnored(SIGTSTP)) InstallSignalHandler(SIGTSTP, OnStop, SA_RESTART);
+  InstallSignalHandler(SIGCONT, OnContinue, SA_RESTART);
 }
 
 template <std::size_t Capacity, std::size_t Size>
@@ -274,15 +208,11 @@ std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<Inpu
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return nullptr;
   }
-  int wake[2];
-  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    error = std::string("cannot watch the window size: ") + std::strerror(errno);
-    return nullptr;
-  }
-  g_signals.wakeRead = wake[0];
-  g_signals.wakeWrite = wake[1];
-  std::unique_ptr<Terminal> terminal(new Terminal(STDIN_FILENO, STDOUT_FILENO, saved));
-  InstallSignalHandlers();
+  std::unique_ptr<SignalPolicy> signals = SignalPolicy::Install(GiveBackForGood, error);
+  if (!signals) return nullptr;
+  std::unique_ptr<Terminal> terminal(
+      new Terminal(STDIN_FILENO, STDOUT_FILENO, saved, std::move(signals)));
+  InstallTerminalHandlers();
   terminal->readSize();
   terminal->enterRawMode();
   // Asked before the take-over changes the mode; the reply comes ahead of the device attributes'.
@@ -292,8 +222,9 @@ std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<Inpu
   return terminal;
 }
 
-Terminal::Terminal(int inputFd, int outputFd, const termios& saved)
-    : input_(inputFd), output_(outputFd), saved_(saved) {
+Terminal::Terminal(int inputFd, int outputFd, const termios& saved,
+                   std::unique_ptr<SignalPolicy> signals)
+    : input_(inputFd), output_(outputFd), saved_(saved), signals_(std::move(signals)) {
   g_signals.saved = saved;
   g_signals.input = inputFd;
   g_signals.output = outputFd;
@@ -301,9 +232,6 @@ Terminal::Terminal(int inputFd, int outputFd, const termios& saved)
 
 Terminal::~Terminal() {
   restore();
-  close(g_signals.wakeRead);
-  close(g_signals.wakeWrite);
-  g_signals.wakeRead = g_signals.wakeWrite = -1;
 }
 
 void Terminal::enterRawMode() {
@@ -415,14 +343,10 @@ std::size_t Terminal::read(char* buffer, std::size_t size) {
 }
 
 void Terminal::wait(int timeoutMs) {
-  pollfd fds[2] = {{input_, POLLIN, 0}, {g_signals.wakeRead, POLLIN, 0}};
+  pollfd fds[2] = {{input_, POLLIN, 0}, {signals_->wakeDescriptor(), POLLIN, 0}};
   int ready = ::poll(fds, 2, timeoutMs);
   if (ready <= 0) return;
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (::read(g_signals.wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
+  if (fds[1].revents & POLLIN) signals_->drainWakes();
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gone_ = true;
   saidReady_ = (fds[0].revents & POLLIN) != 0;
 }

@@ -1,10 +1,9 @@
 // The terminal on standard input and output: raw mode, the alternate screen, mouse reporting,
 // bracketed paste and the kitty keyboard flags, and their undoing on every way out — a normal
-// end, a signal that ends the process (SIGTERM, SIGHUP, SIGINT: the program is asked to end by
-// its own way out, and restored by the handler only if that takes too long) and a crash
-// (restored with async-signal-safe writes, then the signal goes on); a stop from outside gives
-// it back until the program continues, and a continue takes it again. A window resize is reported
-// through a descriptor that becomes readable, so it wakes the input wait.
+// end, and, through the hook it gives the signal policy, an end from outside that takes too long
+// and a crash (restored with async-signal-safe writes); a stop from outside gives it back until
+// the program continues, and a continue takes it again. A window resize is reported through the
+// policy's wake descriptor, so it wakes the input wait.
 #pragma once
 
 #include <termios.h>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linux/signal_policy.h"
 #include "terminal/input_decoder.h"
 #include "ports/display.h"
 
@@ -56,7 +56,7 @@ class Terminal {
   int columns() const { return columns_; }
 
  private:
-  Terminal(int inputFd, int outputFd, const termios& saved);
+  Terminal(int inputFd, int outputFd, const termios& saved, std::unique_ptr<SignalPolicy> signals);
   void enterRawMode();
   void sendTakeOver();
   void queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& early);
@@ -66,6 +66,7 @@ class Terminal {
   int input_;
   int output_;
   termios saved_;
+  std::unique_ptr<SignalPolicy> signals_;  // the end request's handlers, with this one's hook
   bool kitty_ = false;
   // How the end puts the Alt mode back: from the save (the terminal did not report it), set or
   // reset as it was reported.

@@ -1,8 +1,7 @@
 #include "window/window_host.h"
 
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "linux/clock.h"
+#include "linux/end_request.h"
 #include "linux/frame_text.h"
 #include "window/pty_shell.h"
 
@@ -20,21 +21,6 @@ namespace celbox {
 namespace {
 
 constexpr int kDefaultScale = 2;
-
-// The signals that ask the program to end from outside. A handler may not touch SDL, so it only
-// notes the signal and writes a byte to a pipe; a thread waiting on the pipe puts a quit event on
-// SDL's queue, which wakes the window's wait.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-volatile sig_atomic_t g_endSignal = 0;
-int g_signalPipe = -1;
-
-extern "C" void OnEndSignal(int sig) {
-  int savedErrno = errno;
-  if (g_endSignal == 0) g_endSignal = sig;
-  char byte = 1;
-  [[maybe_unused]] ssize_t ignored = write(g_signalPipe, &byte, 1);
-  errno = savedErrno;
-}
 
 // 2, unless the desktop has no room for the screen at twice its size.
 int ChooseScale() {
@@ -110,46 +96,42 @@ WindowHost::WindowHost(Parts parts)
   catchEndSignals();
 }
 
+// A signal handler may not touch SDL: a thread of the window's own waits for the policy's wake-up
+// and puts a quit event on SDL's queue, which wakes the window's wait.
 void WindowHost::catchEndSignals() {
-  if (pipe2(signalPipe_, O_CLOEXEC) != 0) return;  // the signals keep their default action
-  g_endSignal = 0;
-  g_signalPipe = signalPipe_[1];
-  signalThread_ = std::thread([read = signalPipe_[0]] {
-    char byte = 0;
-    for (;;) {
-      ssize_t n = ::read(read, &byte, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || byte == 0) return;  // 0: the window is closing
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-    }
-  });
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int sig : kEndSignals) {
-    struct sigaction before {};
-    sigaction(sig, &action, &before);
-    savedSignals_.emplace_back(sig, before);
+  std::string error;
+  signals_ = SignalPolicy::Install(nullptr, error);
+  if (!signals_) return;  // the signals keep their default action
+  try {
+    signalThread_ = std::thread([this, wake = signals_->wakeDescriptor()] {
+      for (;;) {
+        pollfd ready{wake, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return;
+        signals_->drainWakes();
+        if (stopWaking_) return;
+        if (PendingEndSignal() == 0) continue;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread: an end asked for is still seen by the file layer and the shell.
   }
 }
 
-void WindowHost::releaseEndSignals() {
-  for (auto& [sig, before] : savedSignals_) sigaction(sig, &before, nullptr);
-  savedSignals_.clear();
+// Before SDL goes; the handlers stay until the window object goes, so that the way out's last
+// output is still watched by the fallback.
+void WindowHost::stopQuitEvents() {
   if (!signalThread_.joinable()) return;
-  char stop = 0;
-  [[maybe_unused]] ssize_t ignored = write(signalPipe_[1], &stop, 1);
+  stopWaking_ = true;
+  WakeFromHandler();
   signalThread_.join();
-  g_signalPipe = -1;
-  close(signalPipe_[0]);
-  close(signalPipe_[1]);
 }
 
 WindowHost::~WindowHost() {
   if (window_ != nullptr) restore(false);
+  signals_.reset();
 }
 
 // --- Input and waiting.
@@ -236,7 +218,8 @@ bool WindowHost::windowEvent(const SDL_Event& event) {
 void WindowHost::closed() {
   // Ended from outside: by a signal, or by the window closed, as a terminal's window closed under
   // the program hangs it up.
-  throw EndFromOutside{g_endSignal != 0 ? static_cast<int>(g_endSignal) : SIGHUP};
+  int sig = PendingEndSignal();
+  throw EndFromOutside{sig != 0 ? sig : SIGHUP};
 }
 
 // --- Display.
@@ -336,7 +319,7 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
 
 void WindowHost::restore(bool keepLastFrame) {
   if (window_ == nullptr) return;
-  releaseEndSignals();
+  stopQuitEvents();
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);

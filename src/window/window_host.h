@@ -4,7 +4,8 @@
 #pragma once
 
 #include <SDL.h>
-#include <signal.h>
+
+#include <atomic>
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "linux/signal_policy.h"
 #include "ports/display.h"
 #include "window/frame_painter.h"
 #include "window/vga_font.h"
@@ -73,7 +75,7 @@ class WindowHost : public Display {
   void refresh();
   void render();
   void catchEndSignals();
-  void releaseEndSignals();
+  void stopQuitEvents();
 
   VgaFont font_;
   SDL_Window* window_;
@@ -91,9 +93,9 @@ class WindowHost : public Display {
   bool pointerHidden_ = false;
   int wakeUps_ = 0;
   int framesShown_ = 0;
-  int signalPipe_[2] = {-1, -1};
-  std::thread signalThread_;
-  std::vector<std::pair<int, struct sigaction>> savedSignals_;
+  std::unique_ptr<SignalPolicy> signals_;
+  std::thread signalThread_;  // turns an end asked for into a quit event
+  std::atomic<bool> stopWaking_{false};
 };
 
 }  // namespace celbox

@@ -92,5 +92,104 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   std::filesystem::remove_all(directory);
 }
 
+// The window program in a scratch directory of its own on a server of its own, its standard
+// error kept in a file there.
+class WindowProgram {
+ public:
+  // `shellPrefix`: shell words run before the program (a trap, say), which then execs it.
+  explicit WindowProgram(const XServer& x, std::vector<std::string> environment = {},
+                         const std::string& shellPrefix = {}) {
+    directory_ = std::filesystem::temp_directory_path() / "celbox-x-XXXXXX";
+    if (mkdtemp(directory_.data()) == nullptr) return;
+    std::vector<std::string> env = x.clientEnvironment();
+    env.insert(env.end(), environment.begin(), environment.end());
+    int errorFile =
+        open((directory_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string program = std::string(CELBOX_BINARY) + " --window";
+    pid_ = StartProcess({"/bin/sh", "-c", shellPrefix + " exec " + program}, env, errorFile,
+                        directory_);
+    close(errorFile);
+  }
+  ~WindowProgram() {
+    if (pid_ > 0 && waitExit(0) < 0) {
+      kill(pid_, SIGKILL);
+      waitExit(5);
+    }
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+  pid_t pid() const { return pid_; }
+  // Its exit status, 128 + signal, or -1 while it runs on after `seconds`.
+  int waitExit(double seconds) {
+    if (status_ < 0) status_ = WaitForExit(pid_, seconds);
+    return status_;
+  }
+  const std::string& directory() const { return directory_; }
+  std::string file(const std::string& name) const {
+    std::ifstream in(directory_ + "/" + name, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+ private:
+  std::string directory_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// The id of the program's window once it shows, "" when it does not.
+std::string WindowOf(const XServer& x) {
+  std::string window = x.xdotool("search --sync --name '^CelBox$'");
+  return window.substr(0, window.find('\n'));
+}
+
+// Picks the palette's first character and paints it at (3, 2): a drawing to keep.
+void PaintACell(const XServer& x, const std::string& window) {
+  const std::string on = "mousemove --window " + window + " ";
+  x.xdotool(on + At(1, 22) + " click 1");
+  Pause();
+  x.xdotool(on + At(3, 2) + " click 1");
+  Pause();
+}
+
+// Stuck in a print to a command that never reads, the window program still ends at once when
+// asked, and keeps the drawing.
+TEST(WindowOnX, AStuckPrintGivesWayToAnEndFromOutside) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  WindowProgram program(x, {"CELBOX_LPT1=|echo $$ > command.pid; exec sleep 1000"});
+  ASSERT_GT(program.pid(), 0);
+  std::string window = WindowOf(x);
+  ASSERT_FALSE(window.empty()) << "no window";
+  Pause();
+  PaintACell(x, window);
+  x.xdotool("key --window " + window + " F5");
+  Pause();
+  x.xdotool("key --window " + window + " p");
+  for (int i = 0; i < 100 && program.file("command.pid").empty(); ++i) Pause();
+  ASSERT_FALSE(program.file("command.pid").empty()) << "the print did not start";
+  Pause();  // the page is in the pipe, the program waits for it to be read
+  kill(program.pid(), SIGTERM);
+  // Well before the printer's own deadline of ten seconds, yet loose enough for a busy machine.
+  EXPECT_EQ(program.waitExit(5), 128 + SIGTERM);
+  EXPECT_TRUE(program.file("RESCUE.CBX").starts_with("\r\n  \x80\r\n"))
+      << program.file("stderr");
+}
+
+// Started with SIGHUP ignored (as nohup leaves it), the window program keeps it ignored.
+TEST(WindowOnX, AHangUpIgnoredAtStartStaysIgnored) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  WindowProgram program(x, {}, "trap '' HUP;");
+  ASSERT_GT(program.pid(), 0);
+  ASSERT_FALSE(WindowOf(x).empty()) << "no window";
+  kill(program.pid(), SIGHUP);
+  EXPECT_EQ(program.waitExit(1), -1) << "ended by the hangup";
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.waitExit(5), 128 + SIGTERM);
+}
+
 }  // namespace
 }  // namespace celbox::testing

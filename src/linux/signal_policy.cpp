@@ -1,0 +1,170 @@
+#include "linux/signal_policy.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "linux/end_request.h"
+
+namespace celbox {
+
+namespace {
+
+// Every signal whose default action ends the process, but the crashes; SIGPIPE is left to the
+// code that writes to pipes, SIGXFSZ is ignored where files are written.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPROF, SIGXCPU, SIGVTALRM, SIGXFSZ};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+// How long the program's own way out may take after an ending signal before the handler gives
+// the display back and ends the process without it.
+constexpr unsigned kWayOutSeconds = 2;
+
+// What the handlers reach without allocating or locking.
+std::atomic<GiveBackHook> g_giveBack{nullptr};
+std::atomic<int> g_wakeWrite{-1};
+// SIGALRM came ignored: only the alarm the way out sets for itself is heeded.
+std::atomic<bool> g_outsideAlarmIgnored{false};
+static_assert(std::atomic<GiveBackHook>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// The handlers found at install, put back when the policy goes.
+std::vector<std::pair<int, struct sigaction>> g_saved;
+
+// Crash handlers run here, so that a stack overflow can still give the display back.
+alignas(16) char g_alternateStack[64 * 1024];
+
+void Unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void GiveBack() {
+  if (GiveBackHook hook = g_giveBack.exchange(nullptr)) hook();
+}
+
+// Gives the display back, then lets the signal take its default course.
+[[noreturn]] void EndNow(int sig) {
+  GiveBack();
+  signal(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// An ending signal asks the program to end by its own way out (which keeps the drawing), and
+// wakes its wait. Should that way out not be done within a few seconds, the alarm ends the
+// process here, the display given back.
+extern "C" void OnEndingSignal(int sig) {
+  int savedErrno = errno;
+  if (sig == SIGALRM && g_outsideAlarmIgnored && PendingEndSignal() == 0) {
+    // As ignored as it was before the program started.
+  } else if (RequestEnd(sig)) {
+    WakeFromHandler();
+    alarm(kWayOutSeconds);
+  } else if (sig == SIGALRM) {
+    EndNow(PendingEndSignal());
+  }
+  errno = savedErrno;
+}
+
+// A crash: the display is given back and the signal goes on (a core, where one is wanted).
+extern "C" void OnCrashSignal(int sig) {
+  EndNow(sig);
+}
+
+bool InheritedIgnored(int sig) {
+  struct sigaction current {};
+  return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void Keep(int sig) {
+  struct sigaction before {};
+  if (sigaction(sig, nullptr, &before) == 0) g_saved.emplace_back(sig, before);
+}
+
+}  // namespace
+
+void WakeFromHandler() {
+  int fd = g_wakeWrite;
+  if (fd < 0) return;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(fd, &byte, 1);
+}
+
+void InstallSignalHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // A handler is never interrupted by another that ends the process or stops it.
+  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+  for (int other : {SIGTSTP, SIGCONT}) sigaddset(&action.sa_mask, other);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+bool IsCrashSignal(int sig) {
+  for (int crash : kCrashSignals) {
+    if (crash == sig) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<SignalPolicy> SignalPolicy::Install(GiveBackHook giveBack, std::string& error) {
+  int wake[2];
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot watch for signals: ") + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<SignalPolicy> policy(new SignalPolicy(wake[0], wake[1]));
+  g_wakeWrite = wake[1];
+  g_giveBack = giveBack;
+  stack_t alternate{};
+  alternate.ss_sp = g_alternateStack;
+  alternate.ss_size = sizeof g_alternateStack;
+  sigaltstack(&alternate, nullptr);
+  // What the program was started with ignored (nohup) stays ignored; SIGALRM is caught all the
+  // same, for the way out's own alarm. No SA_RESTART: a wait for the command shell returns to
+  // look at the request.
+  for (int sig : kEndingSignals) {
+    bool ignored = InheritedIgnored(sig);
+    if (sig == SIGALRM) g_outsideAlarmIgnored = ignored;
+    if (ignored && sig != SIGALRM) continue;
+    Keep(sig);
+    InstallSignalHandler(sig, OnEndingSignal, 0);
+  }
+  for (int sig : kCrashSignals) {
+    Keep(sig);
+    InstallSignalHandler(sig, OnCrashSignal, SA_RESETHAND | SA_ONSTACK);
+  }
+  return policy;
+}
+
+SignalPolicy::SignalPolicy(int wakeRead, int wakeWrite)
+    : wakeRead_(wakeRead), wakeWrite_(wakeWrite) {}
+
+SignalPolicy::~SignalPolicy() {
+  alarm(0);
+  for (const auto& [sig, before] : g_saved) sigaction(sig, &before, nullptr);
+  g_saved.clear();
+  g_giveBack = nullptr;
+  g_wakeWrite = -1;
+  ForgetEndRequest();
+  ::close(wakeRead_);
+  ::close(wakeWrite_);
+}
+
+void SignalPolicy::drainWakes() const {
+  char drain[64];
+  while (::read(wakeRead_, drain, sizeof drain) > 0) {
+  }
+}
+
+}  // namespace celbox
