@@ -17,9 +17,13 @@ constexpr int kUntilInput = -1;   // a wait without a time limit
 void FramePacer::idleIfUnchanged(InputRead read, bool serviceDue) {
   LastRead& last = lastReads_[static_cast<std::size_t>(read)];
   VisibleState view = currentVisibleState();
-  bool unchanged = last.done && keyboard_.inputCount() == last.inputCount && view == last.view;
+  // The visibility level counts even while the pointer stays hidden: a loop that shows the
+  // pointer once per pass must get to run the passes that bring it back into view.
+  const int level = mouse_ != nullptr ? mouse_->level() : 0;
+  bool unchanged = last.done && keyboard_.inputCount() == last.inputCount && view == last.view &&
+                   level == last.pointerLevel;
   // Marked before waiting, so that what arrives during the wait counts as news for the next read.
-  last = {true, keyboard_.inputCount(), view};
+  last = {true, keyboard_.inputCount(), view, level};
   if (!unchanged) {
     presentIfDue();
     return;

@@ -63,6 +63,7 @@ class FramePacer {
     bool done = false;
     uint64_t inputCount = 0;
     VisibleState view;
+    int pointerLevel = 0;
   };
   std::array<LastRead, 4> lastReads_{};  // by InputRead
   int64_t changedSinceMs_ = -1;  // when a read first found the picture changed since the last frame

@@ -114,5 +114,33 @@ TEST_F(FilesE2e, RetrieveOfAMissingNameKeepsTheDrawing) {
   EXPECT_TRUE(t.waitForText(24, 23, "Save, Retrieve or Print? ")) << t.screenText();
 }
 
+// The pointer is the inverted cell: a cell on black shows on grey.
+bool PointerAt(const PtyTerminal& t, int column, int row) {
+  return t.background(row, column) == 7;
+}
+
+// After a failure the program survives, the very first move shows the pointer again.
+TEST_F(FilesE2e, ThePointerShowsAtTheFirstMoveAfterAFailedRetrieveOrSave) {
+  PtyTerminal t(options());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  const struct {
+    const char* choice;
+    const char* name;
+    const char* notice;
+    int column;
+  } cases[] = {{"r", "nosuch", "  BAD FILE NAME  ", 30}, {"s", "nodir\\pic", "  Path not found  ", 31}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.move(c.column - 10, 10);
+    ASSERT_TRUE(t.waitFor([&] { return PointerAt(t, c.column - 10, 10); })) << t.screenText();
+    FileCommand(t, c.choice, c.name);
+    ASSERT_TRUE(t.waitForText(15, 35, c.notice)) << t.screenText();
+    ASSERT_TRUE(t.waitForText(24, 49, "F5file")) << t.screenText();  // drawing goes on
+    t.move(c.column, 10);
+    EXPECT_TRUE(t.waitFor([&] { return PointerAt(t, c.column, 10); })) << t.screenText();
+  }
+}
+
 }  // namespace
 }  // namespace celbox::testing

@@ -211,6 +211,31 @@ TEST(RecoveryFromOutside, DrawingResumesOnBlackWhateverColoursTheAbandonedToolHa
   }
 }
 
+// A prompt hides the pointer once per key typed and nobody shows it again but the drawing loop,
+// one level per pass: after the File menu, also when it failed, the loop must run those passes
+// without waiting for input, so that the pointer is back at the first move.
+TEST(RecoveryFromOutside, ThePointerShowsAtTheFirstMoveAfterTheFileMenu) {
+  const struct {
+    const char* choice;
+    const char* name;
+    const char* notice;  // nullptr: the command succeeds
+  } cases[] = {{"r", "NOFILE.CBX", "  BAD FILE NAME  "},
+               {"s", "NODIR\\PIC.CBX", "  Path not found  "},
+               {"s", "PIC.CBX", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.choice) + " " + c.name);
+    RecoveryRig rig;
+    rig.host.after(0.1).move(30, 10).after(0.1).fkey(5).after(0.2).text(c.choice);
+    rig.host.after(0.2).text(c.name).after(0.1).enter().after(3).move(31, 10);
+    ASSERT_FALSE(testing::RunScript(rig.p).exited);
+    if (c.notice != nullptr) {
+      EXPECT_TRUE(rig.host.showed(15, 35, c.notice, 132));
+    }
+    EXPECT_EQ(rig.p.mouse.level(), 0);
+    EXPECT_EQ(rig.host.lastFrame().cells[9][30].attr, 0x70) << "the pointer at the new cell";
+  }
+}
+
 TEST_F(Recovery, AKeyPressedDuringTheNoticeRunsOnceDrawingResumes) {
   double ranAt = -1;
   bool ranWhileRecovering = true;
