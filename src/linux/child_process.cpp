@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "linux/unique_fd.h"
+
 extern char** environ;
 
 namespace celbox {
@@ -42,20 +44,18 @@ pid_t StartChild(const std::vector<std::string>& argv, const std::vector<std::st
   char** envp = env ? entries.data() : environ;
 
   // The child reports a failed exec through this pipe; a successful exec closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
+  UniqueFd reportRead, reportWrite;
+  if (!MakePipe(reportRead, reportWrite, O_CLOEXEC)) {
     error = errno;
     return -1;
   }
   pid_t pid = fork();
   if (pid < 0) {
     error = errno;
-    close(report[0]);
-    close(report[1]);
     return -1;
   }
   if (pid == 0) {
-    close(report[0]);
+    // Nothing here may run a destructor: the child leaves by exec or _exit only.
     ResetSignalsForChild();
     if (setup.ownSession) setsid();
     if (setup.controllingTerminal) ioctl(setup.input, TIOCSCTTY, 0);
@@ -66,16 +66,16 @@ pid_t StartChild(const std::vector<std::string>& argv, const std::vector<std::st
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     execve(args[0], args.data(), envp);
     int err = errno;
-    static_cast<void>(write(report[1], &err, sizeof err) == sizeof err);
+    static_cast<void>(write(reportWrite.get(), &err, sizeof err) == sizeof err);
     _exit(127);
   }
-  close(report[1]);
+  reportWrite.reset();
   int execError = 0;
   ssize_t n;
   do {
-    n = read(report[0], &execError, sizeof execError);
+    n = read(reportRead.get(), &execError, sizeof execError);
   } while (n < 0 && errno == EINTR);
-  close(report[0]);
+  reportRead.reset();
   if (n != static_cast<ssize_t>(sizeof execError)) return pid;
   // The exec failed: the child has ended already.
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {

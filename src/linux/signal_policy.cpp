@@ -118,13 +118,13 @@ bool IsCrashSignal(int sig) {
 }
 
 std::unique_ptr<SignalPolicy> SignalPolicy::Install(GiveBackHook giveBack, std::string& error) {
-  int wake[2];
-  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+  UniqueFd wakeRead, wakeWrite;
+  if (!MakePipe(wakeRead, wakeWrite, O_NONBLOCK | O_CLOEXEC)) {
     error = std::string("cannot watch for signals: ") + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<SignalPolicy> policy(new SignalPolicy(wake[0], wake[1]));
-  g_wakeWrite = wake[1];
+  g_wakeWrite = wakeWrite.get();
+  std::unique_ptr<SignalPolicy> policy(new SignalPolicy(std::move(wakeRead), std::move(wakeWrite)));
   g_giveBack = giveBack;
   stack_t alternate{};
   alternate.ss_sp = g_alternateStack;
@@ -147,8 +147,8 @@ std::unique_ptr<SignalPolicy> SignalPolicy::Install(GiveBackHook giveBack, std::
   return policy;
 }
 
-SignalPolicy::SignalPolicy(int wakeRead, int wakeWrite)
-    : wakeRead_(wakeRead), wakeWrite_(wakeWrite) {}
+SignalPolicy::SignalPolicy(UniqueFd wakeRead, UniqueFd wakeWrite)
+    : wakeRead_(std::move(wakeRead)), wakeWrite_(std::move(wakeWrite)) {}
 
 SignalPolicy::~SignalPolicy() {
   alarm(0);
@@ -157,13 +157,11 @@ SignalPolicy::~SignalPolicy() {
   g_giveBack = nullptr;
   g_wakeWrite = -1;
   ForgetEndRequest();
-  ::close(wakeRead_);
-  ::close(wakeWrite_);
 }
 
 void SignalPolicy::drainWakes() const {
   char drain[64];
-  while (::read(wakeRead_, drain, sizeof drain) > 0) {
+  while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {
   }
 }
 

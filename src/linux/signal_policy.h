@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "linux/unique_fd.h"
+
 namespace celbox {
 
 // Async-signal-safe: gives back what the display took (the terminal's modes), when the process
@@ -25,14 +27,14 @@ class SignalPolicy {
   SignalPolicy& operator=(const SignalPolicy&) = delete;
 
   // Becomes readable when an end is asked for or a handler calls WakeFromHandler().
-  int wakeDescriptor() const { return wakeRead_; }
+  int wakeDescriptor() const { return wakeRead_.get(); }
   // Reads what made it readable.
   void drainWakes() const;
 
  private:
-  SignalPolicy(int wakeRead, int wakeWrite);
-  int wakeRead_;
-  int wakeWrite_;
+  SignalPolicy(UniqueFd wakeRead, UniqueFd wakeWrite);
+  UniqueFd wakeRead_;
+  UniqueFd wakeWrite_;
 };
 
 // Async-signal-safe: makes the wake descriptor readable.

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <system_error>
 
 #include "base/cp437.h"
 #include "base/failure.h"
@@ -141,28 +142,40 @@ struct PtyShellHooks {
   }
 };
 
+void PtyShell::VTermFree::operator()(VTerm* vterm) const {
+  vterm_free(vterm);
+}
+
+void PtyShell::Shared::notify() {
+  std::lock_guard lock(mutex);
+  if (woken || abandoned) return;
+  woken = true;
+  wake();
+}
+
 PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
                    const std::vector<std::string>& env, const Frame& screen,
                    const std::vector<std::string>& written, std::function<void()> wake)
-    : wake_(std::move(wake)) {
+    : shared_(std::make_shared<Shared>()) {
+  shared_->wake = std::move(wake);
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kColumns;
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw ShellStartFailure(errno);
-  if (pipe2(stop_, O_CLOEXEC) != 0) {
-    int err = errno;
-    close(master_);
-    close(slave_);
-    throw ShellStartFailure(err);
-  }
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw ShellStartFailure(errno);
+  master_.reset(master);
+  shared_->slave.reset(slave);
+  if (!MakePipe(stopRead_, stopWrite_, O_CLOEXEC)) throw ShellStartFailure(errno);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
-  vterm_ = vterm_new(kRows, kColumns);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, &PtyShellHooks::output, this);
-  screen_ = vterm_obtain_screen(vterm_);
+  vterm_.reset(vterm_new(kRows, kColumns));
+  if (!vterm_) throw ShellStartFailure(ENOMEM);
+  VTerm* vterm = vterm_.get();
+  vterm_set_utf8(vterm, 1);
+  vterm_output_set_callback(vterm, &PtyShellHooks::output, this);
+  screen_ = vterm_obtain_screen(vterm);
   static const VTermScreenCallbacks callbacks = {
       .damage = nullptr,
       .moverect = nullptr,
@@ -190,7 +203,7 @@ PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
     if (i > 0) start += "\r\n";
     start += Cp437TextUtf8(written[i]);
   }
-  vterm_input_write(vterm_, start.data(), start.size());
+  vterm_input_write(vterm, start.data(), start.size());
 
   // The interpreter learns which terminal it talks to.
   std::vector<std::string> childEnv;
@@ -198,63 +211,67 @@ PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
     if (!entry.starts_with("TERM=")) childEnv.push_back(entry);
   }
   childEnv.emplace_back(kTerminalType);
-  reader_ = std::thread([this] { readOutput(); });
-  runner_ = std::thread([this, &shell, interpreter, childEnv = std::move(childEnv)] {
-    std::exception_ptr failure;
-    try {
-      shell.run(interpreter, childEnv, slave_);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      ended_ = true;
-      failure_ = failure;
-      if (woken_) return;
-      woken_ = true;
-    }
-    wake_();
-  });
+  try {
+    reader_ = std::thread([this] { readOutput(); });
+    // The run holds the state it touches itself: it may go on after this object has gone.
+    runner_ = std::thread([shared = shared_, &shell, interpreter, childEnv = std::move(childEnv)] {
+      std::exception_ptr failure;
+      try {
+        shell.run(interpreter, childEnv, shared->slave.get());
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        std::lock_guard lock(shared->mutex);
+        shared->ended = true;
+        shared->failure = failure;
+      }
+      shared->notify();
+    });
+  } catch (const std::system_error& error) {
+    // No thread to be had: nothing has been started that would outlive the throw.
+    stopReader();
+    throw ShellStartFailure(error.code().value() == EAGAIN ? EAGAIN : ENOMEM);
+  }
 }
 
 PtyShell::~PtyShell() {
   stopReader();
   // Closing the master side hangs the terminal up: the interpreter gets SIGHUP and ends.
-  close(master_);
-  if (!joined_) {
-    // One that ignores the hangup is left to itself rather than holding the program up; the
-    // slave side stays open for it.
-    bool ended = false;
-    for (int waited = 0; waited < kHangUpGraceMs && !ended; waited += 10) {
-      {
-        std::lock_guard lock(mutex_);
-        ended = ended_;
-      }
-      if (!ended) usleep(10'000);
+  master_.reset();
+  if (!runner_.joinable()) return;
+  // One that ignores the hangup is left to itself rather than holding the program up; the
+  // slave side stays open for it until its run ends.
+  bool ended = false;
+  for (int waited = 0; waited < kHangUpGraceMs && !ended; waited += 10) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      ended = shared_->ended;
     }
-    if (ended) {
-      runner_.join();
-      joined_ = true;
-    } else {
-      runner_.detach();
-    }
+    if (!ended) usleep(10'000);
   }
-  if (joined_) close(slave_);
-  for (int fd : {stop_[0], stop_[1]}) close(fd);
-  vterm_free(vterm_);
+  if (ended) {
+    runner_.join();
+    return;
+  }
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->abandoned = true;
+  }
+  runner_.detach();
 }
 
 void PtyShell::stopReader() {
   if (!reader_.joinable()) return;
   char byte = 1;
-  static_cast<void>(write(stop_[1], &byte, 1) == 1);
+  static_cast<void>(write(stopWrite_.get(), &byte, 1) == 1);
   reader_.join();
 }
 
 // The reader thread: hands over what the interpreter writes.
 void PtyShell::readOutput() {
   for (;;) {
-    pollfd fds[2] = {{stop_[0], POLLIN, 0}, {master_, POLLIN, 0}};
+    pollfd fds[2] = {{stopRead_.get(), POLLIN, 0}, {master_.get(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
@@ -270,7 +287,7 @@ void PtyShell::takeOutput() {
   char buffer[4096];
   std::string got;
   for (;;) {
-    ssize_t n = read(master_, buffer, sizeof buffer);
+    ssize_t n = read(master_.get(), buffer, sizeof buffer);
     if (n > 0) {
       got.append(buffer, static_cast<std::size_t>(n));
       if (got.size() < 64 * 1024) continue;
@@ -281,37 +298,36 @@ void PtyShell::takeOutput() {
   }
   if (got.empty()) return;
   {
-    std::lock_guard lock(mutex_);
-    incoming_ += got;
-    if (woken_) return;
-    woken_ = true;
+    std::lock_guard lock(shared_->mutex);
+    shared_->incoming += got;
   }
-  wake_();
+  shared_->notify();
 }
 
 bool PtyShell::update() {
   std::string got;
   bool ended;
+  std::exception_ptr failure;
   {
-    std::lock_guard lock(mutex_);
-    got.swap(incoming_);
-    ended = ended_;
-    woken_ = false;
+    std::lock_guard lock(shared_->mutex);
+    got.swap(shared_->incoming);
+    ended = shared_->ended;
+    failure = shared_->failure;
+    shared_->woken = false;
   }
-  if (!got.empty()) vterm_input_write(vterm_, got.data(), got.size());
-  if (ended && !joined_) {
+  if (!got.empty()) vterm_input_write(vterm_.get(), got.data(), got.size());
+  if (ended && runner_.joinable()) {
     runner_.join();
-    joined_ = true;
     // The interpreter's last words, written just before it ended.
     stopReader();
     takeOutput();
     std::string rest;
     {
-      std::lock_guard lock(mutex_);
-      rest.swap(incoming_);
+      std::lock_guard lock(shared_->mutex);
+      rest.swap(shared_->incoming);
     }
-    if (!rest.empty()) vterm_input_write(vterm_, rest.data(), rest.size());
-    if (failure_) std::rethrow_exception(failure_);
+    if (!rest.empty()) vterm_input_write(vterm_.get(), rest.data(), rest.size());
+    if (failure) std::rethrow_exception(failure);
   }
   return ended;
 }
@@ -337,7 +353,7 @@ Frame PtyShell::frame() const {
     }
   }
   VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_.get()), &cursor);
   frame.cursorRow = std::clamp(cursor.row + 1, 1, kRows);
   frame.cursorColumn = std::clamp(cursor.col + 1, 1, kColumns);
   frame.cursorShown = cursorVisible_;
@@ -352,7 +368,7 @@ void PtyShell::key(const SDL_KeyboardEvent& event) {
   const SDL_Keysym& symbol = event.keysym;
   VTermModifier mod = ModifiersOf(symbol.mod);
   if (VTermKey special = SpecialKeyOf(symbol.scancode); special != VTERM_KEY_NONE) {
-    vterm_keyboard_key(vterm_, special, mod);
+    vterm_keyboard_key(vterm_.get(), special, mod);
     return;
   }
   if (VTermKey pad = PadCursorKeyOf(symbol.scancode); pad != VTERM_KEY_NONE) {
@@ -369,14 +385,15 @@ void PtyShell::key(const SDL_KeyboardEvent& event) {
     if ((mod & VTERM_MOD_SHIFT) && std::islower(static_cast<int>(character))) {
       character = static_cast<uint32_t>(std::toupper(static_cast<int>(character)));
     }
-    vterm_keyboard_unichar(vterm_, character, static_cast<VTermModifier>(mod & ~VTERM_MOD_SHIFT));
+    vterm_keyboard_unichar(vterm_.get(), character,
+                           static_cast<VTermModifier>(mod & ~VTERM_MOD_SHIFT));
     skipText_ = true;
   }
 }
 
 void PtyShell::endOfKeys() {
   if (padKey_ == VTERM_KEY_NONE) return;
-  vterm_keyboard_key(vterm_, static_cast<VTermKey>(padKey_),
+  vterm_keyboard_key(vterm_.get(), static_cast<VTermKey>(padKey_),
                      static_cast<VTermModifier>(padModifiers_));
   padKey_ = VTERM_KEY_NONE;
 }
@@ -393,7 +410,7 @@ void PtyShell::text(const char* utf8) {
 
 void PtyShell::send(const char* bytes, std::size_t size) {
   // An interpreter that reads nothing for long loses the keys rather than freezing the window.
-  WriteAll(master_, bytes, size, 100);
+  WriteAll(master_.get(), bytes, size, 100);
 }
 
 }  // namespace celbox

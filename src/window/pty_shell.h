@@ -6,11 +6,13 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "linux/unique_fd.h"
 #include "ports/command_shell.h"
 #include "ports/display.h"
 
@@ -24,12 +26,13 @@ class PtyShell {
   // Runs `interpreter` through `shell` on a new terminal of 25 x 80 that first shows the text of
   // `screen` (the last run's) with the lines `written` below it at its cursor, as the terminal
   // host hands its terminal over. `wake` is called from another thread when the interpreter wrote
-  // or ended. Throws Failure(7) when the terminal cannot be made for want of memory, Failure(5)
-  // otherwise.
+  // or ended, never once this object has gone. Throws Failure(7) when the terminal or its threads
+  // cannot be made for want of memory, Failure(5) otherwise.
   PtyShell(CommandShell& shell, const std::string& interpreter, const std::vector<std::string>& env,
            const Frame& screen, const std::vector<std::string>& written,
            std::function<void()> wake);
-  // An interpreter still running is hung up on, as a closed terminal would.
+  // An interpreter still running is hung up on, as a closed terminal would. One that ignores the
+  // hang-up is left to itself, with its terminal.
   ~PtyShell();
   PtyShell(const PtyShell&) = delete;
   PtyShell& operator=(const PtyShell&) = delete;
@@ -50,31 +53,41 @@ class PtyShell {
 
  private:
   friend struct PtyShellHooks;
+  // What the threads hand over. Owned jointly: the runner may outlive this object.
+  struct Shared {
+    std::mutex mutex;
+    std::string incoming;
+    bool ended = false;
+    bool woken = false;
+    bool abandoned = false;  // the PtyShell has gone: there is no one left to wake
+    std::exception_ptr failure;
+    std::function<void()> wake;
+    UniqueFd slave;  // the interpreter's side, open for as long as its run lasts
+    // Wakes the window once until its next update(), unless it has gone. Holds the lock.
+    void notify();
+  };
+  struct VTermFree {
+    void operator()(VTerm* vterm) const;
+  };
+
   void readOutput();
   void send(const char* bytes, std::size_t size);
   void takeOutput();
   void stopReader();
 
-  int master_ = -1;
-  int slave_ = -1;
-  int stop_[2] = {-1, -1};
-  std::function<void()> wake_;
+  UniqueFd master_;
+  UniqueFd stopRead_;
+  UniqueFd stopWrite_;
+  std::shared_ptr<Shared> shared_;
   std::thread runner_;  // the shell's run, which waits for the interpreter
   std::thread reader_;
 
-  std::mutex mutex_;  // guards what the two threads hand over
-  std::string incoming_;
-  bool ended_ = false;
-  bool woken_ = false;
-  std::exception_ptr failure_;
-
-  VTerm* vterm_ = nullptr;
+  std::unique_ptr<VTerm, VTermFree> vterm_;
   VTermScreen* screen_ = nullptr;
   bool cursorVisible_ = true;
   bool skipText_ = false;  // the text event of a key already sent with Ctrl or Alt
   int padKey_ = 0;         // a VTermKey waiting for the digit it may type instead
   int padModifiers_ = 0;
-  bool joined_ = false;
 };
 
 }  // namespace celbox
