@@ -216,6 +216,8 @@ void SetUpHotKeys(Program& p) {
   keys.DefineKey(binding::kCtrlShiftZ, shift::kCtrl | shift::kLeftShift, kZ);
   keys.BindKey(binding::kCtrlShiftZ, handler(RedoHandler));
 
+  for (int n : {binding::kCtrlZ, binding::kCtrlY, binding::kCtrlShiftZ}) keys.CountEachPress(n);
+
   for (int n = binding::kEscCaps; n <= binding::kCtrlShiftZ; ++n) keys.KeyOn(n);
 }
 

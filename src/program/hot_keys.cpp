@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kFirstDefined = 15, kLastDefined = 29;
 constexpr uint8_t kExtendedFlag = 0x80;
+// A flood of presses of a key that counts each is kept to this many runs.
+constexpr int kMostCountedPresses = 256;
 // Scroll Lock and Insert never take part in a match.
 constexpr uint8_t kMatchedStateBits = static_cast<uint8_t>(~(shift::kScrollLock | shift::kInsert));
 
@@ -60,17 +62,21 @@ void HotKeyTable::KeyOn(int binding) {
   b.state = State::On;
   if (b.remembered) {
     b.remembered = false;
-    makeDue(binding);
+    makeDue(binding, b.stamp);
   }
+}
+
+void HotKeyTable::CountEachPress(int binding) {
+  at(binding).eachPress = true;
 }
 
 void HotKeyTable::KeyOff(int binding) {
   Binding& b = at(binding);
   b.state = State::Off;
   b.remembered = false;
-  if (b.due) {
-    b.due = false;
-    std::erase(dueQueue_, binding);
+  if (b.queued > 0) {
+    b.queued = 0;
+    std::erase_if(dueQueue_, [binding](const Due& due) { return due.binding == binding; });
   }
 }
 
@@ -94,32 +100,45 @@ bool HotKeyTable::tryBinding(int binding, uint64_t stamp) {
     case State::Off:
       return false;
     case State::On:
-      makeDue(binding);
+      makeDue(binding, stamp);
       return true;
     case State::Suspended:
-      b.remembered = true;
+      // A press that counts waits in the queue for the handler to return.
+      if (b.eachPress) {
+        makeDue(binding, stamp);
+      } else {
+        b.remembered = true;
+      }
       return true;
   }
   return false;
 }
 
-void HotKeyTable::makeDue(int binding) {
+void HotKeyTable::makeDue(int binding, uint64_t stamp) {
   Binding& b = bindings_[binding - 1];
-  if (b.due) return;
-  b.due = true;
-  dueQueue_.push_back(binding);
+  if (b.queued > 0 && (!b.eachPress || b.queued >= kMostCountedPresses)) return;
+  ++b.queued;
+  dueQueue_.push_back({binding, stamp});
+}
+
+// The first due binding may be one whose handler runs now (a later press of a key that counts
+// each): then everything behind it waits too, so that the presses keep their order.
+bool HotKeyTable::serviceDue() const {
+  return !held_ && !dueQueue_.empty() &&
+         bindings_[dueQueue_.front().binding - 1].state != State::Suspended;
 }
 
 void HotKeyTable::ServiceHotKeys() {
-  if (held_ || dueQueue_.empty()) return;
-  const int binding = dueQueue_.front();
+  if (!serviceDue()) return;
+  const Due due = dueQueue_.front();
   dueQueue_.pop_front();
+  const int binding = due.binding;
   Binding& b = bindings_[binding - 1];
-  b.due = false;
+  --b.queued;
   b.remembered = false;
   b.state = State::Suspended;
 
-  if (running_ == 0 && startFromTop_) startFromTop_(b.stamp);
+  if (running_ == 0 && startFromTop_) startFromTop_(b.eachPress ? due.stamp : b.stamp);
   // A copy: the handler may bind its key anew while it runs.
   Handler handler = b.handler;
   {

@@ -21,6 +21,9 @@ class HotKeyTable {
   void DefineKey(int binding, uint8_t flags, uint8_t scanCode);  // bindings 15..29
   void KeyOn(int binding);
   void KeyOff(int binding);
+  // Each press of the binding's key runs its handler once, in the order of all presses, instead
+  // of once however many presses came before it ran (undo and redo: each press is a step).
+  void CountEachPress(int binding);
 
   // The taking rule, for every key-down event; `shiftState` is the ShiftStateByte as it was
   // before the key acts. Returns true when a binding took the press. `stamp` marks when the
@@ -30,7 +33,7 @@ class HotKeyTable {
   // Runs at most one due handler.
   void ServiceHotKeys();
   // A handler is due that ServiceHotKeys would run now.
-  bool serviceDue() const { return !held_ && !dueQueue_.empty(); }
+  bool serviceDue() const;
   // The number of handlers running now, nested ones included.
   int runningHandlers() const { return running_; }
   // Called before a handler starts while no other one runs, with the stamp of its last press.
@@ -42,7 +45,7 @@ class HotKeyTable {
   void resumeSuspended();
 
   State state(int binding) const { return bindings_[binding - 1].state; }
-  bool due(int binding) const { return bindings_[binding - 1].due; }
+  bool due(int binding) const { return bindings_[binding - 1].queued > 0; }
   bool remembered(int binding) const { return bindings_[binding - 1].remembered; }
 
  private:
@@ -50,7 +53,8 @@ class HotKeyTable {
     Handler handler;
     State state = State::Off;
     bool remembered = false;
-    bool due = false;
+    int queued = 0;  // its places in the due queue: at most one unless each press counts
+    bool eachPress = false;
     bool defined = false;
     uint8_t flags = 0;
     uint8_t scan = 0;
@@ -72,10 +76,14 @@ class HotKeyTable {
   Binding& at(int binding);  // Failure 5 outside 1..31
   // Takes the press for an on or suspended binding: due once, or remembered while it runs.
   bool tryBinding(int binding, uint64_t stamp);
-  void makeDue(int binding);
+  void makeDue(int binding, uint64_t stamp);
 
+  struct Due {
+    int binding;
+    uint64_t stamp;  // of the press itself, for a binding whose presses count each
+  };
   std::array<Binding, kBindings> bindings_{};
-  std::deque<int> dueQueue_;
+  std::deque<Due> dueQueue_;
   bool held_ = false;
   int running_ = 0;
   std::function<void(uint64_t)> startFromTop_;

@@ -198,6 +198,37 @@ TEST_F(HotKeyRules, APressWhileTheHandlerRunsIsRememberedOnceAndRunsItAgain) {
   EXPECT_EQ(runs, (std::vector<int>{1, 1}));
 }
 
+// A key whose presses count each runs once per press, in the order of all presses; a press
+// while its handler runs waits behind it, and nothing overtakes it meanwhile.
+TEST_F(HotKeyRules, EachPressOfACountingKeyRunsItsHandlerOnce) {
+  Bind(2);
+  Bind(1, [this] {
+    if (runs.size() == 1) {
+      Press(1);
+      Press(2);
+      table.ServiceHotKeys();  // F1 waits behind the running F1, F2 behind that
+      EXPECT_EQ(runs, (std::vector<int>{1}));
+      EXPECT_FALSE(table.serviceDue());
+    }
+  });
+  table.CountEachPress(1);
+  Press(1);
+  for (int i = 0; i < 3; ++i) table.ServiceHotKeys();
+  EXPECT_EQ(runs, (std::vector<int>{1, 1, 2}));
+  Press(1);
+  Press(2);
+  Press(1);
+  Press(2);  // F2 keeps its one place
+  for (int i = 0; i < 4; ++i) table.ServiceHotKeys();
+  EXPECT_EQ(runs, (std::vector<int>{1, 1, 2, 1, 2, 1}));
+  EXPECT_TRUE(DueBindings(table).empty());
+
+  Press(1);
+  Press(1);
+  table.KeyOff(1);  // forgets all its presses
+  EXPECT_TRUE(DueBindings(table).empty());
+}
+
 TEST_F(HotKeyRules, HandlersOfOtherKeysNestInsideARunningHandler) {
   Bind(2, [this] { Press(1); });
   Bind(1, [this] {

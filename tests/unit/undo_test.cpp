@@ -138,6 +138,45 @@ TEST(Undo, EachKindOfStepIsUndoneAndRedoneWithItsColours) {
   }
 }
 
+// A held key's repeats over a slow link arrive in one read: each press is a step of its own, in
+// the order pressed, also among other hot keys.
+TEST(Undo, EachOfSeveralPressesReadTogetherIsAStep) {
+  const auto strokes = [](int count) {
+    return [count](ScriptedHost& h) {
+      for (int row = 8; row < 8 + count; ++row) StrokeOver(h, row, 20, 22, 0);
+      h.after(0.3);
+    };
+  };
+  const Outcome before = RunWith([](ScriptedHost&) {});
+  const Outcome twoStrokes = RunWith(strokes(2));
+  const Outcome oneStrokeRefreshed = RunWith([&](ScriptedHost& h) {
+    strokes(1)(h);
+    h.fkey(9);
+  });
+  const struct {
+    const char* name;
+    std::function<void(ScriptedHost&)> keys;
+    const Outcome& expected;
+  } cases[] = {
+      {"three undone", [](ScriptedHost& h) { h.key(kCtrlZ).key(kCtrlZ).key(kCtrlZ); }, before},
+      {"three undone, two redone",
+       [](ScriptedHost& h) {
+         h.key(kCtrlZ).key(kCtrlZ).key(kCtrlZ).after(0.2).key(kCtrlY).key(kCtrlShiftZ);
+       },
+       twoStrokes},
+      // Behind them F9 repaints in white what is left.
+      {"two undone, then a refresh",
+       [](ScriptedHost& h) { h.key(kCtrlZ).key(kCtrlZ).fkey(9); }, oneStrokeRefreshed},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunWith([&](ScriptedHost& h) {
+      strokes(3)(h);
+      c.keys(h);
+    });
+    EXPECT_TRUE(outcome.drawing == c.expected.drawing) << c.name;
+  }
+}
+
 TEST(Undo, StopsAtTheDrawingStartUpLeft) {
   const auto nothing = [](ScriptedHost&) {};
   const Outcome loaded = RunWith(nothing, "PIC");
