@@ -28,31 +28,38 @@ DosFileSystem::DosFileSystem(std::string rootDir, std::string currentDir,
 std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) return OpenPrinter(printerSetting_, timeouts_);
-  return OpenReplacing(HostPath(path, rootDir_, currentDir_), true);
+  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_), true);
+}
+
+std::string DosFileSystem::dosNameOf(const std::string& linuxPath) const {
+  return DosNameOfLinuxPath(linuxPath, currentDir_);
 }
 
 std::string DosFileSystem::hostPath(const std::string& dosName) const {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kAccessError);
-  return HostPath(path, rootDir_, currentDir_);
+  return WalkDosPath(path, rootDir_, currentDir_).path();
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openNewForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kFileExists);
-  return OpenReplacing(HostPath(path, rootDir_, currentDir_), false);
+  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_), false);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kAccessError);
-  std::string host = HostPath(path, rootDir_, currentDir_);
+  WalkedPath file = WalkDosPath(path, rootDir_, currentDir_);
+  const char* name = file.name().c_str();
   // Only regular files are read: a FIFO, a device or a directory could block or never end. The
   // kind is checked before opening, and again on the open file in case the name changed.
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) throw Failure(OpenFailure(errno, kFileNotFound));
+  if (fstatat(file.dir(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw Failure(OpenFailure(errno, kFileNotFound));
+  }
   if (!S_ISREG(st.st_mode)) throw Failure(kAccessError);
-  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = openat(file.dir(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) throw Failure(OpenFailure(errno, kFileNotFound));
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

@@ -23,9 +23,14 @@ class DosFileSystem final : public Files {
   // appears before close(), which never replaces anything.
   std::unique_ptr<FileStream> openNewForOutput(const std::string& dosName) override;
 
-  // The host path a disk file's DOS name leads to, as the open calls find it: failure 64, 68 or
-  // 76 as they would give it, and 75 for the printer, which has no path.
+  // The host path a disk file's DOS name leads to, as the open calls find it, with the links on
+  // the way followed: failure 64, 68, 75 or 76 as they would give it, and 75 for the printer,
+  // which has no path.
   std::string hostPath(const std::string& dosName) const;
+
+  // A Linux path (a long name on the command line) as the DOS name that leads to the same file:
+  // each component that is no short name as its short alias.
+  std::string dosNameOf(const std::string& linuxPath) const;
 
  private:
   std::string rootDir_;

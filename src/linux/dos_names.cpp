@@ -1,8 +1,10 @@
 // DOS names on Linux: a name is checked by the DOS rules first, then walked component by
-// component with the PC's case-insensitivity.
+// component, each typed component matched to its entry as the PC would find it.
 #include "linux/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "linux/file_failures.h"
+#include "linux/short_names.h"
 
 namespace celbox {
 
@@ -21,31 +24,16 @@ using namespace io_failure;
 namespace {
 
 constexpr std::size_t kNameMax = 255;
-constexpr int kSymlinkHops = 40;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
+bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return AsciiUpper(x) == AsciiUpper(y);
          });
 }
-
-}  // namespace
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  return dir.ends_with('/') ? dir + name : dir + "/" + name;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-namespace {
 
 // Letters typed on the PC are code page 437; the Linux name is UTF-8.
 std::string HostSpelling(std::string_view dosComponent) {
@@ -117,73 +105,85 @@ DosPath ParseDosName(const std::string& dosName) {
   // DOS reserves the device name in every directory and with any extension.
   if (!path.components.empty()) {
     const std::string& last = path.components.back();
-    path.printer = SameIgnoringCase(std::string_view(last).substr(0, last.find('.')), "LPT1");
+    path.printer = SameAsciiIgnoringCase(std::string_view(last).substr(0, last.find('.')), "LPT1");
   }
   return path;
 }
 
 namespace {
 
-// The entry of `dir` that a DOS component names: the exact name when it exists, else the first
-// case variant in byte order, else the component itself (a name still to be created).
-std::string MatchEntry(const std::string& dir, const std::string& component) {
-  struct stat st;
-  if (lstat(JoinPath(dir, component).c_str(), &st) == 0 || errno != ENOENT) return component;
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return component;
-  std::string best;
-  while (dirent* entry = readdir(listing)) {
+// The names in a directory held open, "." and ".." left out.
+std::vector<std::string> EntriesOf(int dir) {
+  std::vector<std::string> names;
+  int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* entries = fdopendir(listing);
+  if (entries == nullptr) {
+    close(listing);
+    return names;
+  }
+  while (dirent* entry = readdir(entries)) {
     std::string_view name = entry->d_name;
-    if (SameIgnoringCase(name, component) && (best.empty() || name < best)) best = name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
-  closedir(listing);
-  return best.empty() ? component : best;
+  closedir(entries);
+  return names;
 }
 
 }  // namespace
 
-std::string HostPath(const DosPath& path, const std::string& rootDir,
-                     const std::string& currentDir) {
-  std::string host = path.absolute ? rootDir : currentDir;
-  for (std::size_t i = 0; i < path.components.size(); ++i) {
-    host = JoinPath(host, MatchEntry(host, path.components[i]));
-    if (i + 1 == path.components.size()) break;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) {
-      throw Failure(errno == ENOENT ? kPathNotFound : OpenFailure(errno, kPathNotFound));
+std::string MatchTypedEntry(int dir, const std::string& typed) {
+  struct stat st;
+  if (fstatat(dir, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return typed;
+  std::vector<std::string> names = EntriesOf(dir);
+  std::u32string key = FoldedName(typed);
+  std::string best;
+  for (const std::string& name : names) {
+    if ((best.empty() || name < best) && FoldedName(name) == key) best = name;
+  }
+  if (!best.empty()) return best;
+  for (const auto& [name, alias] : ShortAliases(std::move(names))) {
+    if (FoldedName(alias) == key) return name;
+  }
+  return typed;
+}
+
+WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
+                       const std::string& currentDir) {
+  const std::string& start = path.absolute ? rootDir : currentDir;
+  // The host's limit on the length of a path holds for the whole name, though it is walked in
+  // parts.
+  std::size_t length = start.size();
+  std::deque<PathStep> steps;
+  for (const std::string& component : path.components) {
+    steps.push_back({component, true});
+    length += component.size() + 1;
+  }
+  if (length >= PATH_MAX) throw Failure(kBadFileName);
+  return WalkPath(start, std::move(steps), MatchTypedEntry);
+}
+
+std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir) {
+  bool absolute = linuxPath.starts_with('/');
+  std::string dir = absolute ? "/" : currentDir;
+  std::string dosName = absolute ? "\\" : "";
+  std::deque<PathStep> steps = LinuxSteps(linuxPath);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    std::string component = steps[i].name;
+    if (component != "." && component != ".." && !IsShortName(component)) {
+      int listing = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (listing >= 0) {
+        for (const auto& [name, alias] : ShortAliases(EntriesOf(listing))) {
+          if (name == component) component = alias;
+        }
+        close(listing);
+      }
     }
-    if (!S_ISDIR(st.st_mode)) throw Failure(kPathNotFound);
+    dir = JoinPath(dir, steps[i].name);
+    dosName += component;
+    if (i + 1 < steps.size()) dosName += '\\';
   }
-  return host;
-}
-
-namespace {
-
-// The kernel's protected-symlinks rule: a link in a sticky, world-writable directory (/tmp) is
-// followed only when it is the user's own or the directory owner's, so that a link planted there
-// by another user cannot redirect a save.
-bool MayFollow(const std::string& link, const struct stat& linkStat) {
-  if (linkStat.st_uid == geteuid()) return true;
-  struct stat dir;
-  if (stat(DirectoryOf(link).c_str(), &dir) != 0) return false;
-  bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-  return !shared || dir.st_uid == linkStat.st_uid;
-}
-
-}  // namespace
-
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < kSymlinkHops; ++hop) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    if (!MayFollow(path, st)) throw Failure(kAccessError);
-    std::vector<char> target(4096);
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) == target.size()) return path;
-    std::string link(target.data(), static_cast<std::size_t>(n));
-    path = link.starts_with('/') ? link : JoinPath(DirectoryOf(path), link);
-  }
-  throw Failure(OpenFailure(ELOOP, kPathNotFound));
+  return dosName;
 }
 
 }  // namespace celbox

@@ -1,10 +1,12 @@
 // DOS names on the Linux file system: the character rules, the drive, and the walk from a name to
-// the host path, component by component with the PC's case-insensitivity.
+// the file it names, each typed component matched as the PC would find it.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "linux/path_walk.h"
 
 namespace celbox {
 
@@ -17,16 +19,17 @@ struct DosPath {
 // The character rules of a DOS name, the drive, and the components. Throws 64 or 68.
 DosPath ParseDosName(const std::string& dosName);
 
-// The host path of a parsed name; every directory on the way must exist (else 76).
-std::string HostPath(const DosPath& path, const std::string& rootDir,
-                     const std::string& currentDir);
+// The entry of the directory `dir` that a typed component names: the exact name when it exists,
+// else the first case variant in byte order, else the Linux name whose short alias it is, else the
+// component itself (a name still to be created).
+std::string MatchTypedEntry(int dir, const std::string& typed);
 
-// Where a save really goes: through symbolic links to the file they name, so that the link
-// stays a link. A link the kernel's protected-symlinks rule would not follow is failure 75.
-std::string FollowLinks(std::string path);
+// Walks a parsed name from `rootDir` when it is absolute, else from `currentDir`.
+WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
+                       const std::string& currentDir);
 
-// Path helpers on host paths.
-std::string JoinPath(const std::string& dir, const std::string& name);
-std::string DirectoryOf(const std::string& path);
+// A Linux path (from the root, or from `currentDir`) as a DOS name that leads back to it: every
+// component that is no short name as its alias, where it exists; the others as they are.
+std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir);
 
 }  // namespace celbox

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "linux/child_process.h"
 #include "linux/clock.h"
 #include "linux/file_failures.h"
+#include "linux/path_walk.h"
 
 namespace celbox {
 
@@ -218,8 +220,17 @@ std::unique_ptr<FileStream> OpenPrinter(const std::string& setting, DeviceTimeou
   // Never blocking: a FIFO without a reader is tried again until a reader comes or the deadline
   // passes, and every write waits only as long as the device makes progress.
   int64_t deadline = MonotonicNowMs() + timeouts.progressMs;
+  std::optional<WalkedPath> port;
+  try {
+    port.emplace(WalkPath(device.starts_with('/') ? "/" : ".", LinuxSteps(device)));
+  } catch (const Failure& failure) {
+    // A link the protected-links rule refuses is refused as on a disk; any other place that
+    // cannot be reached is a printer that does not answer.
+    if (failure.number() == kAccessError) throw;
+    throw Failure(kDeviceTimeout);
+  }
   int fd;
-  while ((fd = open(device.c_str(), flags, 0666)) < 0) {
+  while ((fd = openat(port->dir(), port->name().c_str(), flags | O_NOFOLLOW, 0666)) < 0) {
     if (errno == EINTR) continue;
     if (errno != ENXIO || MonotonicNowMs() >= deadline) {
       throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceTimeout);

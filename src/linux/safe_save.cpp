@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "linux/child_process.h"
-#include "linux/dos_names.h"
 #include "linux/file_failures.h"
+#include "linux/path_walk.h"
 
 namespace celbox {
 
@@ -30,7 +30,7 @@ namespace {
 // The replacement takes over the old file's owner, group, mode and extended attributes (its ACL
 // among them). Owner first: a change of owner clears the set-id bits that the mode then restores;
 // a set-id bit is kept only with the owner or group it was given for.
-void TakeOverAttributes(int fd, const std::string& target, const struct stat& old) {
+void TakeOverAttributes(int fd, int dir, const std::string& target, const struct stat& old) {
   mode_t mode = old.st_mode & 07777;
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
     mode &= ~static_cast<mode_t>(S_ISUID);
@@ -38,7 +38,8 @@ void TakeOverAttributes(int fd, const std::string& target, const struct stat& ol
   }
   static_cast<void>(fchmod(fd, mode) == 0);
 
-  int source = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int source =
+      openat(dir, target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (source < 0) return;
   std::vector<char> names(4096);
   ssize_t size = flistxattr(source, names.data(), names.size());
@@ -58,14 +59,18 @@ void TakeOverAttributes(int fd, const std::string& target, const struct stat& ol
 // the target as it was.
 class ReplacingFile : public FileStream {
  public:
-  ReplacingFile(int fd, std::string temp, std::string target, std::optional<struct stat> old,
+  ReplacingFile(int fd, WalkedPath target, std::string temp, std::optional<struct stat> old,
                 bool mayReplace)
       : fd_(fd),
+        dir_(target.releaseDir()),
         temp_(std::move(temp)),
-        target_(std::move(target)),
+        target_(target.name()),
         old_(old),
         mayReplace_(mayReplace) {}
-  ~ReplacingFile() override { discard(); }
+  ~ReplacingFile() override {
+    discard();
+    ::close(dir_);
+  }
 
   bool isDevice() const override { return false; }
   std::size_t read(char*, std::size_t) override { throw Failure(kBadFileMode); }
@@ -91,12 +96,12 @@ class ReplacingFile : public FileStream {
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) fail(TransferFailure(errno));
     unsigned flags = mayReplace_ ? 0 : RENAME_NOREPLACE;
-    if (renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), flags) != 0) {
+    if (renameat2(dir_, temp_.c_str(), dir_, target_.c_str(), flags) != 0) {
       fail(errno == EEXIST ? kFileExists : OpenFailure(errno, kDeviceIoError));
     }
     temp_.clear();
     // The rename itself reaches the disk with the directory.
-    int dir = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       fsync(dir);
       ::close(dir);
@@ -111,14 +116,14 @@ class ReplacingFile : public FileStream {
   void discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) unlink(temp_.c_str());
+    if (!temp_.empty()) unlinkat(dir_, temp_.c_str(), 0);
     temp_.clear();
   }
 
   // Only now, with every byte in place, may the file become readable to others.
   void giveFinalAttributes() {
     if (old_) {
-      TakeOverAttributes(fd_, target_, *old_);
+      TakeOverAttributes(fd_, dir_, target_, *old_);
       return;
     }
     mode_t mask = umask(0);
@@ -127,13 +132,14 @@ class ReplacingFile : public FileStream {
   }
 
   int fd_;
+  int dir_;  // where the target and the temporary file are
   std::string temp_;
   std::string target_;
   std::optional<struct stat> old_;
   bool mayReplace_;
 };
 
-std::string TemporaryName(const std::string& dir, unsigned attempt) {
+std::string TemporaryName(unsigned attempt) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^
@@ -141,38 +147,40 @@ std::string TemporaryName(const std::string& dir, unsigned attempt) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string name = ".celbox-";
   for (int i = 0; i < 12; ++i, mix >>= 4) name += kDigits[mix & 15];
-  return JoinPath(dir, name + ".tmp");
+  return name + ".tmp";
 }
 
 }  // namespace
 
-std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, bool mayReplace) {
-  std::string target = FollowLinks(hostPath);
+std::unique_ptr<FileStream> OpenReplacing(WalkedPath target, bool mayReplace) {
+  const char* name = target.name().c_str();
   struct stat st;
-  bool exists = stat(target.c_str(), &st) == 0;
+  bool exists = fstatat(target.dir(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) throw Failure(OpenFailure(errno, kTooManyFiles));
   if (exists && !mayReplace) throw Failure(kFileExists);
   if (exists) {
-    // A save replaces files only: renaming over a device or a FIFO would remove the node.
+    // A save replaces files only: renaming over a device, a FIFO or a link that appeared since
+    // the walk would remove the node.
     if (!S_ISREG(st.st_mode)) throw Failure(kAccessError);
     // No write bit at all is the PC's read-only attribute, honoured even where the system
     // would let this user write (root).
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw Failure(kAccessError);
-    int probe = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int probe =
+        openat(target.dir(), name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (probe < 0) throw Failure(OpenFailure(errno, kTooManyFiles));
     ::close(probe);
   }
 
-  std::string dir = DirectoryOf(target);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TemporaryName(dir, attempt);
+    std::string temp = TemporaryName(attempt);
     // Readable by nobody else while it is written; the final mode comes once it is created.
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = openat(target.dir(), temp.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw Failure(errno == ENOENT ? kPathNotFound : OpenFailure(errno, kTooManyFiles));
     std::optional<struct stat> old;
     if (exists) old = st;
-    return std::make_unique<ReplacingFile>(fd, temp, target, old, mayReplace);
+    return std::make_unique<ReplacingFile>(fd, std::move(target), temp, old, mayReplace);
   }
   throw Failure(kTooManyFiles);
 }

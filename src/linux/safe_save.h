@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "linux/path_walk.h"
 #include "ports/files.h"
 
 namespace celbox {
 
-// A save to `hostPath`, through symbolic links to the file they name. `mayReplace` false: the
-// target must not exist (failure 58), also when it appears before close().
-std::unique_ptr<FileStream> OpenReplacing(const std::string& hostPath, bool mayReplace);
+// A save to the walked target. `mayReplace` false: the target must not exist (failure 58), also
+// when it appears before close().
+std::unique_ptr<FileStream> OpenReplacing(WalkedPath target, bool mayReplace);
 
 }  // namespace celbox

@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "base/failure.h"
 #include "linux/file_failures.h"
+#include "linux/path_walk.h"
 #include "support/file_size_limit.h"
 
 namespace celbox {
@@ -116,10 +118,50 @@ TEST_F(DosFilesTest, NamesFindTheirFilesAsOnThePc) {
       {"  PIC.CBX  ", "lower"},
       {"PIC .CBX", "lower"},      // blanks pad a short name
       {"CAF\x82.CBX", "accent"},  // code page 437 e-acute is the UTF-8 name
+      {"CAF\x90.CBX", "accent"},  // and its capital finds it too
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureOf([&] { EXPECT_EQ(readDos(c.name), c.content) << c.name; }), 0) << c.name;
   }
+}
+
+// A Linux name that is no short name is typed as its alias; a save keeps the long name, a save to
+// a name that is new creates that name as typed.
+TEST_F(DosFilesTest, LongNamesAreReachedThroughTheirAliases) {
+  fs::create_directory(dir_ + "/My Drawings");
+  write("My Drawings/sunset-2026.ans", "first");
+  write("My Drawings/sunset-2027.ans", "second");
+  EXPECT_EQ(readDos("MYDRAW~1\\SUNSET~1.ANS"), "first");
+  EXPECT_EQ(readDos("mydraw~1\\sunset~2.ans"), "second");
+  save("MYDRAW~1\\SUNSET~2.ANS", "saved back");
+  EXPECT_EQ(read("My Drawings/sunset-2027.ans"), "saved back");
+  save("MYDRAW~1\\SUNSET~3.ANS", "new");
+  EXPECT_EQ(read("My Drawings/SUNSET~3.ANS"), "new");
+
+  // The alias of a file that has gone names nothing, and the file is missing.
+  fs::remove(dir_ + "/My Drawings/sunset-2027.ans");
+  fs::remove(dir_ + "/My Drawings/SUNSET~3.ANS");
+  EXPECT_EQ(FailureOf([&] { files().openForInput("MYDRAW~1\\SUNSET~2.ANS"); }), 53);
+}
+
+// A long name on the command line as the DOS name that leads back to it.
+TEST_F(DosFilesTest, ALinuxPathIsNamedWithTheAliasesOfItsLongParts) {
+  fs::create_directory(dir_ + "/My Drawings");
+  write("My Drawings/sunset-2026.ans", "first");
+  write("My Drawings/PIC.CBX", "short");
+  struct Case {
+    std::string path, dosName;
+  };
+  const Case cases[] = {
+      {"My Drawings/sunset-2026.ans", "MYDRAW~1\\SUNSET~1.ANS"},
+      {"./My Drawings/../My Drawings/PIC.CBX", ".\\MYDRAW~1\\..\\MYDRAW~1\\PIC.CBX"},
+      {"My Drawings/not-there-yet.cbx", "MYDRAW~1\\not-there-yet.cbx"},  // nothing to alias
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(files().dosNameOf(c.path), c.dosName) << c.path;
+  }
+  EXPECT_EQ(readDos(files().dosNameOf("My Drawings/sunset-2026.ans")), "first");
+  EXPECT_EQ(readDos(files().dosNameOf(dir_ + "/My Drawings/PIC.CBX")), "short");  // from the root
 }
 
 TEST_F(DosFilesTest, BadNamesAndMissingPlacesFailWithTheirNumbers) {
@@ -350,6 +392,120 @@ TEST_F(DosFilesTest, SymbolicLinksAreFollowedAsTheKernelsProtectedLinksRuleWould
     EXPECT_EQ(FailureOf([&] { save(std::string(c.name) + "\\PIC.CBX", "planted"); }), c.failure);
     EXPECT_EQ(read(victim), c.failure ? "root only" : "planted");
     EXPECT_TRUE(fs::is_symlink(shared + "/PIC.CBX"));
+  }
+}
+
+// The kernel's own protected-links rule switched off for the test's time, so that only the
+// program's check can refuse a link; put back as it was afterwards.
+class KernelLinkRuleOff {
+ public:
+  KernelLinkRuleOff() {
+    std::ifstream(kSetting) >> saved_;
+    if (saved_ != "0") {
+      std::ofstream(kSetting) << "0\n";
+      changed_ = true;
+    }
+    std::string now;
+    std::ifstream(kSetting) >> now;
+    off_ = now == "0";
+  }
+  ~KernelLinkRuleOff() {
+    if (changed_) std::ofstream(kSetting) << saved_ << "\n";
+  }
+  bool off() const { return off_; }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  std::string saved_;
+  bool changed_ = false;
+  bool off_ = false;
+};
+
+TEST(ProtectedLinksRuleTest, FollowsOnlyTheFollowersOrTheDirectoryOwnersLinksInASharedDirectory) {
+  constexpr unsigned kRoot = 0, kUser = 1000, kOther = 1001;
+  struct Case {
+    unsigned linkOwner, dirMode, dirOwner, follower;
+    bool follows;
+  };
+  const Case cases[] = {
+      {kOther, 01777, kRoot, kRoot, false},  // planted in /tmp
+      {kOther, 01777, kRoot, kUser, false},
+      {kUser, 01777, kRoot, kUser, true},    // the follower's own
+      {kRoot, 01777, kRoot, kUser, true},    // the directory owner's
+      {kOther, 01777, kOther, kRoot, true},  // the directory owner's
+      {kOther, 01775, kRoot, kRoot, true},   // sticky, not world-writable
+      {kOther, 00777, kRoot, kRoot, true},   // world-writable, not sticky
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MayFollowLink(c.linkOwner, c.dirMode, c.dirOwner, c.follower), c.follows)
+        << c.linkOwner << " " << std::oct << c.dirMode << " " << c.dirOwner << " " << c.follower;
+  }
+}
+
+// Another user's link in a shared sticky directory is refused wherever the walk meets it: as the
+// first, a middle or the last part of the name, inside the target of a link, in the directory the
+// names start from; for a retrieve, a save, a save that must create (the rescue file) and a print
+// to a file.
+TEST_F(DosFilesTest, APlantedLinkIsRefusedAtEveryPlaceOfThePath) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  KernelLinkRuleOff kernelRule;
+  if (!kernelRule.off()) GTEST_SKIP() << "the kernel's rule cannot be switched off here";
+  constexpr uid_t kOther = 54321;
+  fs::create_directory(dir_ + "/victim");
+  fs::permissions(dir_ + "/victim", static_cast<fs::perms>(0700));
+  write("victim/PIC.CBX", "root only");
+  fs::create_directory(dir_ + "/shared");
+  fs::permissions(dir_ + "/shared", static_cast<fs::perms>(01777));
+  fs::create_symlink(dir_ + "/victim", dir_ + "/shared/SUB");
+  fs::create_symlink(dir_ + "/victim/PIC.CBX", dir_ + "/shared/PIC.CBX");
+  fs::create_symlink("shared/SUB", dir_ + "/OWN");                      // root's, through SUB
+  fs::create_symlink(dir_ + "/shared/SUB/PIC.CBX", dir_ + "/ABS.CBX");  // the same, absolute
+  auto plantedBy = [&](uid_t owner) {
+    for (const char* link : {"/shared/SUB", "/shared/PIC.CBX"}) {
+      ASSERT_EQ(lchown((dir_ + link).c_str(), owner, 0), 0);
+    }
+  };
+
+  struct Case {
+    std::string start;  // where names start, under the test's directory
+    std::string name;
+    std::string linuxPath;  // the same file as a Linux path from `start`, for the printer
+    bool newFileThroughTheLink;
+  };
+  const Case cases[] = {
+      {"", "SHARED\\SUB\\PIC.CBX", "shared/SUB/PIC.CBX", true},  // a middle part
+      {"shared", "SUB\\PIC.CBX", "SUB/PIC.CBX", true},           // the first part
+      {"", "SHARED\\PIC.CBX", "shared/PIC.CBX", false},          // the last part
+      {"", "OWN\\PIC.CBX", "OWN/PIC.CBX", true},                 // inside a link's target
+      {"", "ABS.CBX", "ABS.CBX", false},                         // inside an absolute target
+      {"shared/SUB", "PIC.CBX", "PIC.CBX", true},                // where names start from
+  };
+  plantedBy(kOther);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start + " " + c.name);
+    std::string start = c.start.empty() ? dir_ : dir_ + "/" + c.start;
+    DosFileSystem planted("/", start, start + "/" + c.linuxPath);
+    EXPECT_EQ(FailureOf([&] { planted.openForInput(c.name); }), 75);
+    EXPECT_EQ(FailureOf([&] { planted.openForOutput(c.name)->close(); }), 75);
+    EXPECT_EQ(FailureOf([&] { planted.openNewForOutput(c.name)->close(); }), 75);
+    std::string fresh = c.name.substr(0, c.name.size() - 7) + "NEW.CBX";
+    if (c.newFileThroughTheLink) {
+      EXPECT_EQ(FailureOf([&] { planted.openNewForOutput(fresh)->close(); }), 75) << fresh;
+    }
+    EXPECT_EQ(FailureOf([&] { planted.openForOutput("LPT1")->write("page"); }), 75);
+  }
+  EXPECT_EQ(read("victim/PIC.CBX"), "root only");
+  std::vector<std::string> victims;
+  for (const auto& e : fs::directory_iterator(dir_ + "/victim"))
+    victims.push_back(e.path().filename());
+  EXPECT_EQ(victims, std::vector<std::string>{"PIC.CBX"});
+
+  // The same links made by the directory's owner lead where they point.
+  plantedBy(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start + " " + c.name);
+    DosFileSystem owned("/", c.start.empty() ? dir_ : dir_ + "/" + c.start, "");
+    EXPECT_EQ(FailureOf([&] { EXPECT_EQ(ReadAll(*owned.openForInput(c.name)), "root only"); }), 0);
   }
 }
 

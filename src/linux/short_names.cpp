@@ -1,0 +1,126 @@
+// Short names and their aliases, computed from a directory's names alone, so that they are the
+// same for the same entries.
+#include "linux/short_names.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+
+#include "base/cp437.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr std::size_t kBaseMost = 8;
+constexpr std::size_t kExtensionMost = 3;
+constexpr std::size_t kAliasBase = 6;
+constexpr std::string_view kForbidden = "*?\"+,:;<=>[]|/\\";
+
+// The characters of a name: code page 437 codes 0..255 where the code page has the character,
+// else a value above 255 that is no code.
+std::u32string Characters(std::string_view name) {
+  std::u32string out;
+  Utf8Decoder decoder;
+  for (char c : name) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    int32_t character = decoder.feed(byte);
+    if (character == Utf8Decoder::kIncomplete) continue;
+    if (character == Utf8Decoder::kMalformed) {
+      out += static_cast<char32_t>(0x200000 + byte);  // a byte that is no UTF-8: itself
+      continue;
+    }
+    int code = UnicodeToCp437(static_cast<char32_t>(character));
+    out += code >= 0 ? static_cast<char32_t>(code) : static_cast<char32_t>(0x1000 + character);
+  }
+  if (decoder.midCharacter()) out += static_cast<char32_t>(0x200000);
+  return out;
+}
+
+// A character a short name may hold, as a code page 437 code.
+bool Usable(char32_t code) {
+  return code > 32 && code < 256 && code != 127 &&
+         kForbidden.find(static_cast<char>(code)) == std::string_view::npos;
+}
+
+std::string Utf8OfCodes(const std::u32string& codes) {
+  std::string out;
+  for (char32_t code : codes) out += Cp437Utf8(static_cast<uint8_t>(code));
+  return out;
+}
+
+// The usable characters of a part of a name, capitals, blanks and dots left out and any other
+// character as "_", as DOS file systems with long names make them.
+std::u32string AliasPart(std::u32string_view part, std::size_t most) {
+  std::u32string out;
+  for (char32_t code : part) {
+    if (out.size() == most) break;
+    if (code == ' ' || code == '.') continue;
+    out += Usable(code) ? static_cast<char32_t>(Cp437Upper(static_cast<uint8_t>(code))) : U'_';
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsShortName(std::string_view name) {
+  std::u32string codes = Characters(name);
+  std::size_t dot = codes.find(U'.');
+  std::size_t baseSize = dot == std::u32string::npos ? codes.size() : dot;
+  std::size_t extensionSize = dot == std::u32string::npos ? 0 : codes.size() - dot - 1;
+  if (baseSize == 0 || baseSize > kBaseMost || extensionSize > kExtensionMost) return false;
+  if (dot != std::u32string::npos && extensionSize == 0) return false;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i != dot && (codes[i] == U'.' || !Usable(codes[i]))) return false;
+  }
+  return true;
+}
+
+std::u32string FoldedName(std::string_view name) {
+  std::u32string codes = Characters(name);
+  for (char32_t& code : codes) {
+    if (code < 256) code = Cp437Upper(static_cast<uint8_t>(code));
+  }
+  return codes;
+}
+
+std::vector<std::pair<std::string, std::string>> ShortAliases(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::set<std::u32string> taken;
+  for (const std::string& name : names) {
+    if (IsShortName(name)) taken.insert(FoldedName(name));
+  }
+  std::vector<std::pair<std::string, std::string>> aliases;
+  for (const std::string& name : names) {
+    if (name == "." || name == ".." || IsShortName(name)) continue;
+    std::u32string codes = Characters(name);
+    std::size_t dot = codes.rfind(U'.');
+    // A leading dot (".profile") starts the name, not an extension.
+    if (dot != std::u32string::npos && codes.find_first_not_of(U'.') > dot) {
+      dot = std::u32string::npos;
+    }
+    std::u32string_view all(codes);
+    std::u32string base = AliasPart(all.substr(0, dot), kBaseMost);
+    std::u32string extension =
+        dot == std::u32string::npos ? U"" : AliasPart(all.substr(dot + 1), kExtensionMost);
+    if (base.empty()) base.push_back(U'_');
+    for (unsigned number = 1;; ++number) {
+      std::u32string tail(1, U'~');
+      for (char c : std::to_string(number)) tail.push_back(static_cast<char32_t>(c));
+      std::u32string alias = base.substr(0, std::min(kAliasBase, kBaseMost - tail.size()));
+      alias.append(tail);
+      if (!extension.empty()) {
+        alias.push_back(U'.');
+        alias.append(extension);
+      }
+      std::string text = Utf8OfCodes(alias);
+      if (taken.insert(FoldedName(text)).second) {
+        aliases.emplace_back(name, text);
+        break;
+      }
+    }
+  }
+  return aliases;
+}
+
+}  // namespace celbox

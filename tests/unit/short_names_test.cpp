@@ -1,0 +1,96 @@
+#include "linux/short_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace celbox {
+namespace {
+
+using Aliases = std::vector<std::pair<std::string, std::string>>;
+
+TEST(ShortNamesTest, TellsTheNamesThatCanBeTypedAsTheyAre) {
+  struct Case {
+    const char* name;
+    bool isShort;
+  };
+  const Case cases[] = {
+      {"PIC.CBX", true},
+      {"pic.cbx", true},  // either case, or both
+      {"Sunset.Ans", true},
+      {"12345678.123", true},
+      {"README", true},
+      {"caf\xC3\xA9.cbx", true},  // code page 437 letters
+      {"SUNSET~1.ANS", true},
+      {"sunset-2026.ans", false},  // too long
+      {"123456789", false},
+      {"PIC.CBXX", false},
+      {"a.b.c", false},  // two dots
+      {"my pic.cbx", false},
+      {"PIC.", false},
+      {".profile", false},
+      {"a+b.cbx", false},
+      {"\xE6\x97\xA5.cbx", false},  // a character code page 437 lacks
+      {"\xFF.cbx", false},          // no UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsShortName(c.name), c.isShort) << c.name;
+}
+
+TEST(ShortNamesTest, FoldsTheCaseOfTheLettersTheCodePageHasInBothCases) {
+  EXPECT_EQ(FoldedName("Pic.cbx"), FoldedName("PIC.CBX"));
+  EXPECT_EQ(FoldedName("caf\xC3\xA9"), FoldedName("CAF\xC3\x89"));            // é and É
+  EXPECT_EQ(FoldedName("\xC3\xBC\xC3\xB1"), FoldedName("\xC3\x9C\xC3\x91"));  // üñ and ÜÑ
+  EXPECT_EQ(FoldedName("\xC3\xA6\xC3\xA5"), FoldedName("\xC3\x86\xC3\x85"));  // æå and ÆÅ
+  // No capital in the code page: only itself, not the plain letter.
+  EXPECT_NE(FoldedName("\xC3\xA0"), FoldedName("A"));  // à
+  EXPECT_NE(FoldedName("caf\xC3\xA9"), FoldedName("CAFE"));
+  EXPECT_NE(FoldedName("\xFF"), FoldedName("\xC3\xBF"));  // a stray byte is not ÿ
+}
+
+TEST(ShortNamesTest, AliasesCountTheNamesThatShareTheirStartInByteOrder) {
+  const Aliases want = {
+      {"sunset-2026.ans", "SUNSET~1.ANS"},
+      {"sunset-2027.ans", "SUNSET~2.ANS"},
+      {"sunset.draft.ans", "SUNSET~3.ANS"},
+  };
+  // Whatever order the directory lists them in, and beside the short names it has.
+  EXPECT_EQ(ShortAliases({"sunset.draft.ans", "PIC.CBX", "sunset-2027.ans", "sunset-2026.ans"}),
+            want);
+  EXPECT_EQ(ShortAliases({"sunset-2026.ans", "sunset.draft.ans", "sunset-2027.ans"}), want);
+}
+
+TEST(ShortNamesTest, AliasesAreMadeOfTheUsableCharacters) {
+  const Aliases want = {
+      {".profile", "PROFIL~1"},             // a leading dot starts no extension
+      {"My Drawing.jpeg", "MYDRAW~1.JPE"},  // blanks left out, three of the extension
+      {"a+b=c.cbx", "A_B_C~1.CBX"},         // what DOS names forbid as "_"
+      {"caf\xC3\xA9 au lait.cbx",
+       "CAF\xC3\x89"
+       "AU~1.CBX"},                                  // é as its capital
+      {"x.y.z", "XY~1.Z"},                           // the last dot starts the extension
+      {"\xE6\x97\xA5\xE6\x9C\xAC.ans", "__~1.ANS"},  // characters the code page lacks
+  };
+  std::vector<std::string> names;
+  for (const auto& [name, alias] : want) names.push_back(name);
+  Aliases got = ShortAliases(names);
+  std::sort(got.begin(), got.end());
+  Aliases sorted = want;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(got, sorted);
+}
+
+TEST(ShortNamesTest, AnAliasSkipsTheShortNamesTakenAndShortensItsStartAsItsNumberGrows) {
+  std::vector<std::string> names = {"SUNSET~1.ANS", "sunset~2.ans"};
+  for (int i = 0; i < 10; ++i) names.push_back("sunset-long-" + std::to_string(i) + ".ans");
+  Aliases got = ShortAliases(names);
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0], (std::pair<std::string, std::string>{"sunset-long-0.ans", "SUNSET~3.ANS"}));
+  EXPECT_EQ(got[6].second, "SUNSET~9.ANS");
+  EXPECT_EQ(got[7].second, "SUNSE~10.ANS");
+  EXPECT_EQ(got[9].second, "SUNSE~12.ANS");
+}
+
+}  // namespace
+}  // namespace celbox
