@@ -18,6 +18,7 @@
 #include "files/cat.h"
 #include "linux/dos_files.h"
 #include "linux/shell.h"
+#include "linux/signal_policy.h"
 #include "linux/standard_output.h"
 #include "program/program.h"
 #include "terminal/terminal_host.h"
@@ -175,8 +176,9 @@ int main(int argc, char** argv) {
   int status = celbox::RunProgram(program, args.files.empty() ? "" : DosNameOf(args.files.front()));
   // The terminal is given back by now: the line stays readable on the normal screen.
   if (!program.rescueNotice.empty()) std::fprintf(stderr, "%s\n", program.rescueNotice.c_str());
-  if (program.endSignal != 0) {
-    // Ended by a signal: the one who sent it sees it so.
+  if (program.endSignal != 0 && !celbox::IsCrashSignal(program.endSignal)) {
+    // Ended by a signal: the one who sent it sees it so. A crash signal sent from outside ends
+    // with its status instead, since the signal itself would leave a core of a sound program.
     std::signal(program.endSignal, SIG_DFL);
     std::raise(program.endSignal);
   }

@@ -16,10 +16,16 @@ namespace celbox {
 
 namespace {
 
-// Every signal whose default action ends the process, but the crashes; SIGPIPE is left to the
-// code that writes to pipes, SIGXFSZ is ignored where files are written.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGPROF, SIGXCPU, SIGVTALRM, SIGXFSZ};
+// Every signal whose default action ends the process, but the crashes and the real-time signals
+// (their numbers are known at run time only). SIGPIPE from a printer's pipe is ignored where the
+// printer is written, SIGXFSZ where files are written: there they are failures, not ends.
+constexpr int kEndingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGPROF,   SIGXCPU, SIGXFSZ, SIGPIPE, SIGIO,   SIGPWR,  SIGVTALRM,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 // How long the program's own way out may take after an ending signal before the handler gives
 // the display back and ends the process without it.
@@ -32,6 +38,10 @@ std::atomic<int> g_wakeWrite{-1};
 std::atomic<bool> g_outsideAlarmIgnored{false};
 static_assert(std::atomic<GiveBackHook>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// What every handler blocks while it runs: the signals that end the process or stop it. Made
+// before any handler is installed, so that one may install another.
+sigset_t g_handlerMask;
 
 // The handlers found at install, put back when the policy goes.
 std::vector<std::pair<int, struct sigaction>> g_saved;
@@ -70,14 +80,34 @@ extern "C" void OnEndingSignal(int sig) {
     WakeFromHandler();
     alarm(kWayOutSeconds);
   } else if (sig == SIGALRM) {
-    EndNow(PendingEndSignal());
+    int pending = PendingEndSignal();
+    if (IsCrashSignal(pending)) {
+      // Ended from outside, not by a fault: no core.
+      GiveBack();
+      _exit(128 + pending);
+    }
+    EndNow(pending);
   }
   errno = savedErrno;
 }
 
-// A crash: the display is given back and the signal goes on (a core, where one is wanted).
-extern "C" void OnCrashSignal(int sig) {
-  EndNow(sig);
+// Sent by another process (kill, sigqueue, tgkill), not raised by a fault or by this process
+// itself (abort() raises SIGABRT with tgkill).
+bool SentFromOutside(const siginfo_t* info) {
+  bool sent = info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL;
+  return sent && info->si_pid != getpid();
+}
+
+// A crash: the display is given back and the signal goes on (a core, where one is wanted). The
+// same signal sent from outside is an end from outside.
+extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
+  if (!SentFromOutside(info)) EndNow(sig);
+  OnEndingSignal(sig);
+}
+
+void EachEndingSignal(void (*use)(int)) {
+  for (int sig : kEndingSignals) use(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) use(sig);
 }
 
 bool InheritedIgnored(int sig) {
@@ -102,10 +132,7 @@ void WakeFromHandler() {
 void InstallSignalHandler(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // A handler is never interrupted by another that ends the process or stops it.
-  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-  for (int other : {SIGTSTP, SIGCONT}) sigaddset(&action.sa_mask, other);
+  action.sa_mask = g_handlerMask;  // never interrupted by another that ends or stops the process
   action.sa_flags = flags;
   sigaction(sig, &action, nullptr);
 }
@@ -133,16 +160,25 @@ std::unique_ptr<SignalPolicy> SignalPolicy::Install(GiveBackHook giveBack, std::
   // What the program was started with ignored (nohup) stays ignored; SIGALRM is caught all the
   // same, for the way out's own alarm. No SA_RESTART: a wait for the command shell returns to
   // look at the request.
-  for (int sig : kEndingSignals) {
+  sigemptyset(&g_handlerMask);
+  EachEndingSignal([](int sig) { sigaddset(&g_handlerMask, sig); });
+  for (int sig : {SIGTSTP, SIGCONT}) sigaddset(&g_handlerMask, sig);
+  EachEndingSignal([](int sig) {
     bool ignored = InheritedIgnored(sig);
     if (sig == SIGALRM) g_outsideAlarmIgnored = ignored;
-    if (ignored && sig != SIGALRM) continue;
+    if (ignored && sig != SIGALRM) return;
     Keep(sig);
     InstallSignalHandler(sig, OnEndingSignal, 0);
-  }
+  });
+  // On a stack of their own, for a stack overflow. Left installed by a crash: a second fault in
+  // the handler is blocked, so the kernel ends the process.
   for (int sig : kCrashSignals) {
     Keep(sig);
-    InstallSignalHandler(sig, OnCrashSignal, SA_RESETHAND | SA_ONSTACK);
+    struct sigaction action {};
+    action.sa_sigaction = OnCrashSignal;
+    action.sa_mask = g_handlerMask;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(sig, &action, nullptr);
   }
   return policy;
 }

@@ -101,6 +101,38 @@ TEST(RescueE2e, AnUnchangedDrawingLeavesNoFile) {
   EXPECT_FALSE(fs::exists(dir.path() + "/RESCUE.CBX"));
 }
 
+// Every other signal whose default action ends the process ends it as SIGTERM does: the terminal
+// given back, the changed drawing kept. So do the signals of a crash when another process sends
+// them (kill -SEGV): the program did not crash.
+class EndingSignalE2e : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalE2e, KeepsTheDrawingAndGivesTheTerminalBack) {
+  int sig = GetParam();
+  ScratchDirectory dir;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Paint(t, 3, 2);
+  t.signal(sig);
+  EXPECT_EQ(t.waitExit(5), 128 + sig);
+  EXPECT_TRUE(t.cookedMode()) << "raw mode left on";
+  EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to RESCUE.CBX\r\n");
+  EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n  \x80\r\n\r\n"));
+}
+
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+  if (info.param == SIGRTMAX) return "RTMAX";
+  if (info.param >= SIGRTMIN) return "RTMIN_" + std::to_string(info.param - SIGRTMIN);
+  return sigabbrev_np(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalE2e,
+                         ::testing::Values(SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN,
+                                           SIGRTMIN + 5, SIGRTMAX, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                           SIGABRT, SIGTRAP),
+                         SignalName);
+
 // A hang-up while the command shell has the terminal: the shell is hung up on too, and the
 // drawing is kept.
 TEST(RescueE2e, AHangUpDuringTheShellEndsBoth) {
