@@ -196,6 +196,28 @@ TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph)
   }
 }
 
+// A touchpad tap gives the press and the release in one poll: the click still picks and paints,
+// with the pointer moved to the cell first or not.
+TEST_F(WindowRun, AQuickClickPicksAndPaints) {
+  auto tap = [](int column, int row) {
+    return std::vector<SDL_Event>{Button(true, SDL_BUTTON_LEFT, X(column), Y(row)),
+                                  Button(false, SDL_BUTTON_LEFT, X(column), Y(row))};
+  };
+  host->step({Motion(X(5), Y(22))})
+      .step(tap(5, 22))
+      .step({Motion(X(10), Y(5))})
+      .step(tap(10, 5))
+      .step(tap(20, 8))  // no motion before it
+      .step({Motion(X(40), Y(12))});
+  testing::RunScript(*program);
+  ASSERT_EQ(program->CurrentChar.size(), 1u);
+  const auto code = static_cast<uint8_t>(program->CurrentChar[0]);
+  EXPECT_NE(code, ' ');
+  EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, 10).ch, code);
+  EXPECT_EQ(program->console.cellAt(kDrawingPage, 8, 20).ch, code);
+  EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, 11).ch, ' ');
+}
+
 TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
   bool typed = false, sawNotice = false, sawOutput = false, sawPadKeys = false;
   std::string lastShell;
