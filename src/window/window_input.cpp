@@ -55,28 +55,17 @@ bool MayType(const SDL_Keysym& key) {
   return (key.sym & SDLK_SCANCODE_MASK) == 0 && key.sym >= 32 && key.sym != SDLK_DELETE;
 }
 
-// The next character of UTF-8 text; invalid bytes are skipped.
+// The next character of UTF-8 text; malformed bytes are skipped.
 char32_t NextCharacter(std::string_view& text) {
+  Utf8Decoder decoder;
   while (!text.empty()) {
-    auto lead = static_cast<unsigned char>(text[0]);
-    int extra = lead < 0x80             ? 0
-                : (lead & 0xE0) == 0xC0 ? 1
-                : (lead & 0xF0) == 0xE0 ? 2
-                : (lead & 0xF8) == 0xF0 ? 3
-                                        : -1;
-    if (extra < 0 || static_cast<int>(text.size()) <= extra) {
-      text.remove_prefix(1);
-      continue;
-    }
-    char32_t character = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool valid = true;
-    for (int i = 1; i <= extra; ++i) {
-      auto next = static_cast<unsigned char>(text[i]);
-      valid = valid && (next & 0xC0) == 0x80;
-      character = (character << 6) | (next & 0x3F);
-    }
-    text.remove_prefix(valid ? extra + 1 : 1);
-    if (valid) return character;
+    const auto byte = static_cast<uint8_t>(text.front());
+    const bool begun = decoder.midCharacter();
+    const int32_t character = decoder.feed(byte);
+    // A byte that cuts a character short may begin the next one: it is read again.
+    if (character == Utf8Decoder::kMalformed && begun && (byte & 0xC0) != 0x80) continue;
+    text.remove_prefix(1);
+    if (character >= 0) return static_cast<char32_t>(character);
   }
   return 0;
 }

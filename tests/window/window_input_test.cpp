@@ -63,6 +63,7 @@ TEST(WindowInput, KeysGetPcScanCodesCharactersAndHeldKeys) {
        {KeyDown(SDL_SCANCODE_E, 0x20AC), Text("\xE2\x82\xAC")},
        Keys({{0x12, false, 0, 0}})},
       {"composed text with no key", {Text("\xC3\xA9")}, Keys({{0, false, 0, 130}})},
+      {"an overlong form is no character", {Text("\xC1\x81\xE0\x81\x81")}, {}},
       {"Enter", {KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)}, Keys({{0x1C, false, 0, 13}})},
       {"keypad Enter",
        {KeyDown(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)},
