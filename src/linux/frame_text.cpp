@@ -20,4 +20,13 @@ std::string FrameText(const Frame& frame, std::string_view lineEnd) {
   return text;
 }
 
+std::string ShellPageText(const std::vector<std::string>& written) {
+  std::string text;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += Cp437TextUtf8(written[i]);
+  }
+  return text;
+}
+
 }  // namespace celbox

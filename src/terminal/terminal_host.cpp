@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 
-#include "base/cp437.h"
 #include "linux/child_process.h"
 #include "linux/clock.h"
 #include "linux/frame_text.h"
@@ -112,12 +111,7 @@ class TerminalHost final : public Display {
     TerminalLentToShell lent(*this);
     // The terminal's own screen is the interpreter's and keeps what earlier runs left; the
     // shell page's new lines (its notice) go below that.
-    std::string text;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-      if (i > 0) text += "\r\n";
-      text += Cp437TextUtf8(written[i]);
-    }
-    terminal_->write(text);
+    terminal_->write(ShellPageText(written));
     shell.run(interpreter, env, CommandShell::kOwnTerminal);
   }
 

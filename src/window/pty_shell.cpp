@@ -17,6 +17,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/pc_colours.h"
+#include "linux/frame_text.h"
 #include "linux/shell.h"
 #include "linux/write_all.h"
 #include "window/frame_painter.h"
@@ -199,10 +200,7 @@ PtyShell::PtyShell(CommandShell& shell, const std::string& interpreter,
   }
   start +=
       "\x1b[" + std::to_string(screen.cursorRow) + ";" + std::to_string(screen.cursorColumn) + "H";
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    if (i > 0) start += "\r\n";
-    start += Cp437TextUtf8(written[i]);
-  }
+  start += ShellPageText(written);
   vterm_input_write(vterm, start.data(), start.size());
 
   // The interpreter learns which terminal it talks to.
