@@ -10,6 +10,7 @@
 #include "files/save.h"
 #include "screen/bottom_bar.h"
 #include "screen/prompt.h"
+#include "screen/tool_frame.h"
 
 namespace celbox {
 
@@ -125,8 +126,7 @@ class PrintRequest {
 }  // namespace
 
 void FileMenu(Program& p) {
-  p.ModeActive = -1;
-  p.mouse.HidePointer();
+  ToolFrame frame(p, ToolFrame::Start::ModeHidePointer, ToolFrame::End::Mode);
   p.console.SetCursor(24, 23);
   p.console.WriteText("Save, Retrieve or Print? ");
   std::string key;
@@ -148,7 +148,6 @@ void FileMenu(Program& p) {
     SaveDrawing(p);
     DrawBottomBars(p);
   }
-  p.ModeActive = 0;
 }
 
 void PromptFileName(Program& p, std::string& name) {

@@ -9,6 +9,7 @@
 #include "console/colors.h"
 #include "screen/bottom_bar.h"
 #include "screen/status_line.h"
+#include "screen/tool_frame.h"
 
 namespace celbox {
 
@@ -60,17 +61,12 @@ constexpr int kColorBarRow = 23, kColorBarColumn = 21;
 }  // namespace
 
 void HelpHandler(Program& p) {
-  p.ModeActive = -1;
-  p.mouse.HidePointer();
+  ToolFrame frame(p, ToolFrame::Start::ModeHidePointer, ToolFrame::End::ModeColourPointer);
   const int savedX = p.PointerX, savedY = p.PointerY;
   ShowHelp(p);
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   LimitPointerToDrawing(p);
   p.mouse.SetPointer(savedX, savedY);
-  p.ModeActive = 0;
-  p.LeftDown = 0;
-  p.console.SetColor(p.CurrentColor);
-  p.mouse.ShowPointer();
 }
 
 void ShowHelp(Program& p) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "screen/bottom_bar.h"
+#include "screen/tool_frame.h"
 #include "tools/corners.h"
 
 namespace celbox {
@@ -41,12 +41,8 @@ BoxStyle StyleFor(int chosen) {
 }  // namespace
 
 void BoxHandler(Program& p) {
-  p.ModeActive = -1;
+  ToolFrame frame(p, ToolFrame::End::BarModePointer);
   DrawBox(p);
-  DrawBottomBar(p);
-  p.LeftDown = 0;
-  p.ModeActive = 0;
-  p.mouse.ShowPointer();
 }
 
 void DrawBox(Program& p) {

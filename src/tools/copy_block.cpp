@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "screen/bottom_bar.h"
 #include "screen/status_line.h"
+#include "screen/tool_frame.h"
 #include "tools/corners.h"
 
 namespace celbox {
@@ -40,23 +41,13 @@ class BlockBuffer {
 }  // namespace
 
 void CopyHandler(Program& p) {
-  p.ModeActive = -1;
+  ToolFrame frame(p, ToolFrame::End::BarModePointer);
   CopyBlock(p);
-  DrawBottomBar(p);
-  p.LeftDown = 0;
-  p.ModeActive = 0;
-  p.mouse.ShowPointer();
 }
 
 void MoveHandler(Program& p) {
-  p.ModeActive = -1;
-  p.MoveRequested = -1;
+  ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer, &p.MoveRequested);
   CopyBlock(p);
-  DrawBottomBar(p);
-  p.LeftDown = 0;
-  p.ModeActive = 0;
-  p.MoveRequested = 0;
-  p.mouse.ShowPointer();
 }
 
 void CopyBlock(Program& p) {

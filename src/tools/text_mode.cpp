@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "screen/bottom_bar.h"
 #include "screen/prompt.h"
+#include "screen/tool_frame.h"
 
 namespace celbox {
 
@@ -80,12 +80,11 @@ int LastNonBlankColumn(Console& console, int row) {
 void AltTHandler(Program& p) {
   // While text is typed Caps Lock switches as usual.
   p.hotKeys.KeyOff(binding::kCapsLock);
-  p.ModeActive = -1;
-  EditText(p, p.PointerColumn, p.PointerRow);
-  p.console.Delay(0.25);
-  p.LeftDown = 0;
-  p.ModeActive = 0;
-  DrawBottomBar(p);
+  {
+    ToolFrame frame(p, ToolFrame::End::ModeBar);
+    EditText(p, p.PointerColumn, p.PointerRow);
+    p.console.Delay(0.25);
+  }
   p.console.HideCursor();
   p.console.ClearShiftStateBits(shift::kCapsLock);
   p.hotKeys.KeyOn(binding::kCapsLock);
