@@ -8,13 +8,15 @@
 #   - bytes per painted cell of a drag, the status line excluded; a held button sends nothing,
 #   - a repaint of all 1,680 drawing cells arrives as one synchronized frame,
 #   - the first frame after start beside the floor of a program that only writes, the time from
-#     a mouse report to the start of its frame, and the resident memory.
+#     a mouse report to the start of its frame, and the resident memory;
+#   - with the window program built and Xvfb installed, the window's figures
+#     (bench/window/measure_window.py).
 # Usage: bench/measure.sh [path/to/celbox] [idle seconds, at least 10]
 set -eu
 binary=${1:-build/celbox}
 idle=${2:-60}
 [ -x "$binary" ] || { echo "measure.sh: no program at $binary (build it first)" >&2; exit 2; }
-exec python3 - "$binary" "$idle" <<'PYTHON'
+python3 - "$binary" "$idle" <<'PYTHON'
 import fcntl, os, pty, re, select, signal, statistics, struct, sys, tempfile, termios, time
 
 binary = os.path.abspath(sys.argv[1])
@@ -267,3 +269,8 @@ finally:
     row("end by SIGTERM", f"exit status {128 - ended if ended < 0 else ended}, "
         f"terminal restored: {restored}", "")
 PYTHON
+window_program="$(dirname "$binary")/celbox-window"
+if [ -x "$window_program" ] && command -v Xvfb >/dev/null; then
+  echo
+  python3 "$(dirname "$0")/window/measure_window.py" "$binary" 10
+fi

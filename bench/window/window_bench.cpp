@@ -96,7 +96,7 @@ void BM_PaintUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintUnchanged)->Unit(benchmark::kMicrosecond);
 
-// A frame that changes one cell, through the whole display: paint, texture, scale, present.
+// A frame that changes one cell, through the whole display: paint, scaled copy, present.
 void BM_PresentOneCellChange(benchmark::State& state) {
   std::unique_ptr<WindowHost> host = OpenWindow();
   Frame frame = BusyFrame(0);

@@ -54,10 +54,11 @@ BlinkPhase BlinkPhaseAt(int64_t ms) {
   return {(frame / kTextBlinkFrames) % 2 == 0, (frame / kCursorBlinkFrames) % 2 == 0};
 }
 
-int MsUntilBlinkTurns(const Frame& frame, int64_t ms) {
+int MsUntilBlinkTurns(const Frame& frame, int64_t ms, bool ice) {
   // The cursor's period divides the text's: when the cursor blinks, its turns are the next ones.
   if (CursorDrawable(frame)) return static_cast<int>(MsUntilPeriodTurns(ms, kCursorBlinkFrames));
-  if (AnyBlinkingCell(frame)) return static_cast<int>(MsUntilPeriodTurns(ms, kTextBlinkFrames));
+  if (!ice && AnyBlinkingCell(frame))
+    return static_cast<int>(MsUntilPeriodTurns(ms, kTextBlinkFrames));
   return -1;
 }
 
@@ -81,12 +82,15 @@ FramePainter::CursorLines FramePainter::CursorOf(const Frame& frame, BlinkPhase 
   return cursor;
 }
 
-bool FramePainter::paint(const Frame& frame, BlinkPhase phase) {
+bool FramePainter::paint(const Frame& frame, BlinkPhase phase, bool ice) {
+  if (ice != shownIce_) valid_ = false;
   CursorLines cursor = CursorOf(frame, phase);
-  bool textTurned = !valid_ || phase.text != shownPhase_.text;
+  bool textTurned = !valid_ || (!ice && phase.text != shownPhase_.text);
   bool cursorMoved = !valid_ || !(cursor == shownCursor_);
   bool changed = false;
   for (int row = 1; row <= kRows; ++row) {
+    ColumnSpan& span = changed_[row - 1];
+    span = ColumnSpan{};
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = frame.cells[row - 1][column - 1];
       bool atCursor = (row == cursor.row && column == cursor.column) ||
@@ -96,23 +100,27 @@ bool FramePainter::paint(const Frame& frame, BlinkPhase phase) {
         continue;
       }
       bool cursorHere = row == cursor.row && column == cursor.column;
-      paintCell(row, column, cell, phase.text, cursorHere ? cursor : CursorLines{});
+      paintCell(row, column, cell, phase.text, ice, cursorHere ? cursor : CursorLines{});
+      span.first = std::min(span.first, column);
+      span.last = column;
       changed = true;
     }
   }
   shown_ = frame;
   shownPhase_ = phase;
   shownCursor_ = cursor;
+  shownIce_ = ice;
   valid_ = true;
   return changed;
 }
 
-void FramePainter::paintCell(int row, int column, Cell cell, bool textOn,
+void FramePainter::paintCell(int row, int column, Cell cell, bool textOn, bool ice,
                              const CursorLines& cursor) {
   const uint32_t foreground = kVgaColours[cell.attr & 0x0F];
-  // Bit 7 blinks, so backgrounds are the eight dark colours.
-  const uint32_t background = kVgaColours[(cell.attr >> 4) & 0x07];
-  const bool glyphShown = textOn || !(cell.attr & 0x80);
+  // Where bit 7 blinks, backgrounds are the eight dark colours; with iCE colours it is the
+  // background's intensity.
+  const uint32_t background = kVgaColours[(cell.attr >> 4) & (ice ? 0x0F : 0x07)];
+  const bool glyphShown = ice || textOn || !(cell.attr & 0x80);
   const Glyph& glyph = font_.glyph(cell.ch);
   uint32_t* line = pixels_.data() +
                    static_cast<std::size_t>(row - 1) * kGlyphHeight * kScreenWidth +

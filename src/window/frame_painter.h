@@ -33,15 +33,26 @@ struct BlinkPhase {
 // The phase at `ms` on a monotonic clock.
 BlinkPhase BlinkPhaseAt(int64_t ms);
 // Milliseconds from `ms` until a phase that changes what `frame` shows turns; -1 when nothing in
-// the frame blinks.
-int MsUntilBlinkTurns(const Frame& frame, int64_t ms);
+// the frame blinks (with iCE colours attribute bit 7 never blinks).
+int MsUntilBlinkTurns(const Frame& frame, int64_t ms, bool ice = false);
+
+// The cells of one screen row that a paint drew again, first > last when none.
+struct ColumnSpan {
+  int first = kColumns + 1;
+  int last = 0;
+  bool empty() const { return first > last; }
+};
 
 class FramePainter {
  public:
   explicit FramePainter(const VgaFont& font);
 
-  // Brings the pixels up to `frame` in `phase`; returns whether any pixel changed.
-  bool paint(const Frame& frame, BlinkPhase phase);
+  // Brings the pixels up to `frame` in `phase`; returns whether any pixel changed. With `ice`
+  // (iCE colours) attribute bit 7 is a bright background instead of blink, as on a VGA with
+  // blinking switched off.
+  bool paint(const Frame& frame, BlinkPhase phase, bool ice = false);
+  // The cells of each row (index row - 1) that the last paint drew.
+  const std::array<ColumnSpan, kRows>& changed() const { return changed_; }
   // The next paint draws every cell.
   void invalidate() { valid_ = false; }
 
@@ -56,11 +67,13 @@ class FramePainter {
     friend bool operator==(const CursorLines&, const CursorLines&) = default;
   };
   static CursorLines CursorOf(const Frame& frame, BlinkPhase phase);
-  void paintCell(int row, int column, Cell cell, bool textOn, const CursorLines& cursor);
+  void paintCell(int row, int column, Cell cell, bool textOn, bool ice, const CursorLines& cursor);
 
   const VgaFont& font_;
   std::vector<uint32_t> pixels_;
   bool valid_ = false;
+  bool shownIce_ = false;
+  std::array<ColumnSpan, kRows> changed_{};
   Frame shown_{};
   BlinkPhase shownPhase_{};
   CursorLines shownCursor_{};

@@ -50,6 +50,23 @@ std::optional<WindowHost::Parts> WindowHost::OpenParts(std::string& error, const
   }
   // The program's own way out answers the ending signals, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window is drawn by the program's own painter into the window's surface. Left to itself,
+  // SDL would first open a hidden OpenGL window to ask for the graphics vendor, and so load the
+  // whole GL stack (a software rasteriser with a thread a core, where there is no GPU) only to
+  // copy pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a session bus SDL's input-method and screen-saver calls would have D-Bus start one
+  // for this display (a daemon that outlives the window, and tens of milliseconds before the first
+  // frame) only to find no input method on it. They are told there is none; the environment is
+  // given back once the window is open, for the shell of F3.
+  const bool noSessionBus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
+  if (noSessionBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  struct SessionBusBack {
+    bool unset;
+    ~SessionBusBack() {
+      if (unset) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+  } sessionBusBack{noSessionBus};
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return std::nullopt;
@@ -65,30 +82,26 @@ std::optional<WindowHost::Parts> WindowHost::OpenParts(std::string& error, const
   SDL_Window* window =
       SDL_CreateWindow("CelBox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // whole pixels, never smoothed
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth, kScreenHeight)
-               : nullptr;
-  if (texture == nullptr) {
+  if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
-    if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
-  return Parts{*std::move(font), window, renderer, texture};
+  return Parts{*std::move(font), window};
 }
 
 WindowHost::WindowHost(Parts parts)
     : font_(std::move(parts.font)),
       window_(parts.window),
-      renderer_(parts.renderer),
-      texture_(parts.texture),
       shellEvent_(SDL_RegisterEvents(1)),
       painter_(font_) {
+  // A copy only reads its source: the painter's pixels are not changed through it. XRGB, since
+  // that is what an X server's window holds: the copy is then a plain scaled copy.
+  screen_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(painter_.pixels()),
+                                               kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
+                                               SDL_PIXELFORMAT_RGB888);
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   layout_ = LayoutFor(width, height);
@@ -237,24 +250,63 @@ void WindowHost::refresh() {
   if (!lastFrame_ || window_ == nullptr) return;
   BlinkPhase phase = BlinkPhaseAt(MonotonicNowMs());
   if (frameChanged_ || !(phase == paintedPhase_)) {
-    if (painter_.paint(*lastFrame_, phase)) {
-      SDL_UpdateTexture(texture_, nullptr, painter_.pixels(), kScreenWidth * 4);
-      renderDue_ = true;
-    }
+    bool changed = painter_.paint(*lastFrame_, phase);
     frameChanged_ = false;
     paintedPhase_ = phase;
+    if (changed && !renderDue_) showChangedCells();
   }
   if (renderDue_) render();
 }
 
+// The whole window: black around the screen, the screen at its scale.
 void WindowHost::render() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect screen{layout_.x, layout_.y, kScreenWidth * layout_.scale,
-                  kScreenHeight * layout_.scale};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &screen);
-  SDL_RenderPresent(renderer_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || screen_ == nullptr) return;
+  SDL_Rect whole{layout_.x, layout_.y, kScreenWidth * layout_.scale, kScreenHeight * layout_.scale};
+  // Only the margins are filled: the screen covers the rest.
+  const SDL_Rect margins[] = {
+      {0, 0, surface->w, whole.y},
+      {0, whole.y + whole.h, surface->w, surface->h - whole.y - whole.h},
+      {0, whole.y, whole.x, whole.h},
+      {whole.x + whole.w, whole.y, surface->w - whole.x - whole.w, whole.h},
+  };
+  SDL_FillRects(surface, margins, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_BlitScaled(screen_, nullptr, surface, &whole);
+  SDL_UpdateWindowSurface(window_);
+  shownSize_ = {surface->w, surface->h};
   renderDue_ = false;
+  ++framesShown_;
+}
+
+// Only the cells the painter drew again go to the window: a pointer move sends two cells and the
+// status line's figures, not the screen.
+void WindowHost::showChangedCells() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || screen_ == nullptr) return;
+  // A window resized a moment ago, its event still queued, has a new surface: laid out afresh and
+  // shown whole.
+  if (surface->w != shownSize_.first || surface->h != shownSize_.second) {
+    layout_ = LayoutFor(surface->w, surface->h);
+    renderDue_ = true;
+    return;
+  }
+  SDL_Rect rects[kRows];
+  int count = 0;
+  const int scale = layout_.scale;
+  for (int row = 1; row <= kRows; ++row) {
+    const ColumnSpan& span = painter_.changed()[row - 1];
+    if (span.empty()) continue;
+    SDL_Rect from{(span.first - 1) * kGlyphWidth, (row - 1) * kGlyphHeight,
+                  (span.last - span.first + 1) * kGlyphWidth, kGlyphHeight};
+    SDL_Rect to{layout_.x + from.x * scale, layout_.y + from.y * scale, from.w * scale,
+                from.h * scale};
+    SDL_BlitScaled(screen_, &from, surface, &to);
+    rects[count++] = to;
+  }
+  if (count > 0 && SDL_UpdateWindowSurfaceRects(window_, rects, count) != 0) {
+    renderDue_ = true;  // the surface went stale meanwhile
+    return;
+  }
   ++framesShown_;
 }
 
@@ -320,8 +372,8 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
 void WindowHost::restore(bool keepLastFrame) {
   if (window_ == nullptr) return;
   stopQuitEvents();
-  SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(screen_);
+  screen_ = nullptr;
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_Quit();

@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <atomic>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +31,6 @@ class WindowHost : public Display {
   struct Parts {
     VgaFont font;
     SDL_Window* window;
-    SDL_Renderer* renderer;
-    SDL_Texture* texture;
   };
   // Opens the window. Returns nothing, with the reason in `error`, when no window can be opened
   // or the font cannot be read.
@@ -74,13 +71,14 @@ class WindowHost : public Display {
   int waitTimeout(int64_t now, int64_t deadline) const;
   void refresh();
   void render();
+  void showChangedCells();
   void catchEndSignals();
   void stopQuitEvents();
 
   VgaFont font_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
+  SDL_Surface* screen_ = nullptr;  // the painter's pixels, as a surface to copy from
+  std::pair<int, int> shownSize_;  // of the window's surface when it was last shown whole
   uint32_t shellEvent_;
   FramePainter painter_;
   Layout layout_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "test_font.h"
 
 namespace celbox {
@@ -63,6 +65,65 @@ TEST(FramePainter, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
   EXPECT_EQ(CellPixel(painter, 1, 2, 0, 0), kVgaColours[14]);
   EXPECT_TRUE(painter.paint(frame, kAllOn));
   EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[14]);
+}
+
+TEST(FramePainter, WithIceColoursBit7IsABrightBackgroundThatNeverBlinks) {
+  Frame frame;
+  frame.cells[0][0] = {219, 0x9E};  // yellow block; in blink mode blinking, on blue
+  frame.cells[0][1] = {' ', 0xC0};  // a blank on background 12
+  frame.cells[0][2] = {' ', 0x40};  // a blank on background 4, the same in either mode
+  FramePainter painter(TestFont());
+  painter.paint(frame, kTextOff);
+  EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[1]);  // blinked off
+  EXPECT_EQ(CellPixel(painter, 1, 2, 0, 0), kVgaColours[4]);
+  // Switching the mode repaints the cells whose look it changes, whatever else changed.
+  EXPECT_TRUE(painter.paint(frame, kTextOff, true));
+  EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[14]);  // shown in the off phase
+  EXPECT_EQ(CellPixel(painter, 1, 2, 0, 0), kVgaColours[12]);
+  EXPECT_EQ(CellPixel(painter, 1, 3, 0, 0), kVgaColours[4]);
+  frame.cells[0][0].ch = ' ';
+  EXPECT_TRUE(painter.paint(frame, kTextOff, true));
+  EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[9]);  // background 9: bright blue
+  EXPECT_FALSE(painter.paint(frame, kAllOn, true));           // the phase turns; nothing blinks
+  EXPECT_EQ(MsUntilBlinkTurns(frame, 0, true), -1);
+  EXPECT_EQ(MsUntilBlinkTurns(frame, 0, false), 229);
+  EXPECT_TRUE(painter.paint(frame, kAllOn, false));
+  EXPECT_EQ(CellPixel(painter, 1, 1, 0, 0), kVgaColours[1]);
+}
+
+// The columns drawn in each row as "row:first-last", rows with none left out.
+std::string ChangedCells(const FramePainter& painter) {
+  std::string text;
+  for (int row = 1; row <= kRows; ++row) {
+    const ColumnSpan& span = painter.changed()[row - 1];
+    if (span.empty()) continue;
+    text += " " + std::to_string(row) + ":" + std::to_string(span.first) + "-" +
+            std::to_string(span.last);
+  }
+  return text;
+}
+
+TEST(FramePainter, ReportsTheCellsOfEachRowItDrewAgain) {
+  Frame frame;
+  FramePainter painter(TestFont());
+  painter.paint(frame, kAllOn);
+  std::string everything;
+  for (int row = 1; row <= kRows; ++row) everything += " " + std::to_string(row) + ":1-80";
+  EXPECT_EQ(ChangedCells(painter), everything);
+  frame.cells[2][4] = {'a', 0x07};
+  frame.cells[2][69] = {'b', 0x07};
+  frame.cells[24][0] = {'c', 0x07};
+  frame.cursorShown = true;
+  frame.cursorRow = 10;
+  frame.cursorColumn = 30;
+  painter.paint(frame, kAllOn);
+  EXPECT_EQ(ChangedCells(painter), " 3:5-70 10:30-30 25:1-1");
+  // The cursor moves: its old cell is drawn again as well as its new one.
+  frame.cursorRow = 11;
+  painter.paint(frame, kAllOn);
+  EXPECT_EQ(ChangedCells(painter), " 10:30-30 11:30-30");
+  EXPECT_FALSE(painter.paint(frame, kAllOn));
+  EXPECT_EQ(ChangedCells(painter), "");
 }
 
 TEST(FramePainter, TheCursorCoversItsScanLinesInTheForegroundAndBlinks) {

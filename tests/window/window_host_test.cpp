@@ -10,9 +10,9 @@
 
 extern char** environ;
 
-#include "program/program.h"
 #include "linux/dos_files.h"
 #include "linux/shell.h"
+#include "program/program.h"
 #include "sdl_events.h"
 #include "support/scripted_host.h"
 #include "test_font.h"
@@ -367,6 +367,58 @@ TEST(WindowHost, TheSystemPointerIsHiddenOverTheScreenOnly) {
     host->WindowHost::pollInput(events, 0);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.hidden ? SDL_DISABLE : SDL_ENABLE) << c.x << "," << c.y;
   }
+}
+
+// Where the window's pixels differ from the painter's screen at the layout's scale and place,
+// with black around it: the first such pixel, or an empty text.
+std::string WindowMismatch(WindowHost& host) {
+  SDL_Surface* surface = SDL_GetWindowSurface(host.window());
+  if (surface == nullptr) return SDL_GetError();
+  const Layout layout = host.layout();
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* bytes = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    const auto* line = reinterpret_cast<const uint32_t*>(bytes);
+    for (int x = 0; x < surface->w; ++x) {
+      int sx = (x - layout.x) / layout.scale, sy = (y - layout.y) / layout.scale;
+      bool onScreen = x >= layout.x && y >= layout.y && sx < kScreenWidth && sy < kScreenHeight;
+      uint32_t expected = onScreen ? host.painter().pixel(sx, sy) & 0xFFFFFF : 0;
+      if ((line[x] & 0xFFFFFF) != expected) {
+        return "at " + std::to_string(x) + "," + std::to_string(y) + " of " +
+               std::to_string(surface->w) + "x" + std::to_string(surface->h);
+      }
+    }
+  }
+  return "";
+}
+
+TEST(WindowHost, TheWindowShowsTheScreenAtItsScaleWithBlackAround) {
+  std::string error;
+  WindowHost::Options options;
+  options.scale = 2;
+  std::unique_ptr<WindowHost> host = WindowHost::Open(error, options);
+  ASSERT_TRUE(host) << error;
+  Frame frame;
+  for (int column = 0; column < kColumns; ++column) frame.cells[0][column] = {219, 0x0F};
+  frame.cells[24][79] = {'Z', 0x4E};
+  host->present(frame);
+  std::vector<InputEvent> events;
+  host->pollInput(events, 0);
+  EXPECT_EQ(host->layout(), (Layout{2, 0, 0}));
+  EXPECT_EQ(WindowMismatch(*host), "");
+
+  // A larger window: the screen in the middle, the rest black.
+  SDL_SetWindowSize(host->window(), 1400, 900);
+  host->pollInput(events, 0);
+  EXPECT_EQ(host->layout(), (Layout{2, 60, 50}));
+  EXPECT_EQ(WindowMismatch(*host), "");
+
+  // Changed cells alone are sent, and land in their place.
+  frame.cells[12][40] = {'x', 0x1F};
+  frame.cells[24][79] = {219, 0x0A};
+  const int shown = host->framesShown();
+  host->present(frame);
+  EXPECT_EQ(host->framesShown(), shown + 1);
+  EXPECT_EQ(WindowMismatch(*host), "");
 }
 
 TEST(WindowHost, AnIdleWaitWakesOnlyForTheBlinkOfWhatIsShown) {

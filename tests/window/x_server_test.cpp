@@ -173,8 +173,42 @@ TEST(WindowOnX, AStuckPrintGivesWayToAnEndFromOutside) {
   kill(program.pid(), SIGTERM);
   // Well before the printer's own deadline of ten seconds, yet loose enough for a busy machine.
   EXPECT_EQ(program.waitExit(5), 128 + SIGTERM);
-  EXPECT_TRUE(program.file("RESCUE.CBX").starts_with("\r\n  \x80\r\n"))
-      << program.file("stderr");
+  EXPECT_TRUE(program.file("RESCUE.CBX").starts_with("\r\n  \x80\r\n")) << program.file("stderr");
+}
+
+// The window is drawn by the program's own painter: no OpenGL library is loaded (on a machine
+// without a GPU that is a software rasteriser with a thread a core), and the program runs in a
+// thread or two.
+TEST(WindowOnX, DrawsWithoutOpenGLInAFewThreads) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  WindowProgram program(x);
+  ASSERT_GT(program.pid(), 0);
+  std::string window = WindowOf(x);
+  ASSERT_FALSE(window.empty()) << "no window";
+  Pause();
+  PaintACell(x, window);  // drawn on since the first frame
+  const std::string proc = "/proc/" + std::to_string(program.pid());
+  std::ifstream maps(proc + "/maps");
+  std::string line;
+  int mapped = 0;
+  while (std::getline(maps, line)) {
+    ++mapped;
+    for (const char* gl : {"libGL", "libEGL", "libGLX", "libgallium", "swrast", "llvmpipe"}) {
+      EXPECT_EQ(line.find(gl), std::string::npos) << line;
+    }
+  }
+  EXPECT_GT(mapped, 0) << "no maps read";
+  std::ifstream status(proc + "/status");
+  int threads = 0;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Threads:")) threads = std::stoi(line.substr(8));
+  }
+  EXPECT_GE(threads, 1);
+  EXPECT_LE(threads, 3);
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.waitExit(5), 128 + SIGTERM);
 }
 
 // Started with SIGHUP ignored (as nohup leaves it), the window program keeps it ignored.

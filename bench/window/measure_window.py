@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the window program on an X server of its own (Xvfb), each beside its
+goal and as a ratio to it (1.00 or less meets it):
+  - the first drawn frame: from the start of `celbox --window` to the first pixels of the screen
+    on the X server,
+  - resident memory and threads once drawn, and whether any OpenGL library is mapped,
+  - a pointer move to the changed pixels on the server (the status line's figures),
+  - idle wake-ups a second, the pointer still.
+The X server is read through Xlib (ctypes), as any client would read it.
+Usage: bench/window/measure_window.py path/to/celbox [idle seconds]"""
+import ctypes
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+binary = os.path.abspath(sys.argv[1])
+idle_seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+GL_LIBRARIES = ("libGL", "libEGL", "libGLX", "libgallium", "swrast", "llvmpipe")
+
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                             ctypes.c_int, ctypes.c_uint, ctypes.c_uint, ctypes.c_int,
+                             ctypes.c_int]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+x11.XFree.argtypes = [ctypes.c_void_p]
+ALL_PLANES, Z_PIXMAP = 0xFFFFFFFF, 2
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+def start_server():
+    read, write = os.pipe()
+    # A black root (-br): only the program's own pixels change what the screen shows.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
+                               "-br", "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = os.read(read, 32).decode().strip()
+    os.close(read)
+    return server, ":" + number
+
+
+def grab(display, root, x, y, width, height):
+    """The bytes of a rectangle of the root window, which holds what every window shows."""
+    image = x11.XGetImage(display, root, x, y, width, height, ALL_PLANES, Z_PIXMAP)
+    if not image:
+        return b""
+    header = XImage.from_address(image)
+    data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    x11.XFree(header.data)
+    x11.XFree(image)
+    return data
+
+
+def proc_status(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def wakeups(pid):
+    """Context switches of all the process's threads."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
+def row(label, figure, goal="", ratio=None):
+    shown = f"{ratio:.2f}x" if ratio is not None else ""
+    print(f"{label:<46} {figure:<30} {goal:<24} {shown}")
+
+
+def main():
+    server, name = start_server()
+    workdir = tempfile.mkdtemp(prefix="celbox-measure-window-")
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "WAYLAND"))}
+    env["DISPLAY"] = name
+    display = x11.XOpenDisplay(name.encode())
+    if not display:
+        sys.exit("measure_window.py: cannot open the X server " + name)
+    root = x11.XDefaultRootWindow(display)
+    program = None
+    try:
+        # The window is centred on the 1280 x 800 screen at twice 640 x 400: it fills it. The
+        # status line is screen row 24, 32 pixels high at that scale; its first cell holds the
+        # "M" of "MOUSE" from the first frame on. Small grabs keep the server's time for the
+        # program.
+        status = (0, 23 * 32, 1280, 32)
+        first_cell = (0, 23 * 32, 16, 32)
+        blank = grab(display, root, *first_cell)
+        firsts = []
+        for attempt in range(5):
+            start = time.monotonic()
+            program = subprocess.Popen([binary, "--window"], env=env, cwd=workdir,
+                                       stderr=subprocess.DEVNULL)
+            while grab(display, root, *first_cell) == blank:
+                if time.monotonic() - start > 10 or program.poll() is not None:
+                    sys.exit("measure_window.py: the window drew nothing")
+                time.sleep(0.0005)
+            firsts.append((time.monotonic() - start) * 1000)
+            if attempt < 4:
+                program.terminate()
+                program.wait()
+                time.sleep(0.2)
+        pid = program.pid
+        print(f"{'figure':<46} {'measured':<30} {'goal':<24} ratio")
+        first = statistics.median(firsts)
+        row("window: first drawn frame", f"{first:.1f} ms (best {min(firsts):.1f})",
+            "within 40 ms", first / 40)
+        time.sleep(0.5)
+        rss = proc_status(pid, "VmRSS") / 1024
+        row("window: resident memory", f"{rss:.1f} MB", "within 30 MB", rss / 30)
+        threads = proc_status(pid, "Threads")
+        row("window: threads", f"{threads}", "at most 3", threads / 3)
+        with open(f"/proc/{pid}/maps") as f:
+            mapped = sorted({line.split()[-1].rsplit("/", 1)[-1] for line in f
+                             if any(gl in line for gl in GL_LIBRARIES)})
+        row("window: OpenGL libraries mapped", ", ".join(mapped) or "none", "none")
+
+        # Pointer moves between two cells of the drawing; the status line shows where it is.
+        latencies = []
+        for step in range(40):
+            before = grab(display, root, *status)
+            x = (20 + step % 2) * 16 + 8
+            start = time.monotonic()
+            x11.XWarpPointer(display, 0, root, 0, 0, 0, 0, x, 10 * 32 + 16)
+            x11.XSync(display, 0)
+            while grab(display, root, *status) == before:
+                if time.monotonic() - start > 2:
+                    break
+            latencies.append((time.monotonic() - start) * 1000)
+            time.sleep(0.03)
+        median = statistics.median(latencies)
+        row("window: pointer move to changed pixels",
+            f"{median:.2f} ms median, {max(latencies):.2f} max", "within 2 ms", median / 2)
+
+        time.sleep(0.5)
+        woken, start = wakeups(pid), time.monotonic()
+        time.sleep(idle_seconds)
+        rate = (wakeups(pid) - woken) / (time.monotonic() - start)
+        row(f"window: idle, pointer still, {idle_seconds:.0f} s", f"{rate:.2f} wake-ups/s",
+            "0 wake-ups/s")
+    finally:
+        if program is not None and program.poll() is None:
+            program.terminate()
+            program.wait()
+        x11.XCloseDisplay(display)
+        server.terminate()
+        server.wait()
+
+
+main()
