@@ -37,7 +37,8 @@ echo "== fuzzing: each target for a while (CELBOX_FUZZ_SECONDS, 30 by default)" 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELBOX_FUZZ=ON \
   -DCELBOX_WERROR=ON -DCELBOX_TESTS=OFF -DCELBOX_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs"
-fuzz_targets=(input_decoder retrieve ansi file_names)
+# The same list that fuzz/CMakeLists.txt builds.
+mapfile -t fuzz_targets < <(grep -E '^[a-z0-9_]+$' fuzz/targets.txt)
 fuzz_pids=()
 # The targets' scratch files go here, not to /tmp: a fuzzer ends without cleaning up.
 rm -rf build-fuzz/tmp && mkdir -p build-fuzz/tmp
