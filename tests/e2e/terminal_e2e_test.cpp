@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,31 +97,42 @@ TEST(TerminalE2e, TheAltModeGoesBackAsTheTerminalReportedIt) {
 // A terminal that takes no more output holds up the way out: stuck in a frame, in the giving
 // back itself, or in a crash handler. The modes are given back anyway and the program ends
 // (after the way out's two seconds where it had one), its last bytes left behind.
-TEST(TerminalE2e, ATerminalThatTakesNoOutputCannotHoldTheEndUp) {
-  struct Case {
-    const char* what;
-    int sig;
-    bool midFrame;  // a frame to write once the output is stopped
-    std::vector<int> ignored;
-  };
-  for (const Case& c : {Case{"in a frame", SIGTERM, true, {}},
-                        Case{"giving back", SIGTERM, false, {}}, Case{"a crash", SIGSEGV, true, {}},
-                        Case{"alarms ignored at start", SIGTERM, true, {SIGALRM}}}) {
-    SCOPED_TRACE(c.what);
-    PtyOptions options;
-    options.ignoredSignals = c.ignored;
-    PtyTerminal t(options);
-    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
-    t.stopOutput(true);
-    if (c.midFrame) {
-      t.move(20, 3);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    t.signal(c.sig);
-    EXPECT_EQ(t.waitExit(20), 128 + c.sig);
-    EXPECT_TRUE(t.cookedMode()) << "raw mode left on";
+struct StuckOutputCase {
+  const char* name;
+  int sig;
+  bool midFrame;  // a frame to write once the output is stopped
+  std::vector<int> ignored;
+};
+void PrintTo(const StuckOutputCase& c, std::ostream* out) { *out << c.name; }
+
+// Each case waits out the way out's two seconds: they run as tests of their own, side by side.
+class StuckOutput : public ::testing::TestWithParam<StuckOutputCase> {};
+
+TEST_P(StuckOutput, ATerminalThatTakesNoOutputCannotHoldTheEndUp) {
+  const StuckOutputCase& c = GetParam();
+  PtyOptions options;
+  options.ignoredSignals = c.ignored;
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  t.stopOutput(true);
+  if (c.midFrame) {
+    t.move(20, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
+  t.signal(c.sig);
+  EXPECT_EQ(t.waitExit(20), 128 + c.sig);
+  EXPECT_TRUE(t.cookedMode()) << "raw mode left on";
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalE2e, StuckOutput,
+                         ::testing::Values(StuckOutputCase{"InAFrame", SIGTERM, true, {}},
+                                           StuckOutputCase{"GivingBack", SIGTERM, false, {}},
+                                           StuckOutputCase{"ACrash", SIGSEGV, true, {}},
+                                           StuckOutputCase{"AlarmsIgnoredAtStart", SIGTERM, true,
+                                                           {SIGALRM}}),
+                         [](const ::testing::TestParamInfo<StuckOutputCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The pty's session has no job control, so the kernel does not stop the program here: the
 // terminal is given back and at once taken again, and the program goes on as before.
