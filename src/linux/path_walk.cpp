@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 #include <vector>
 
 #include "linux/file_failures.h"
@@ -22,24 +21,6 @@ namespace {
 // As the kernel allows: more links than this on one walk is a loop.
 constexpr int kLinkHops = 40;
 
-// Closes the descriptor it holds when it goes.
-class HeldFd {
- public:
-  explicit HeldFd(int fd = -1) : fd_(fd) {}
-  ~HeldFd() { reset(); }
-  HeldFd(const HeldFd&) = delete;
-  HeldFd& operator=(const HeldFd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 int OpenDirectory(int at, const char* name) {
   return openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -50,7 +31,7 @@ int OpenDirectory(int at, const char* name) {
 
 // The target of the link `name` in `dir`, after the rule is checked on the very link read.
 std::string ReadLinkChecked(int dir, const std::string& name) {
-  HeldFd link(openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd link(openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat linkStat, dirStat;
   if (link.get() < 0 || fstat(link.get(), &linkStat) != 0) PathFailure(errno);
   if (!S_ISLNK(linkStat.st_mode)) return {};  // replaced meanwhile: looked at again
@@ -66,29 +47,6 @@ std::string ReadLinkChecked(int dir, const std::string& name) {
 }
 
 }  // namespace
-
-WalkedPath::~WalkedPath() {
-  if (dir_ >= 0) ::close(dir_);
-}
-
-WalkedPath::WalkedPath(WalkedPath&& other) noexcept
-    : dir_(std::exchange(other.dir_, -1)),
-      name_(std::move(other.name_)),
-      path_(std::move(other.path_)) {}
-
-WalkedPath& WalkedPath::operator=(WalkedPath&& other) noexcept {
-  if (this != &other) {
-    if (dir_ >= 0) ::close(dir_);
-    dir_ = std::exchange(other.dir_, -1);
-    name_ = std::move(other.name_);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-int WalkedPath::releaseDir() {
-  return std::exchange(dir_, -1);
-}
 
 bool MayFollowLink(unsigned linkOwner, unsigned dirMode, unsigned dirOwner, unsigned follower) {
   bool shared = (dirMode & S_ISVTX) && (dirMode & S_IWOTH);
@@ -114,7 +72,7 @@ std::deque<PathStep> LinuxSteps(const std::string& path) {
 WalkedPath WalkPath(const std::string& start, std::deque<PathStep> steps,
                     const EntryMatcher& match) {
   bool fromRoot = start.starts_with('/');
-  HeldFd dir(OpenDirectory(AT_FDCWD, fromRoot ? "/" : "."));
+  UniqueFd dir(OpenDirectory(AT_FDCWD, fromRoot ? "/" : "."));
   if (dir.get() < 0) PathFailure(errno);
   std::string shown = fromRoot ? "/" : ".";
   std::deque<PathStep> startSteps = LinuxSteps(start);

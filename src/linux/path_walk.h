@@ -7,6 +7,9 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
+
+#include "linux/unique_fd.h"
 
 namespace celbox {
 
@@ -26,21 +29,16 @@ class WalkedPath {
  public:
   WalkedPath(int dir, std::string name, std::string path)
       : dir_(dir), name_(std::move(name)), path_(std::move(path)) {}
-  ~WalkedPath();
-  WalkedPath(WalkedPath&& other) noexcept;
-  WalkedPath& operator=(WalkedPath&& other) noexcept;
-  WalkedPath(const WalkedPath&) = delete;
-  WalkedPath& operator=(const WalkedPath&) = delete;
 
-  int dir() const { return dir_; }
+  int dir() const { return dir_.get(); }
   const std::string& name() const { return name_; }
   // The path as walked, for messages and checks: the links on the way resolved as text.
   const std::string& path() const { return path_; }
   // Gives up the directory descriptor to the caller, who closes it.
-  int releaseDir();
+  int releaseDir() { return dir_.release(); }
 
  private:
-  int dir_;
+  UniqueFd dir_;
   std::string name_;
   std::string path_;
 };

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -48,8 +49,9 @@ void ReapInBackground(pid_t pid) {
 }
 
 // Writes to the printer without ever blocking: a device, FIFO or command that takes nothing for
-// `timeoutMs` is a device timeout. errno as the printer port reports it (ENOSPC is out of paper).
-void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs) {
+// `timeoutMs`, or has not taken the page by `pageDeadline` (however steadily it reads), is a
+// device timeout. errno as the printer port reports it (ENOSPC is out of paper).
+void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs, int64_t pageDeadline) {
   // A reader that has gone and a file-size limit are errors to report, not signals that end the
   // program.
   SignalsIgnored quiet({SIGPIPE, SIGXFSZ});
@@ -59,7 +61,7 @@ void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       EndIfAsked();
-      int64_t left = deadline - MonotonicNowMs();
+      int64_t left = std::min(deadline, pageDeadline) - MonotonicNowMs();
       if (left <= 0) throw Failure(kDeviceTimeout);
       pollfd room{fd, POLLOUT, 0};
       ::poll(&room, 1, static_cast<int>(left));
@@ -75,7 +77,10 @@ void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs) {
 // The printer as a device node, a FIFO or a file (appended to, as a printer adds pages).
 class PrinterFile : public FileStream {
  public:
-  PrinterFile(int fd, int timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) {}
+  PrinterFile(int fd, DeviceTimeouts timeouts)
+      : fd_(fd),
+        timeoutMs_(timeouts.progressMs),
+        pageDeadline_(MonotonicNowMs() + timeouts.pageMs) {}
   ~PrinterFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -84,7 +89,7 @@ class PrinterFile : public FileStream {
   std::size_t read(char*, std::size_t) override { throw Failure(kBadFileMode); }
   void write(std::string_view bytes) override {
     if (fd_ < 0) throw Failure(kBadFileMode);
-    WriteToPrinter(fd_, bytes, timeoutMs_);
+    WriteToPrinter(fd_, bytes, timeoutMs_, pageDeadline_);
   }
   void close() override {
     if (fd_ < 0) return;
@@ -96,6 +101,7 @@ class PrinterFile : public FileStream {
  private:
   int fd_;
   int timeoutMs_;
+  int64_t pageDeadline_;
 };
 
 // The printer as a command that reads the stream on its standard input. It runs in a session of
@@ -105,7 +111,10 @@ class PrinterFile : public FileStream {
 class PrinterCommand : public FileStream {
  public:
   PrinterCommand(int fd, pid_t pid, DeviceTimeouts timeouts)
-      : fd_(fd), pid_(pid), timeouts_(timeouts) {}
+      : fd_(fd),
+        pid_(pid),
+        timeouts_(timeouts),
+        pageDeadline_(MonotonicNowMs() + timeouts.pageMs) {}
   ~PrinterCommand() override { abandon(); }
 
   bool isDevice() const override { return true; }
@@ -114,7 +123,7 @@ class PrinterCommand : public FileStream {
   void write(std::string_view bytes) override {
     if (fd_ < 0) throw Failure(kBadFileMode);
     try {
-      WriteToPrinter(fd_, bytes, timeouts_.progressMs);
+      WriteToPrinter(fd_, bytes, timeouts_.progressMs, pageDeadline_);
     } catch (const Failure&) {
       abandon();
       throw;
@@ -150,8 +159,9 @@ class PrinterCommand : public FileStream {
   }
 
  private:
-  // Waits until the command has read everything in the pipe, or has gone. No progress for the
-  // deadline is a device timeout.
+  // Waits until the command has read everything in the pipe. No progress for the deadline, or
+  // the page's deadline passed, is a device timeout; a command that has gone without taking
+  // the whole page, a device fault.
   void awaitDrained() {
     int64_t deadline = MonotonicNowMs() + timeouts_.progressMs;
     int queued = -1;
@@ -159,10 +169,10 @@ class PrinterCommand : public FileStream {
       int now = 0;
       if (ioctl(fd_, FIONREAD, &now) != 0 || now == 0) return;
       pollfd gone{fd_, 0, 0};  // POLLERR alone: the reading end is closed
-      if (::poll(&gone, 1, 0) > 0 && (gone.revents & POLLERR)) return;
+      if (::poll(&gone, 1, 0) > 0 && (gone.revents & POLLERR)) throw Failure(kDeviceFault);
       if (now != queued) deadline = MonotonicNowMs() + timeouts_.progressMs;
       queued = now;
-      if (MonotonicNowMs() >= deadline) throw Failure(kDeviceTimeout);
+      if (MonotonicNowMs() >= std::min(deadline, pageDeadline_)) throw Failure(kDeviceTimeout);
       EndIfAsked();
       ::poll(nullptr, 0, kRetryPauseMs);
     }
@@ -182,6 +192,7 @@ class PrinterCommand : public FileStream {
   int fd_;
   pid_t pid_;
   DeviceTimeouts timeouts_;
+  int64_t pageDeadline_;
 };
 
 std::unique_ptr<FileStream> StartPrinterCommand(const std::string& command,
@@ -238,7 +249,7 @@ std::unique_ptr<FileStream> OpenPrinter(const std::string& setting, DeviceTimeou
     EndIfAsked();
     ::poll(nullptr, 0, kRetryPauseMs * 5);
   }
-  return std::make_unique<PrinterFile>(fd, timeouts.progressMs);
+  return std::make_unique<PrinterFile>(fd, timeouts);
 }
 
 }  // namespace celbox

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "base/failure.h"
 #include "linux/file_failures.h"
@@ -312,6 +314,16 @@ TEST_F(DosFilesTest, PrinterFailures) {
               stream->close();
             }),
             25);
+  // A command that ends before it has taken the whole page: the page is lost, and says so.
+  for (const char* command : {"|true", "|dd bs=1 count=1 of=/dev/null 2>/dev/null"}) {
+    EXPECT_EQ(FailureOf([&] {
+                auto stream = files(command).openForOutput("LPT1");
+                stream->write("page");
+                stream->close();
+              }),
+              25)
+        << command;
+  }
   // A reader that has gone: the write fails (no SIGPIPE ends the program).
   EXPECT_EQ(FailureOf([&] {
               auto stream = files("|exec 0<&-").openForOutput("LPT1");
@@ -658,6 +670,43 @@ TEST_F(DosFilesTest, APrinterThatTakesNothingTimesOut) {
             }),
             24);
   ::close(reader);
+}
+
+// A reader that takes the page a byte at a time makes progress all along, yet the page as a whole
+// has a deadline: then the print is given up and the command's whole process group ends.
+TEST_F(DosFilesTest, APrinterThatTakesThePageTooSlowlyTimesOut) {
+  constexpr DeviceTimeouts kShortPage{10'000, 50, 300};
+  std::string pidFile = dir_ + "/reader.pid";
+  auto stream = files("|echo $$ > '" + pidFile +
+                          "'; while dd bs=1 count=1 of=/dev/null 2>/dev/null; do sleep 0.01; done",
+                      kShortPage)
+                    .openForOutput("LPT1");
+  stream->write(std::string(4096, 'x'));
+  EXPECT_EQ(FailureOf([&] { stream->close(); }), 24);
+  pid_t reader = PidIn(pidFile);
+  ASSERT_GT(reader, 0);
+  EXPECT_TRUE(EndsSoon(reader, false)) << "the command lives on";
+
+  std::string fifo = dir_ + "/lp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> done = false;
+  std::thread slow([&] {
+    char byte;
+    while (!done) {
+      static_cast<void>(::read(fd, &byte, 1));
+      ::poll(nullptr, 0, 5);
+    }
+  });
+  EXPECT_EQ(FailureOf([&] {
+              auto s = files(fifo, kShortPage).openForOutput("LPT1");
+              s->write(std::string(1 << 20, 'x'));
+            }),
+            24);
+  done = true;
+  slow.join();
+  ::close(fd);
 }
 
 }  // namespace
