@@ -63,15 +63,6 @@ constexpr const char* kVersion =
 
 constexpr int kFileNotFound = 53;
 
-// "/" becomes "\" so that a Linux path names the same file as its DOS form.
-std::string DosNameOf(std::string_view path) {
-  std::string name(path);
-  for (char& c : name) {
-    if (c == '/') c = '\\';
-  }
-  return name;
-}
-
 // As the editor does, a name without an extension that names no file is the drawing NAME.CBX.
 std::string CatName(celbox::DosFileSystem& files, std::string name) {
   std::size_t base = name.find_last_of("\\:");
@@ -92,7 +83,8 @@ int Cat(const celbox::Arguments& args) {
   std::string text;
   try {
     celbox::DosFileSystem files("/", ".", "");
-    std::string name = CatName(files, DosNameOf(file));
+    // Any Linux path: a long name is read through its alias.
+    std::string name = CatName(files, files.dosNameOf(file));
     std::unique_ptr<celbox::FileStream> stream;
     celbox::LoadedDrawing drawing = celbox::ReadDrawingFile(
         name, [&] { return files.openForInput(name); }, stream);
@@ -173,7 +165,9 @@ int main(int argc, char** argv) {
   celbox::DosFileSystem files("/", CurrentDirectory(), printer ? printer : "");
   celbox::ProcessShell shell;
   celbox::Program program({*display, files, shell, Environment()});
-  int status = celbox::RunProgram(program, args.files.empty() ? "" : DosNameOf(args.files.front()));
+  // A long Linux name goes in as its alias, which the save prompt then offers.
+  std::string name = args.files.empty() ? "" : files.dosNameOf(args.files.front());
+  int status = celbox::RunProgram(program, name);
   // The terminal is given back by now: the line stays readable on the normal screen.
   if (!program.rescueNotice.empty()) std::fprintf(stderr, "%s\n", program.rescueNotice.c_str());
   if (program.endSignal != 0 && !celbox::IsCrashSignal(program.endSignal)) {

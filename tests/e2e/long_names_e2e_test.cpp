@@ -1,0 +1,140 @@
+// Linux names that are no DOS short names, met as users meet them: on the command line and at the
+// file prompt, through their short aliases.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/pty_terminal.h"
+
+namespace celbox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LongNamesE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "celbox-long-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    write("sunset-2026.cbx", "first\r\n");
+    write("sunset-2027.cbx", "second\r\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  PtyOptions options(std::vector<std::string> arguments = {}) {
+    PtyOptions o;
+    o.workingDirectory = dir_;
+    o.arguments = std::move(arguments);
+    return o;
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Types an "x" at row 2, column 1 through text mode, so the drawing differs from the file's.
+  static void Edit(PtyTerminal& t) {
+    t.move(1, 2);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"   1   2 ")) << t.screenText();
+    t.alt('t');
+    ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible(); })) << t.screenText();
+    t.text("x");
+    ASSERT_TRUE(t.waitFor([&] { return t.codepoint(2, 1) == U'x'; })) << t.screenText();
+    t.esc();
+    ASSERT_TRUE(t.waitFor([&] { return !t.cursorVisible(); })) << t.screenText();
+    ASSERT_TRUE(t.waitFor([&] { return t.codepoint(2, 1) == U'x'; })) << t.screenText();
+  }
+  // F5, a choice, then the name typed into the prompt's box (none: the name offered).
+  static void FileCommand(PtyTerminal& t, const std::string& choice, const std::string& name,
+                          const std::string& offered = "") {
+    t.fkey(5);
+    ASSERT_TRUE(t.waitForText(24, 23, "Save, Retrieve or Print? ")) << t.screenText();
+    t.text(choice);
+    ASSERT_TRUE(t.waitForText(23, 19, "filename: ")) << t.screenText();
+    if (!offered.empty()) {
+      ASSERT_TRUE(t.waitForText(23, 29, offered)) << t.screenText();
+    }
+    t.text(name);
+    t.enter();
+    ASSERT_TRUE(t.waitForText(24, 49, "F5file")) << t.screenText();  // the bar is back
+  }
+  static std::string Drawing(const std::string& row1, const std::string& row2) {
+    std::string bytes = row1 + "\r\n" + row2 + "\r\n";
+    for (int row = 3; row <= 21; ++row) bytes += "\r\n";
+    return bytes;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(LongNamesE2e, ALongNameOnTheCommandLineIsLoadedAndSavedBackThroughItsAlias) {
+  PtyTerminal t(options({"sunset-2027.cbx"}));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(1, 1, "second")) << t.screenText();
+  Edit(t);
+  FileCommand(t, "s", "", "SUNSET~2.CBX");  // Enter takes the alias offered
+  EXPECT_EQ(read("sunset-2027.cbx"), Drawing("second", "x"));
+  EXPECT_EQ(read("sunset-2026.cbx"), "first\r\n");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"sunset-2026.cbx", "sunset-2027.cbx"}));
+}
+
+TEST_F(LongNamesE2e, AnAliasTypedAtThePromptRetrievesAndSavesTheLongNamedFile) {
+  PtyTerminal t(options());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  FileCommand(t, "r", "sunset~1.cbx");
+  ASSERT_TRUE(t.waitForText(1, 1, "first ")) << t.screenText();
+  Edit(t);
+  FileCommand(t, "s", "SUNSET~1.CBX");
+  EXPECT_EQ(read("sunset-2026.cbx"), Drawing("first", "x"));
+  // A name that is new is created as typed.
+  FileCommand(t, "s", "SUNSET~3.CBX");
+  EXPECT_EQ(read("SUNSET~3.CBX"), Drawing("first", "x"));
+}
+
+TEST_F(LongNamesE2e, TheAliasOfAFileThatHasGoneIsAMissingFile) {
+  PtyTerminal t(options());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  fs::remove(dir_ + "/sunset-2027.cbx");
+  t.fkey(5);
+  ASSERT_TRUE(t.waitForText(24, 23, "Save, Retrieve or Print? ")) << t.screenText();
+  t.text("r");
+  ASSERT_TRUE(t.waitForText(23, 19, "filename: ")) << t.screenText();
+  t.text("SUNSET~2.CBX");
+  t.enter();
+  ASSERT_TRUE(t.waitForText(15, 35, "  BAD FILE NAME  ")) << t.screenText();
+}
+
+// --cat reads any Linux path, long names and all.
+TEST_F(LongNamesE2e, CatTakesAnyLinuxPath) {
+  fs::create_directory(dir_ + "/My Drawings");
+  write("My Drawings/a+b.draft.cbx", "deep\r\n");
+  for (const std::string& path :
+       {dir_ + "/My Drawings/a+b.draft.cbx", std::string("My Drawings/a+b.draft.cbx")}) {
+    PtyTerminal t(options({"--cat", path}));
+    ASSERT_TRUE(t.started());
+    EXPECT_EQ(t.waitExit(), 0) << path;
+    t.settle();
+    EXPECT_TRUE(t.waitForText(1, 1, "deep")) << path << "\n" << t.screenText();
+  }
+}
+
+}  // namespace
+}  // namespace celbox::testing
