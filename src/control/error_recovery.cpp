@@ -105,6 +105,8 @@ void FlashNotice(Program& p, const std::string& notice) {
 
 // The report of a failure the program cannot survive, at the cursor, then the end.
 [[noreturn]] void ReportAndEnd(Program& p, const Failure& failure) {
+  // First: the report and the wait need the terminal, which may take no output.
+  WriteRescueFile(p);
   char address[16];
   std::snprintf(address, sizeof address, "%04X:%04X", failure.segment(), failure.offset());
   p.console.WriteLine("");
@@ -120,7 +122,6 @@ void FlashNotice(Program& p, const std::string& notice) {
   while (p.console.PollKey().empty()) {
   }
   p.console.WriteLine("");
-  WriteRescueFile(p);
   ExitProgram(p, 1);
 }
 

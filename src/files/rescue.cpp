@@ -58,6 +58,13 @@ std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFo
   return "";
 }
 
+// For the line that says the drawing is lost: the places a rescue file was tried in.
+std::string WhereItTried(const std::string& home) {
+  if (home.starts_with('/')) return "neither the current directory nor " + home + " takes a file";
+  if (home.empty()) return "the current directory takes no file, and HOME is not set";
+  return "the current directory takes no file, and HOME (" + home + ") is not an absolute path";
+}
+
 }  // namespace
 
 DrawingCells CurrentDrawing(const Program& p) {
@@ -82,7 +89,10 @@ void WriteRescueFile(Program& p) {
     std::string written = WriteIn(p, "", format);
     std::string home = ReadEnvironment(p.environment, "HOME");
     if (written.empty() && home.starts_with('/')) written = WriteIn(p, home, format);
-    if (written.empty()) return;
+    if (written.empty()) {
+      p.rescueNotice = "celbox: the drawing could not be kept: " + WhereItTried(home);
+      return;
+    }
     p.drawingAsKept = drawing;
     p.rescueNotice = "celbox: the unsaved drawing was written to " + written;
   } catch (const std::exception&) {

@@ -14,9 +14,10 @@ constexpr int kPollMs = 100;  // a wait for room, between two tries
 
 }  // namespace
 
-bool WriteAll(int fd, const char* bytes, std::size_t size, int giveUpAfterMs) {
+bool WriteAll(int fd, const char* bytes, std::size_t size, int giveUpAfterMs, bool (*stop)()) {
   int stalledMs = 0;
   while (size > 0) {
+    if (stop != nullptr && stop()) return false;
     ssize_t n = ::write(fd, bytes, size);
     if (n > 0) {
       bytes += n;

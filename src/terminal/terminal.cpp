@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "linux/clock.h"
+#include "linux/end_request.h"
 #include "linux/signal_policy.h"
 #include "linux/write_all.h"
 
@@ -325,8 +326,12 @@ void Terminal::restore(std::string_view epilogue) {
   restored_ = true;
 }
 
+// Once an end is asked for, output waits for nothing: the way out keeps the drawing first, and a
+// terminal that takes no output must not hold it up.
 void Terminal::write(std::string_view bytes) {
-  if (!restored_) WriteAll(output_, bytes.data(), bytes.size());
+  if (!restored_) {
+    WriteAll(output_, bytes.data(), bytes.size(), -1, [] { return PendingEndSignal() != 0; });
+  }
 }
 
 std::size_t Terminal::read(char* buffer, std::size_t size) {

@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/pty_terminal.h"
 
@@ -133,6 +135,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalE2e,
                                            SIGABRT, SIGTRAP),
                          SignalName);
 
+// A terminal that takes no more output (stopped by an XOFF, read by no one) while a frame is
+// being written cannot cost the drawing: the file is written before the terminal is needed
+// again, and the program ends all the same.
+TEST(RescueE2e, ATerminalThatTakesNoOutputCannotCostTheDrawing) {
+  ScratchDirectory dir;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Paint(t, 3, 2);
+  t.stopOutput(true);
+  for (int column = 10; column < 70; ++column) t.move(column, 10);  // frames to write
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(10), 128 + SIGTERM);
+  EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n  \x80\r\n\r\n"));
+}
+
 // A hang-up while the command shell has the terminal: the shell is hung up on too, and the
 // drawing is kept.
 TEST(RescueE2e, AHangUpDuringTheShellEndsBoth) {
@@ -168,6 +188,43 @@ TEST(RescueE2e, WithoutAWritableCurrentDirectoryTheFileGoesHome) {
   EXPECT_EQ(AfterGivingBack(t),
             "celbox: the unsaved drawing was written to " + home.path() + "/RESCUE.CBX\r\n");
   EXPECT_TRUE(Read(home.path() + "/RESCUE.CBX").starts_with("\x80\r\n"));
+}
+
+// Neither the current directory nor the home directory takes a file: the drawing is lost, and
+// standard error says so and where the file was tried.
+TEST(RescueE2e, ARescueThatCannotBeWrittenSaysSo) {
+  ScratchDirectory work;
+  const std::string goneHome = work.path() + "/home";
+  struct Case {
+    const char* what;
+    std::string home;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"home gone too", goneHome,
+       "celbox: the drawing could not be kept: neither the current directory nor " + goneHome +
+           " takes a file\r\n"},
+      {"no home", "",
+       "celbox: the drawing could not be kept: the current directory takes no file, and HOME is "
+       "not set\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string gone = work.path() + "/gone";
+    fs::create_directory(gone);
+    fs::create_directory(goneHome);
+    PtyOptions options;
+    options.workingDirectory = gone;
+    options.environment = {"HOME=" + c.home};
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    Paint(t, 1, 1);
+    fs::remove(gone);
+    fs::remove(goneHome);
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+    EXPECT_EQ(AfterGivingBack(t), c.notice);
+  }
 }
 
 // A terminal that goes away without a hang-up signal (the pty is not the program's controlling
