@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/visible_text.h"
+
 namespace celbox {
 
 namespace {
@@ -58,7 +60,8 @@ constexpr Option kOptions[] = {
 };
 
 void Complain(const std::string& message) {
-  std::fprintf(stderr, "celbox: %s\n%s", message.c_str(), kTryHelp);
+  // The message quotes the arguments: outside text.
+  std::fprintf(stderr, "celbox: %s\n%s", VisibleText(message).c_str(), kTryHelp);
 }
 
 // The row of a long or short option as written, without any "=VALUE".

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/visible_text.h"
 #include "command_line.h"
 #include "control/error_recovery.h"
 #include "control/startup.h"
@@ -90,7 +91,7 @@ int Cat(const celbox::Arguments& args) {
         name, [&] { return files.openForInput(name); }, stream);
     text = celbox::DrawingText(drawing, colours);
   } catch (const celbox::Failure& failure) {
-    std::fprintf(stderr, "celbox: %s: %s\n", file.c_str(),
+    std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
                  celbox::FailureMessage(failure.number()));
     return 1;
   }
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     display = celbox::MakeTerminalHost(error);
   }
   if (!display) {
-    std::fprintf(stderr, "celbox: %s\n", error.c_str());
+    std::fprintf(stderr, "celbox: %s\n", celbox::VisibleText(error).c_str());
     return 1;
   }
   const char* printer = std::getenv("CELBOX_LPT1");
@@ -169,7 +170,10 @@ int main(int argc, char** argv) {
   std::string name = args.files.empty() ? "" : files.dosNameOf(args.files.front());
   int status = celbox::RunProgram(program, name);
   // The terminal is given back by now: the line stays readable on the normal screen.
-  if (!program.rescueNotice.empty()) std::fprintf(stderr, "%s\n", program.rescueNotice.c_str());
+  // It names a path under HOME: outside text.
+  if (!program.rescueNotice.empty()) {
+    std::fprintf(stderr, "%s\n", celbox::VisibleText(program.rescueNotice).c_str());
+  }
   if (program.endSignal != 0 && !celbox::IsCrashSignal(program.endSignal)) {
     // Ended by a signal: the one who sent it sees it so. A crash signal sent from outside ends
     // with its status instead, since the signal itself would leave a core of a sound program.

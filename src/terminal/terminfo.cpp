@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/visible_text.h"
+
 namespace celbox {
 
 namespace {
@@ -62,7 +64,7 @@ bool TerminalReportsMouse() {
 std::string NoMouseNotice() {
   const char* name = std::getenv("TERM");
   std::string term = name == nullptr || *name == '\0' ? std::string("TERM is not set")
-                                                      : "TERM=" + std::string(name);
+                                                      : "TERM=" + VisibleText(name);
   return "celbox: " + term +
          ": no mouse reports known for this terminal; if it does report the mouse, run "
          "CELBOX_MOUSE=1 celbox\n";

@@ -100,6 +100,8 @@ TEST_F(CatE2E, ErrorsGoToStandardErrorWithAFailingStatus) {
       {"--cat NOPE", "", 1, "celbox: NOPE: File not found\n"},
       {"--cat .", "", 1, "celbox: .: Path/File access error\n"},
       {"--cat 'a+b'", "", 1, "celbox: a+b: Bad file name\n"},
+      // The name is outside text: shown with its control characters made visible.
+      {"--cat \"$(printf '\\033]2;x\\007')\"", "", 1, "celbox: ^[]2;x^G: Bad file name\n"},
       {"--cat PIC.CBX", ">/dev/full", 1, "celbox: standard output: No space left on device\n"},
       {"--cat PIC.CBX --color=sometimes", "", 2, ""},
   };

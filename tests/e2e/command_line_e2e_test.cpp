@@ -115,6 +115,8 @@ TEST(CommandLine, BadArgumentsAreNamedOnStandardErrorWithStatusTwo) {
       {{"--cat", "--color=", "pic"},
        "celbox: invalid argument '' for '--color'\n" + kTryHelp},
       {{"--window=yes"}, "celbox: unknown option '--window=yes'\n" + kTryHelp},
+      // Outside text: its control characters are shown, not sent to the terminal.
+      {{"--\x1b]2;x\x07"}, "celbox: unknown option '--^[]2;x^G'\n" + kTryHelp},
   };
   for (const Case& c : cases) {
     Outcome o = RunCelBox(c.args);

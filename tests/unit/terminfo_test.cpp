@@ -114,6 +114,11 @@ TEST(Terminfo, TheNoticeNamesTermAndTheOverride) {
               "celbox: TERM=vt100: no mouse reports known for this terminal; if it does report "
               "the mouse, run CELBOX_MOUSE=1 celbox\n");
   }
+  {
+    // Outside text: its control characters are shown, not sent to the terminal.
+    Setting term("TERM", "x\x1b]2;owned\x07");
+    EXPECT_EQ(NoMouseNotice().rfind("celbox: TERM=x^[]2;owned^G: ", 0), 0u) << NoMouseNotice();
+  }
   Setting term("TERM", nullptr);
   EXPECT_EQ(NoMouseNotice().rfind("celbox: TERM is not set: ", 0), 0u) << NoMouseNotice();
 }
