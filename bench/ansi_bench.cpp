@@ -10,8 +10,8 @@ namespace celbox {
 namespace {
 
 // A drawing whose colours change at every cell: the largest file a save writes.
-ColourGrid Busy() {
-  ColourGrid grid;
+DrawingGrid Busy() {
+  DrawingGrid grid;
   for (int row = 0; row < 21; ++row) {
     for (int column = 0; column < 80; ++column) {
       grid[row][column] = Cell{static_cast<uint8_t>(176 + column % 3),
@@ -22,7 +22,7 @@ ColourGrid Busy() {
 }
 
 void BM_EncodeAnsiFile(benchmark::State& state) {
-  ColourGrid grid = Busy();
+  DrawingGrid grid = Busy();
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string file = EncodeAnsiFile(grid, {2026, 1, 1});

@@ -11,46 +11,25 @@
 #include "files/ansi.h"
 #include "fuzz_support.h"
 
-namespace celbox {
-namespace {
-
-// A file in memory, handed out in pieces of a few bytes each.
-class PiecesStream : public FileStream {
- public:
-  PiecesStream(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  bool isDevice() const override { return false; }
-  void write(std::string_view) override { std::abort(); }
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, piece_, bytes_.size()});
-    bytes_.copy(buffer, n);
-    bytes_.remove_prefix(n);
-    return n;
-  }
-  void close() override {}
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-};
-
-}  // namespace
-}  // namespace celbox
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace celbox;
   using fuzzing::Check;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  ColourGrid whole = DecodeAnsi(bytes);
+  DrawingGrid whole = DecodeAnsi(bytes);
 
   std::size_t piece = size == 0 ? 1 : data[0] % 7 + 1;
-  AnsiScanner scanner;
-  for (std::size_t at = 0; at < size; at += piece) scanner.feed(bytes.substr(at, piece));
-  PiecesStream read(bytes, piece);
-  Check(ReadAnsi(read, scanner.layout()) == whole, "the pieces change the picture");
+  FileGlance file;
+  file.tail = bytes.substr(size - std::min(size, kTailBytes));
+  file.size = size;
+  std::unique_ptr<DrawingDecoder> decoder = AnsiFileDecoder(file);
+  for (std::size_t at = 0; at < size; at += piece) {
+    if (decoder->feed(bytes.substr(at, piece)) != DrawingDecoder::Progress::More) break;
+  }
+  Check(decoder->finish().cells == whole, "the pieces change the picture");
 
   // The bytes as a drawing: a character and an attribute per cell, the codes that stand for
   // line ends, sequences and the end of the picture made printable.
-  ColourGrid drawing{};
+  DrawingGrid drawing{};
   std::size_t at = 0;
   for (auto& row : drawing) {
     for (Cell& cell : row) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/failure.h"
-#include "files/retrieve.h"
+#include "files/formats.h"
 #include "fuzz_support.h"
 #include "linux/dos_files.h"
 
@@ -25,6 +25,10 @@ class SmallReads : public FileStream {
   std::size_t read(char* buffer, std::size_t size) override {
     return inner_->read(buffer, std::min(size, most_));
   }
+  uint64_t size() const override { return inner_->size(); }
+  std::size_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
+    return inner_->readAt(offset, buffer, std::min(size, most_));
+  }
   void close() override { inner_->close(); }
 
  private:
@@ -33,15 +37,10 @@ class SmallReads : public FileStream {
 };
 
 LoadedDrawing Load(DosFileSystem& files, const std::string& name, std::size_t most) {
-  std::unique_ptr<FileStream> channel;
-  return ReadDrawingFile(
-      name,
-      [&]() -> std::unique_ptr<FileStream> {
-        auto stream = files.openForInput(name);
-        if (most == 0) return stream;
-        return std::make_unique<SmallReads>(std::move(stream), most);
-      },
-      channel);
+  std::unique_ptr<FileStream> stream = files.openForInput(name);
+  if (most == 0) return ReadDrawingFile(name, *stream);
+  SmallReads small(std::move(stream), most);
+  return ReadDrawingFile(name, small);
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     LoadedDrawing whole = Load(files, name, 0);
     LoadedDrawing cut = Load(files, name, most);
-    Check(whole.cells == cut.cells && whole.ansi == cut.ansi,
+    Check(whole.drawing == cut.drawing && whole.format == cut.format,
           "the reads' sizes change the drawing");
   } catch (const Failure&) {
     Check(false, "a readable regular file gives no drawing");

@@ -86,10 +86,8 @@ int Cat(const celbox::Arguments& args) {
     celbox::DosFileSystem files("/", ".", "");
     // Any Linux path: a long name is read through its alias.
     std::string name = CatName(files, files.dosNameOf(file));
-    std::unique_ptr<celbox::FileStream> stream;
-    celbox::LoadedDrawing drawing = celbox::ReadDrawingFile(
-        name, [&] { return files.openForInput(name); }, stream);
-    text = celbox::DrawingText(drawing, colours);
+    std::unique_ptr<celbox::FileStream> stream = files.openForInput(name);
+    text = celbox::DrawingText(celbox::ReadDrawingFile(name, *stream), colours);
   } catch (const celbox::Failure& failure) {
     std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
                  celbox::FailureMessage(failure.number()));

@@ -8,6 +8,28 @@
 
 namespace celbox {
 
+// The failure numbers the program raises.
+namespace failures {
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kDeviceTimeout = 24;
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kOutOfPaper = 27;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;  // a stream used against its direction: a fault inside
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kFileExists = 58;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+inline constexpr int kAccessError = 75;
+inline constexpr int kPathNotFound = 76;
+}  // namespace failures
+
 // Where a failure arose, taken at the call site. The compiler builtins stand in for
 // std::source_location, which not every compiler the program is built with has.
 struct SourcePlace {
@@ -23,8 +45,8 @@ class Failure : public std::runtime_error {
  public:
   explicit Failure(int number, SourcePlace where = SourcePlace::here())
       : Failure(number, false, where) {}
-  // `external`: caused by the world outside the program (the command shell could not start, a
-  // device refused), not by a fault inside it. Failures 5 and 7 are survivable only when external.
+  // `external`: caused by the world outside the program (the command shell could not start),
+  // not by a fault inside it; it decides for the numbers that either can cause (5 and 7).
   Failure(int number, bool external, SourcePlace where = SourcePlace::here())
       : std::runtime_error("failure " + std::to_string(number)),
         number_(number),
@@ -55,5 +77,12 @@ class Failure : public std::runtime_error {
   uint16_t segment_;
   uint16_t offset_;
 };
+
+// The message of a failure number, "Unprintable error" for a number without one.
+const char* FailureMessage(int number);
+
+// The failure was caused by the world outside the program (a file, a device or the command
+// shell said no), not by a fault inside it: the program survives it and loses nothing.
+bool CausedOutside(const Failure& failure);
 
 }  // namespace celbox

@@ -12,7 +12,7 @@ namespace {
 constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 never does
 
 void Require(bool valid) {
-  if (!valid) throw Failure(5);
+  if (!valid) throw Failure(failures::kIllegalFunctionCall);
 }
 
 bool InRange(int value, int low, int high) {

@@ -16,39 +16,11 @@ namespace celbox {
 namespace {
 
 constexpr const char* kModuleName = "CELBOX  ";
-constexpr int kFileNotFound = 53;
 constexpr int kMessageRow = 15, kMessageColumn = 35;
 constexpr int kMessageColor = 20;  // red, blinking
 
-// Failures that the world outside the program causes: a file, a device or the command shell said
-// no. They lose nothing; all others are faults inside the program.
-bool CausedOutside(const Failure& failure) {
-  switch (failure.number()) {
-    case 5:
-    case 7:
-      return failure.external();  // otherwise a bad argument or no memory inside the program
-    case 24:
-    case 25:
-    case 27:
-    case 53:
-    case 57:
-    case 61:
-    case 64:
-    case 67:
-    case 68:
-    case 70:
-    case 71:
-    case 72:
-    case 75:
-    case 76:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string NoticeOf(int number) {
-  if (number == kFileNotFound) return "  BAD FILE NAME  ";
+  if (number == failures::kFileNotFound) return "  BAD FILE NAME  ";
   return std::string("  ") + FailureMessage(number) + "  ";
 }
 
@@ -127,7 +99,7 @@ void FlashNotice(Program& p, const std::string& notice) {
 
 // The report may be written over the drawing: what it covers is kept for the rescue file.
 void KeepDrawingForRescue(Program& p) {
-  if (!p.drawingBeforeReport) p.drawingBeforeReport = CurrentDrawing(p);
+  if (!p.drawingToRescue) p.drawingToRescue = ReadDrawing(p);
 }
 
 // The report must be seen: show the page it is written on.
@@ -159,37 +131,6 @@ void ErrorRecovery(Program& p, const Failure& failure) {
   p.console.WriteNumberLine(failure.number());
   p.recoveryInstalled = false;
   ReportAndEnd(p, failure);
-}
-
-const char* FailureMessage(int number) {
-  static constexpr struct {
-    int number;
-    const char* text;
-  } kMessages[] = {
-      {5, "Illegal function call"},
-      {6, "Overflow"},
-      {7, "Out of memory"},
-      {9, "Subscript out of range"},
-      {14, "Out of string space"},
-      {24, "Device timeout"},
-      {25, "Device fault"},
-      {27, "Out of paper"},
-      {53, "File not found"},
-      {57, "Device I/O error"},
-      {61, "Disk full"},
-      {64, "Bad file name"},
-      {67, "Too many files"},
-      {68, "Device unavailable"},
-      {70, "Permission denied"},
-      {71, "Disk not ready"},
-      {72, "Disk-media error"},
-      {75, "Path/File access error"},
-      {76, "Path not found"},
-  };
-  for (const auto& message : kMessages) {
-    if (message.number == number) return message.text;
-  }
-  return "Unprintable error";
 }
 
 }  // namespace celbox

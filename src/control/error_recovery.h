@@ -10,7 +10,4 @@ namespace celbox {
 // it survives; otherwise reports it and ends the program.
 [[noreturn]] void ErrorRecovery(Program& p, const Failure& failure);
 
-// The message of a failure number, "Unprintable error" for a number without one.
-const char* FailureMessage(int number);
-
 }  // namespace celbox

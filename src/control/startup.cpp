@@ -30,9 +30,7 @@ namespace celbox {
 
 namespace {
 
-constexpr int kLastDrawingRow = 21;
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOutOfMemory = 7;
+constexpr int kLastDrawingRow = kDrawingRows;
 
 // The shell hands the command line over in UTF-8: its characters become code page 437 codes, as
 // typed ones do. Leading blanks go, a..z become A..Z; trailing blanks stay part of the name.
@@ -61,9 +59,9 @@ std::optional<Failure> FailureOf(const std::function<void()>& step) {
   } catch (const Failure& failure) {
     return failure;
   } catch (const std::bad_alloc&) {
-    return Failure(kOutOfMemory);
+    return Failure(failures::kOutOfMemory);
   } catch (const std::exception&) {
-    return Failure(kIllegalFunctionCall);
+    return Failure(failures::kIllegalFunctionCall);
   }
   return std::nullopt;
 }

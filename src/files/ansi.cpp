@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "base/cp437.h"
 #include "base/pc_colours.h"
@@ -12,8 +13,8 @@ namespace celbox {
 
 namespace {
 
-constexpr int kGridRows = 21;
-constexpr int kGridColumns = 80;
+constexpr int kGridRows = kDrawingRows;
+constexpr int kGridColumns = kColumns;
 constexpr uint8_t kEndOfFile = 26;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBlank = 32;
@@ -25,6 +26,7 @@ constexpr std::size_t kSauceSize = 128;
 constexpr std::size_t kCommentLine = 64;
 constexpr std::size_t kCommentIdSize = 5;
 constexpr std::size_t kLargestTail = kSauceSize + kCommentIdSize + 255 * kCommentLine;
+static_assert(kLargestTail == kTailBytes);
 constexpr uint8_t kCharacterData = 1;
 constexpr uint8_t kAsciiFile = 0, kAnsiFile = 1, kAnsimationFile = 2;
 // Blink (not iCE colours), the 9-pixel letter spacing and the stretched pixels of the PC's VGA
@@ -35,10 +37,6 @@ constexpr uint8_t kSauceFlags = 0b10 << 1 | 0b01 << 3;
 // value stops growing at the cap, which is far outside any picture yet cannot overflow a position.
 constexpr std::size_t kMostParameters = 32;
 constexpr int kParameterCap = 65535;
-
-bool BlankOnBlack(const Cell& cell) {
-  return (cell.ch == kBlank || cell.ch == 0) && (cell.attr & 0x70) == 0;
-}
 
 enum class Form { File, Text };
 
@@ -63,7 +61,7 @@ uint8_t FileByte(uint8_t code) {
   return code;
 }
 
-std::string EncodeRows(const ColourGrid& grid, Form form) {
+std::string EncodeRows(const DrawingGrid& grid, Form form) {
   std::size_t rows = grid.size();
   // A text for a README or a mail ends with its last row that shows anything; a file keeps all
   // the rows its SAUCE record counts.
@@ -148,54 +146,66 @@ bool IsAnsiName(std::string_view name) {
          (tail[3] | 0x20) == 's';
 }
 
-bool HasColours(const ColourGrid& grid) {
-  for (const auto& cells : grid) {
-    for (const Cell& cell : cells) {
-      if (cell.attr != 0x0F && !BlankOnBlack(cell)) return true;
-    }
-  }
-  return false;
+bool BlankOnBlack(const Cell& cell) {
+  return (cell.ch == kBlank || cell.ch == 0) && (cell.attr & 0x70) == 0;
 }
 
-std::string EncodeAnsiFile(const ColourGrid& grid, CalendarDate today) {
+std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today) {
   std::string picture = EncodeRows(grid, Form::File);
   return picture + static_cast<char>(kEndOfFile) +
          SauceRecord(static_cast<uint32_t>(picture.size()), today);
 }
 
-std::string EncodeAnsiText(const ColourGrid& grid) {
+std::string EncodeAnsiText(const DrawingGrid& grid) {
   return EncodeRows(grid, Form::Text);
 }
 
 // --- Scanning.
 
+bool SgrWatch::feed(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size() && !seen_;) {
+    if (state_ == 0) {
+      // Most bytes start no sequence: only an ESC needs a look.
+      const void* esc = std::memchr(bytes.data() + at, kEsc, bytes.size() - at);
+      if (esc == nullptr) break;
+      at = static_cast<std::size_t>(static_cast<const char*>(esc) - bytes.data());
+    }
+    auto byte = static_cast<uint8_t>(bytes[at++]);
+    if (state_ == 2 && byte == 'm') seen_ = true;
+    if (byte == kEsc) {
+      state_ = 1;
+    } else if (state_ == 1 && byte == '[') {
+      state_ = 2;
+    } else if (state_ != 2 || !((byte >= '0' && byte <= '9') || byte == ';')) {
+      state_ = 0;
+    }
+  }
+  return seen_;
+}
+
 void AnsiScanner::feed(std::string_view bytes) {
   size_ += bytes.size();
   tail_.append(bytes.substr(bytes.size() - std::min(bytes.size(), kLargestTail)));
   if (tail_.size() > 2 * kLargestTail) tail_.erase(0, tail_.size() - kLargestTail);
-  for (char c : bytes) {
-    auto byte = static_cast<uint8_t>(c);
-    if (sgrState_ == 2 && byte == 'm') sgr_ = true;
-    if (byte == kEsc) {
-      sgrState_ = 1;
-    } else if (sgrState_ == 1 && byte == '[') {
-      sgrState_ = 2;
-    } else if (sgrState_ != 2 || !((byte >= '0' && byte <= '9') || byte == ';')) {
-      sgrState_ = 0;
-    }
-  }
+  sgr_.feed(bytes);
 }
 
 AnsiLayout AnsiScanner::layout() const {
-  AnsiLayout layout;
-  layout.sgr = sgr_;
-  layout.pictureSize = size_;
   std::string_view tail = tail_;
+  AnsiLayout layout =
+      SauceLayout(tail.substr(tail.size() - std::min(tail.size(), kLargestTail)), size_);
+  layout.sgr = sgr_.seen();
+  return layout;
+}
+
+AnsiLayout SauceLayout(std::string_view tail, uint64_t size) {
+  AnsiLayout layout;
+  layout.pictureSize = size;
   if (tail.size() < kSauceSize) return layout;
   std::string_view sauce = tail.substr(tail.size() - kSauceSize);
   if (!sauce.starts_with("SAUCE")) return layout;
   layout.sauce = true;
-  layout.pictureSize = size_ - kSauceSize;
+  layout.pictureSize = size - kSauceSize;
   uint8_t dataType = static_cast<uint8_t>(sauce[94]);
   uint8_t fileType = static_cast<uint8_t>(sauce[95]);
   uint32_t width = LittleEndian(sauce.substr(96, 2));
@@ -411,27 +421,56 @@ void AnsiDecoder::put(uint8_t code) {
   }
 }
 
+// --- The format.
+
+namespace {
+
+// Paints the picture from the file's start up to where its SAUCE record begins.
+class AnsiFile final : public DrawingDecoder {
+ public:
+  explicit AnsiFile(const AnsiLayout& layout)
+      : decoder_(layout.width), left_(layout.sauce ? layout.pictureSize : UINT64_MAX) {}
+
+  Progress feed(std::string_view bytes) override {
+    std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), left_));
+    left_ -= n;
+    if (!decoder_.feed(bytes.substr(0, n)) || left_ == 0) return Progress::Complete;
+    return Progress::More;
+  }
+  Drawing finish() override { return Drawing{decoder_.grid(), {}}; }
+
+ private:
+  AnsiDecoder decoder_;
+  uint64_t left_;
+};
+
+}  // namespace
+
+bool SelectsAnsi(const FileGlance& file) {
+  return file.colourSequences || SauceLayout(file.tail, file.size).sauce ||
+         SgrWatch().feed(file.head);
+}
+
+std::unique_ptr<DrawingDecoder> AnsiFileDecoder(const FileGlance& file) {
+  return std::make_unique<AnsiFile>(SauceLayout(file.tail, file.size));
+}
+
+std::string EncodeAnsi(const Drawing& drawing, const EncodeContext& context) {
+  return EncodeAnsiFile(drawing.cells, context.today);
+}
+
+std::string ShowAnsi(const Drawing& drawing) {
+  return EncodeAnsiText(drawing.cells);
+}
+
 // --- Whole files.
 
-ColourGrid DecodeAnsi(std::string_view file) {
+DrawingGrid DecodeAnsi(std::string_view file) {
   AnsiScanner scanner;
   scanner.feed(file);
   AnsiLayout layout = scanner.layout();
   AnsiDecoder decoder(layout.width);
   decoder.feed(file.substr(0, layout.pictureSize));
-  return decoder.grid();
-}
-
-ColourGrid ReadAnsi(FileStream& in, const AnsiLayout& layout) {
-  AnsiDecoder decoder(layout.width);
-  std::array<char, 4096> buffer;
-  uint64_t left = layout.pictureSize;
-  while (left > 0) {
-    std::size_t n =
-        in.read(buffer.data(), static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), left)));
-    if (n == 0 || !decoder.feed({buffer.data(), n})) break;
-    left -= n;
-  }
   return decoder.grid();
 }
 

@@ -9,28 +9,30 @@
 #include <string_view>
 #include <vector>
 
+#include "files/drawing_format.h"
 #include "ports/display.h"
-#include "ports/files.h"
+#include "program/drawing.h"
 
 namespace celbox {
 
-// Rows 1 to 21 of the drawing with their colours: [row - 1][column - 1].
-using ColourGrid = std::array<std::array<Cell, 80>, 21>;
-
-// A name ending in ".ANS" (any case; surrounding blanks aside) names an ANSI file.
+// The format's row of the table: named by .ANS, selected by a SAUCE record or SGR sequences.
 bool IsAnsiName(std::string_view name);
+bool SelectsAnsi(const FileGlance& file);
+std::unique_ptr<DrawingDecoder> AnsiFileDecoder(const FileGlance& file);
+std::string EncodeAnsi(const Drawing& drawing, const EncodeContext& context);
+std::string ShowAnsi(const Drawing& drawing);
 
-// Some cell shows a colour other than 15 on 0. A blank on black shows no colour at all.
-bool HasColours(const ColourGrid& grid);
+// A blank on black: a cell that shows no colour at all.
+bool BlankOnBlack(const Cell& cell);
 
 // The file a save writes: the rows with SGR sequences where the colours change, ending on the
 // colours of a reset, then byte 26 and the SAUCE record dated `today`.
-std::string EncodeAnsiFile(const ColourGrid& grid, CalendarDate today);
+std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today);
 
 // The picture for a terminal: UTF-8 glyphs, SGR sequences where the colours change (the bright
 // foregrounds as 90-97), LF after every row up to the last that shows anything, ending on the
 // colours of a reset; nothing at all for an empty picture.
-std::string EncodeAnsiText(const ColourGrid& grid);
+std::string EncodeAnsiText(const DrawingGrid& grid);
 
 // What one pass over a whole file tells: whether it has a SAUCE record or SGR sequences, the
 // width its lines wrap at, and how many bytes at its start may hold the picture.
@@ -39,6 +41,22 @@ struct AnsiLayout {
   bool sgr = false;
   int width = 80;
   uint64_t pictureSize = 0;
+};
+
+// The layout a file's end tells: `tail` is its last bytes (kTailBytes, or all of a smaller
+// file), `size` its size. Without a SAUCE record the whole file may hold the picture.
+AnsiLayout SauceLayout(std::string_view tail, uint64_t size);
+
+// Looks for an SGR sequence (ESC [, digits and semicolons, m) in bytes fed in pieces of any size.
+class SgrWatch {
+ public:
+  // True once a sequence has been seen.
+  bool feed(std::string_view bytes);
+  bool seen() const { return seen_; }
+
+ private:
+  int state_ = 0;  // how far a possible sequence has got: 0 none, 1 ESC, 2 ESC [ params
+  bool seen_ = false;
 };
 
 // Learns the layout from the bytes fed to it; it keeps only the tail that the SAUCE record and
@@ -51,8 +69,7 @@ class AnsiScanner {
  private:
   std::string tail_;
   uint64_t size_ = 0;
-  bool sgr_ = false;
-  int sgrState_ = 0;  // how far a possible SGR sequence has got: 0 none, 1 ESC, 2 ESC [ params
+  SgrWatch sgr_;
 };
 
 // Paints the picture from its bytes, the way a PC screen with an ANSI driver would, into the
@@ -62,7 +79,7 @@ class AnsiDecoder {
   explicit AnsiDecoder(int width);
   // Returns false once the picture has ended; later bytes are ignored.
   bool feed(std::string_view bytes);
-  const ColourGrid& grid() const { return grid_; }
+  const DrawingGrid& grid() const { return grid_; }
 
  private:
   enum class State { Text, Escape, EscapeIntermediate, Control, ControlString, StringEscape };
@@ -76,7 +93,7 @@ class AnsiDecoder {
   void put(uint8_t code);
   uint8_t attribute() const;
 
-  ColourGrid grid_;
+  DrawingGrid grid_;
   int64_t width_;
   int64_t row_ = 1;
   int64_t column_ = 1;
@@ -96,10 +113,7 @@ class AnsiDecoder {
   bool ended_ = false;
 };
 
-// The picture of a file held in memory: the scan, then the decode.
-ColourGrid DecodeAnsi(std::string_view file);
-
-// The same from an open file, read from the start once a scan has given its layout.
-ColourGrid ReadAnsi(FileStream& in, const AnsiLayout& layout);
+// The picture of a file held in memory.
+DrawingGrid DecodeAnsi(std::string_view file);
 
 }  // namespace celbox

@@ -4,13 +4,14 @@
 
 #include <string>
 
-#include "files/retrieve.h"
+#include "files/formats.h"
 
 namespace celbox {
 
 // Rows 1 to 21 as a retrieve loads them, each ended by LF: the UTF-8 glyph of every code (the
 // symbols of the low codes included), trailing blanks and trailing empty rows removed. With
-// `colours`, an ANSI file keeps its colours as SGR sequences; any other file has none to keep.
-std::string DrawingText(const LoadedDrawing& drawing, bool colours);
+// `colours`, a drawing read in a format that keeps colours shows them as SGR sequences; any other
+// has none to show.
+std::string DrawingText(const LoadedDrawing& loaded, bool colours);
 
 }  // namespace celbox

@@ -8,7 +8,6 @@ namespace celbox {
 
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
 const std::string kShellPrompt = "PROMPT=EXIT=CelBox$_$p$g";
 
 bool IsEntryName(const std::string& name) {
@@ -45,7 +44,7 @@ void DosShell(Program& p) {
 }
 
 std::string ReadEnvironment(const std::vector<std::string>& env, const std::string& name) {
-  if (!IsEntryName(name)) throw Failure(kIllegalFunctionCall);
+  if (!IsEntryName(name)) throw Failure(failures::kIllegalFunctionCall);
   const std::string prefix = name + "=";
   for (const std::string& entry : env) {
     if (entry.starts_with(prefix)) return entry.substr(prefix.size());
@@ -56,7 +55,8 @@ std::string ReadEnvironment(const std::vector<std::string>& env, const std::stri
 void SetEnvironment(std::vector<std::string>& env, const std::string& text) {
   // The name ends at the first "=" or blank; what follows that separator is the value.
   std::size_t separator = text.find_first_of(" =");
-  if (separator == std::string::npos || separator == 0) throw Failure(kIllegalFunctionCall);
+  if (separator == std::string::npos || separator == 0)
+    throw Failure(failures::kIllegalFunctionCall);
   const std::string name = text.substr(0, separator);
   const std::string value = text.substr(separator + 1);
   const std::string prefix = name + "=";

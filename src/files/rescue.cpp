@@ -6,15 +6,13 @@
 #include <string>
 
 #include "base/failure.h"
-#include "files/ansi.h"
 #include "files/dos_shell.h"
-#include "files/save.h"
+#include "files/formats.h"
 
 namespace celbox {
 
 namespace {
 
-constexpr int kFileExists = 58;
 constexpr int kMostTries = 100;
 
 // The name of the rescue file and what goes into it.
@@ -24,11 +22,10 @@ struct RescueFormat {
   std::string contents;
 };
 
-// The one place that chooses the format of the rescue file: a drawing in colour goes into an
-// ANSI file, which keeps the colours too.
-RescueFormat ChooseRescueFormat(const DrawingCells& cells, CalendarDate today) {
-  if (HasColours(cells)) return {"RESCUE", ".ANS", EncodeAnsiFile(cells, today)};
-  return {"RESCUE", ".CBX", DrawingFileText(cells)};
+// A drawing in colour goes into a format that keeps the colours too.
+RescueFormat ChooseRescueFormat(const Drawing& drawing, CalendarDate today) {
+  const DrawingFormat& format = FormatForKeeping(drawing.cells);
+  return {"RESCUE", std::string(format.extension), format.encode(drawing, {today})};
 }
 
 // A Linux directory as a DOS name prefix: "C:" and the path with backslashes, or "" for the
@@ -52,7 +49,7 @@ std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFo
       file->close();
       return hostDirectory.empty() ? name : hostDirectory + "/" + name;
     } catch (const Failure& failure) {
-      if (failure.number() != kFileExists) return "";
+      if (failure.number() != failures::kFileExists) return "";
     }
   }
   return "";
@@ -67,25 +64,15 @@ std::string WhereItTried(const std::string& home) {
 
 }  // namespace
 
-DrawingCells CurrentDrawing(const Program& p) {
-  DrawingCells cells{};
-  for (int row = 1; row <= static_cast<int>(cells.size()); ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      cells[row - 1][column - 1] = p.console.cellAt(kDrawingPage, row, column);
-    }
-  }
-  return cells;
-}
-
 void NoteDrawingKept(Program& p) {
-  p.drawingAsKept = CurrentDrawing(p);
+  p.drawingAsKept = ReadDrawing(p);
 }
 
 void WriteRescueFile(Program& p) {
   try {
-    DrawingCells drawing = p.drawingBeforeReport ? *p.drawingBeforeReport : CurrentDrawing(p);
-    if (drawing == p.drawingAsKept || p.endChosen) return;
-    RescueFormat format = ChooseRescueFormat(drawing, p.display.today());
+    DrawingGrid cells = p.drawingToRescue ? *p.drawingToRescue : ReadDrawing(p);
+    if (cells == p.drawingAsKept || p.endChosen) return;
+    RescueFormat format = ChooseRescueFormat({cells, p.drawingProperties}, p.display.today());
     std::string written = WriteIn(p, "", format);
     std::string home = ReadEnvironment(p.environment, "HOME");
     if (written.empty() && home.starts_with('/')) written = WriteIn(p, home, format);
@@ -93,7 +80,7 @@ void WriteRescueFile(Program& p) {
       p.rescueNotice = "celbox: the drawing could not be kept: " + WhereItTried(home);
       return;
     }
-    p.drawingAsKept = drawing;
+    p.drawingAsKept = cells;
     p.rescueNotice = "celbox: the unsaved drawing was written to " + written;
   } catch (const std::exception&) {
     // No memory or no file: the program ends all the same.

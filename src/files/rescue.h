@@ -2,14 +2,10 @@
 // unrecoverable failure is written to a new file first.
 #pragma once
 
-#include <string>
-
 #include "program/program.h"
 
 namespace celbox {
 
-// Rows 1 to 21 of the drawing page as they are now.
-DrawingCells CurrentDrawing(const Program& p);
 // The drawing on screen is now kept in a file (or is the one the program started with).
 void NoteDrawingKept(Program& p);
 

@@ -2,6 +2,7 @@
 #include "linux/retrieve_stream.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,16 +19,28 @@ namespace {
 
 // A file opened for reading. Only regular files get here; the file stays non-blocking, so that
 // one of the few regular files that wait for data (/proc/kmsg) cannot hold the program forever.
+// A request to end the program is looked at before every read, so that a long retrieve gives
+// way to it at once.
 class InputFile : public FileStream {
  public:
-  InputFile(int fd, int timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) {}
+  InputFile(int fd, int timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) {
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && st.st_size > 0) size_ = static_cast<uint64_t>(st.st_size);
+  }
   ~InputFile() override { close(); }
 
   bool isDevice() const override { return false; }
   void write(std::string_view) override { throw Failure(kBadFileMode); }
   std::size_t read(char* buffer, std::size_t size) override {
     if (fd_ < 0) throw Failure(kBadFileMode);
+    EndIfAsked();
     return ReadWaiting(fd_, buffer, size, timeoutMs_);
+  }
+  uint64_t size() const override { return size_; }
+  std::size_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
+    if (fd_ < 0) throw Failure(kBadFileMode);
+    EndIfAsked();
+    return ReadWaitingAt(fd_, offset, buffer, size, timeoutMs_);
   }
   void close() override {
     if (fd_ >= 0) ::close(fd_);
@@ -37,6 +50,7 @@ class InputFile : public FileStream {
  private:
   int fd_;
   int timeoutMs_;
+  uint64_t size_ = 0;
 };
 
 }  // namespace
@@ -45,10 +59,14 @@ std::unique_ptr<FileStream> RetrieveStream(int fd, int timeoutMs) {
   return std::make_unique<InputFile>(fd, timeoutMs);
 }
 
-std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
+namespace {
+
+// From the file's own position when `offset` is negative.
+std::size_t ReadWaitingFrom(int fd, int64_t offset, char* buffer, std::size_t size, int timeoutMs) {
   int64_t deadline = MonotonicNowMs() + timeoutMs;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
+    ssize_t n = offset < 0 ? ::read(fd, buffer, size)
+                           : ::pread(fd, buffer, size, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno != EAGAIN) throw Failure(TransferFailure(errno));
@@ -58,6 +76,16 @@ std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, kRetryPauseMs) > 0) ::poll(nullptr, 0, kRetryPauseMs);
   }
+}
+
+}  // namespace
+
+std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs) {
+  return ReadWaitingFrom(fd, -1, buffer, size, timeoutMs);
+}
+
+std::size_t ReadWaitingAt(int fd, int64_t offset, char* buffer, std::size_t size, int timeoutMs) {
+  return ReadWaitingFrom(fd, offset, buffer, size, timeoutMs);
 }
 
 }  // namespace celbox

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "ports/files.h"
@@ -16,5 +17,7 @@ std::unique_ptr<FileStream> RetrieveStream(int fd, int timeoutMs);
 // Reads what a descriptor has, up to `size` bytes; 0 at its end. A descriptor that has nothing yet
 // (EAGAIN) is waited for, until `timeoutMs` pass without data: failure 57.
 std::size_t ReadWaiting(int fd, char* buffer, std::size_t size, int timeoutMs);
+// The same from `offset` on, the file's own position left alone.
+std::size_t ReadWaitingAt(int fd, int64_t offset, char* buffer, std::size_t size, int timeoutMs);
 
 }  // namespace celbox

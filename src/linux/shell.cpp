@@ -53,7 +53,7 @@ void ReclaimTerminal() {
 
 Failure ShellStartFailure(int error) {
   bool memory = error == ENOMEM || error == E2BIG || error == EAGAIN;
-  return Failure(memory ? 7 : 5, true);
+  return Failure(memory ? failures::kOutOfMemory : failures::kIllegalFunctionCall, true);
 }
 
 void ProcessShell::run(const std::string& interpreter, const std::vector<std::string>& env,

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/failure.h"
 
 namespace celbox {
 
@@ -19,6 +22,13 @@ class FileStream {
   virtual void write(std::string_view bytes) = 0;
   // Reads up to `size` bytes; returns 0 at the end of the file.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Of a file opened for reading: its size when it was opened, and up to `size` bytes from
+  // `offset` on (0 at or past its end), so that a reader may look at its end first. A reader
+  // gives way at once to a request to end the program. Streams for writing have neither.
+  virtual uint64_t size() const { return 0; }
+  virtual std::size_t readAt(uint64_t /*offset*/, char* /*buffer*/, std::size_t /*size*/) {
+    throw Failure(failures::kBadFileMode);
+  }
   // Completes the file: a file being saved replaces its target only now. A stream destroyed
   // without close() leaves the target as it was.
   virtual void close() = 0;

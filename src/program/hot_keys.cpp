@@ -41,7 +41,7 @@ uint8_t WithBothShifts(uint8_t flags) {
 }  // namespace
 
 HotKeyTable::Binding& HotKeyTable::at(int binding) {
-  if (binding < 1 || binding > kBindings) throw Failure(5);
+  if (binding < 1 || binding > kBindings) throw Failure(failures::kIllegalFunctionCall);
   return bindings_[binding - 1];
 }
 
@@ -50,7 +50,8 @@ void HotKeyTable::BindKey(int binding, Handler handler) {
 }
 
 void HotKeyTable::DefineKey(int binding, uint8_t flags, uint8_t scanCode) {
-  if (binding < kFirstDefined || binding > kLastDefined) throw Failure(5);
+  if (binding < kFirstDefined || binding > kLastDefined)
+    throw Failure(failures::kIllegalFunctionCall);
   Binding& b = at(binding);
   b.defined = true;
   b.flags = WithBothShifts(flags);

@@ -10,11 +10,12 @@
 
 #include "console/console.h"
 #include "console/mouse_driver.h"
-#include "program/undo_history.h"
-#include "program/hot_keys.h"
 #include "ports/command_shell.h"
 #include "ports/display.h"
 #include "ports/files.h"
+#include "program/drawing.h"
+#include "program/hot_keys.h"
+#include "program/undo_history.h"
 
 namespace celbox {
 
@@ -44,9 +45,6 @@ struct Ports {
   CommandShell& shell;
   std::vector<std::string> environment;
 };
-
-// Rows 1 to 21 of the drawing page, characters and colours.
-using DrawingCells = std::array<std::array<Cell, kColumns>, 21>;
 
 struct Program {
   explicit Program(Ports ports);
@@ -88,9 +86,12 @@ struct Program {
 
   // The drawing as it was at start-up or last saved or loaded: a drawing that differs from it
   // when the program is ended from outside is kept in a rescue file.
-  DrawingCells drawingAsKept{};
-  // The drawing as it was when an unrecoverable failure began to cover it with its report.
-  std::optional<DrawingCells> drawingBeforeReport;
+  DrawingGrid drawingAsKept{};
+  // What the file last retrieved told about the drawing beside its cells; saves write it back.
+  DrawingProperties drawingProperties;
+  // The drawing the rescue file keeps in place of the screen's: as it was when an unrecoverable
+  // failure's report or an abandoned retrieve's painting began to cover it.
+  std::optional<DrawingGrid> drawingToRescue;
   // The user answered that the program is to end: the drawing is given up.
   bool endChosen = false;
   // The line for standard error, once the terminal is given back, that names the rescue file.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ports/display.h"
+#include "program/drawing.h"
 
 namespace celbox {
 
@@ -19,7 +20,7 @@ class Console;
 class UndoHistory {
  public:
   static constexpr std::size_t kStepLimit = 1000;  // the oldest steps go beyond this
-  static constexpr int kFirstRow = 1, kLastRow = 21;
+  static constexpr int kFirstRow = 1, kLastRow = kDrawingRows;
 
   // `page` is the drawing page of `console`.
   UndoHistory(Console& console, int page) : console_(console), page_(page) {}

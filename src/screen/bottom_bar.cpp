@@ -13,7 +13,7 @@ constexpr std::string_view kBanner = "CelBox  -  draw with the mouse, F1 for hel
 constexpr int kBannerRow = 13;
 constexpr int kPaletteColor = 14, kLabelColor = 9, kBannerColor = 15;
 constexpr int kCellsPerPaletteRow = 63;
-constexpr int kLastDrawingRow = 21;
+constexpr int kLastDrawingRow = kDrawingRows;
 constexpr int kLastPaletteColumn = 64;
 // The lowest pointer position above the labels: row 21.
 constexpr int kPushBackY = 160;
@@ -85,7 +85,7 @@ void ToggleHalf(Program& p) {
 
 void RefreshDrawing(Program& p) {
   p.console.SetColor(15);
-  for (int row = 1; row <= 21; ++row) {
+  for (int row = 1; row <= kDrawingRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const int code = p.console.ReadChar(row, column);
       p.console.SetCursor(row, column);

@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kPastePrompt =
     "                   choose TOP LEFT corner to paste to          ";
 
-constexpr int kLastPasteRow = 21;  // the bottom bar is never written by a paste
+constexpr int kLastPasteRow = kDrawingRows;  // the bottom bar is never written by a paste
 
 // Character codes of the block, by row offset and then column offset.
 class BlockBuffer {

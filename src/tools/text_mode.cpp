@@ -17,7 +17,7 @@ constexpr std::string_view kPrompt = "Enter Text Now (esc=done)";
 
 constexpr uint8_t kEnter = 13, kBackspace = 8;
 
-constexpr int kLastDrawingRow = 21;
+constexpr int kLastDrawingRow = kDrawingRows;
 constexpr int kBlank = 32;
 
 // The keys text mode acts on; every other key is typed.

@@ -135,7 +135,7 @@ TEST_F(CatE2E, ATerminalGetsTheColours) {
 // A saved ANSI file through cat in a terminal, which wraps a full row only at the next
 // character where a viewer wraps at once: every row lands on its own line all the same.
 TEST_F(CatE2E, ASavedAnsiFileKeepsItsRowsInATerminal) {
-  ColourGrid grid;
+  DrawingGrid grid;
   for (auto& row : grid) row.fill(Cell{' ', 0x0F});
   grid[0][0] = Cell{'a', 0x1E};
   for (auto& cell : grid[1]) cell = Cell{'F', 0x2F};  // full, then an empty row

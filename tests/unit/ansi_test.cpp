@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "files/formats.h"
+
 namespace celbox {
 namespace {
 
-ColourGrid BlankGrid() {
-  ColourGrid grid;
+DrawingGrid BlankGrid() {
+  DrawingGrid grid;
   for (auto& row : grid) row.fill(Cell{32, 0x0F});
   return grid;
 }
@@ -43,9 +45,9 @@ struct Expected {
 };
 
 // Every cell that the picture paints, checked, and every other cell still the untouched blank.
-void ExpectPicture(const ColourGrid& grid, const std::vector<Expected>& cells,
+void ExpectPicture(const DrawingGrid& grid, const std::vector<Expected>& cells,
                    const std::string& what) {
-  ColourGrid expected;
+  DrawingGrid expected;
   for (auto& row : expected) row.fill(Cell{32, 0x07});
   for (const Expected& e : cells) {
     expected[e.row - 1][e.column - 1] =
@@ -63,7 +65,7 @@ void ExpectPicture(const ColourGrid& grid, const std::vector<Expected>& cells,
 }
 
 TEST(AnsiFileTest, ByteForByte) {
-  ColourGrid grid = BlankGrid();
+  DrawingGrid grid = BlankGrid();
   grid[0][0] = Cell{'A', 0x14};    // red on blue
   grid[0][1] = Cell{'B', 0x14};    // same colours: no sequence
   grid[0][2] = Cell{'C', 0x0E};    // bright yellow: bold and 33
@@ -108,7 +110,7 @@ TEST(AnsiFileTest, ByteForByte) {
 TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
   // 256 attributes, a different one in each row of each column, over 13 drawings.
   for (int drawing = 0; drawing < 13; ++drawing) {
-    ColourGrid grid;
+    DrawingGrid grid;
     for (int row = 0; row < 21; ++row) {
       for (int column = 0; column < 80; ++column) {
         int attr = (drawing * 21 + row + column * 7) % 256;
@@ -121,7 +123,7 @@ TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
 
   // The low codes that show as symbols, and blanks: inner blanks keep their colours, trailing
   // blanks on black come back blank on black.
-  ColourGrid grid = BlankGrid();
+  DrawingGrid grid = BlankGrid();
   const uint8_t symbols[] = {1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
   for (std::size_t i = 0; i < std::size(symbols); ++i) grid[0][i] = Cell{symbols[i], 0x1E};
   grid[1][0] = Cell{'a', 0x0F};
@@ -131,7 +133,7 @@ TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
   // The arrows of codes 26 and 27 cannot be held: they come back as the triangles of 16 and 17.
   grid[2][0] = Cell{26, 0x1E};
   grid[2][1] = Cell{27, 0x8C};
-  ColourGrid back = DecodeAnsi(EncodeAnsiFile(grid, {2026, 1, 1}));
+  DrawingGrid back = DecodeAnsi(EncodeAnsiFile(grid, {2026, 1, 1}));
   for (std::size_t i = 0; i < std::size(symbols); ++i) EXPECT_TRUE(back[0][i] == grid[0][i]) << i;
   for (int column = 0; column < 4; ++column) EXPECT_TRUE(back[1][column] == grid[1][column]);
   EXPECT_EQ(back[1][4].ch, ' ');
@@ -342,7 +344,7 @@ TEST(AnsiFileTest, NamesAndColours) {
     EXPECT_FALSE(IsAnsiName(name)) << name;
   }
 
-  ColourGrid grid = BlankGrid();
+  DrawingGrid grid = BlankGrid();
   EXPECT_FALSE(HasColours(grid));
   grid[3][3] = Cell{' ', 0x8C};  // a blank on black shows no colour, blinking or not
   grid[4][4] = Cell{' ', 0x07};
@@ -355,7 +357,7 @@ TEST(AnsiFileTest, NamesAndColours) {
 }
 
 TEST(AnsiTextTest, Utf8GlyphsWithColoursAndLfLineEnds) {
-  ColourGrid grid = BlankGrid();
+  DrawingGrid grid = BlankGrid();
   grid[0][0] = Cell{1, 0x0C};
   grid[0][1] = Cell{26, 0x0C};
   grid[0][2] = Cell{0xC9, 0x1F};
@@ -419,7 +421,7 @@ TEST_F(AnsiViewerTest, RendersTheSavedColours) {
   const uint32_t vga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                             0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  ColourGrid grid = BlankGrid();
+  DrawingGrid grid = BlankGrid();
   for (int colour = 0; colour < 16; ++colour) {
     grid[0][colour] = Cell{0xDB, static_cast<uint8_t>(colour)};  // full blocks: foreground
     grid[1][colour] = Cell{' ', static_cast<uint8_t>((colour & 7) << 4)};  // blanks: background

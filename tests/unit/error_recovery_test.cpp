@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "program/program.h"
 #include "control/startup.h"
+#include "program/program.h"
 #include "support/page_text.h"
 #include "support/scripted_host.h"
 
@@ -321,8 +321,22 @@ TEST(FailureMessages, TableAndStandardMessages) {
                {14, "Out of string space"},    {27, "Out of paper"},
                {53, "File not found"},         {72, "Disk-media error"},
                {75, "Path/File access error"}, {0, "Unprintable error"},
-               {15, "Unprintable error"},      {255, "Unprintable error"}};
+               {15, "Unprintable error"},      {255, "Unprintable error"},
+               {54, "Bad file mode"},          {58, "File already exists"}};
   for (const auto& c : cases) EXPECT_STREQ(FailureMessage(c.number), c.message) << c.number;
+}
+
+TEST(FailureMessages, CausesOutsideTheProgram) {
+  const struct {
+    Failure failure;
+    bool outside;
+  } cases[] = {
+      {Failure(53), true},         {Failure(76), true},      {Failure(24), true},
+      {Failure(5, true), true},    {Failure(7, true), true}, {Failure(5), false},
+      {Failure(7), false},         {Failure(6), false},      {Failure(54), false},
+      {Failure(200, true), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CausedOutside(c.failure), c.outside) << c.failure.number();
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "program/program.h"
 #include "control/startup.h"
+#include "files/name_prompt.h"
+#include "program/program.h"
 #include "screen/bottom_bar.h"
 #include "support/page_text.h"
 #include "support/scripted_host.h"

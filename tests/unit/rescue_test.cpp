@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "control/startup.h"
+#include "files/save.h"
 #include "program/program.h"
 #include "support/scripted_host.h"
 
@@ -118,6 +120,39 @@ TEST(Rescue, AnEscapedExceptionIsAnUnrecoverableFailureThatKeepsTheDrawing) {
     EXPECT_TRUE(reportSeen);
     EXPECT_TRUE(host.restored());
     EXPECT_TRUE(host.readFile("RESCUE.CBX").starts_with("\r\n  \x89\r\n\r\n"));
+  }
+}
+
+// The rescue file and a save of the same drawing are the same bytes, a cell of code 0 (as a NUL
+// in an ANSI file leaves it) included: both read the screen as a save reads it, a blank.
+TEST(Rescue, WritesTheBytesASaveWrites) {
+  struct Case {
+    const char* what;
+    uint8_t colours;
+    const char* saved;
+    const char* rescued;
+  };
+  const Case cases[] = {
+      {"in bright white", 0x0F, "PIC.CBX", "RESCUE.CBX"},
+      {"in colour", 0x1E, "PIC.ANS", "RESCUE.ANS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScriptedHost host;
+    Program p(host.ports());
+    SetUpDrawing(p);
+    p.console.storeCell(kDrawingPage, 2, 3, Cell{'A', c.colours});
+    p.console.storeCell(kDrawingPage, 2, 4, Cell{0, c.colours});
+    p.console.storeCell(kDrawingPage, 2, 5, Cell{'B', c.colours});
+    p.console.storeCell(kDrawingPage, 3, 1, Cell{0, c.colours});
+    WriteRescueFile(p);
+    host.after(0.1).text(c.saved).enter();
+    p.ModeActive = -1;
+    SaveDrawing(p);
+    std::string rescued = host.readFile(c.rescued);
+    EXPECT_EQ(rescued, host.readFile(c.saved));
+    std::string picture = rescued.substr(0, rescued.find('\x1a'));  // up to an ANSI file's SAUCE
+    EXPECT_EQ(picture.find('\0'), std::string::npos) << picture;
   }
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "program/program.h"
 #include "control/startup.h"
 #include "files/file_menu.h"
+#include "program/program.h"
 #include "screen/bottom_bar.h"
 #include "support/page_text.h"
 #include "support/scripted_host.h"
@@ -219,8 +219,9 @@ TEST_F(RetrieveTest, PaintsInBrightWhiteAndLeavesTheFileOnTheChannel) {
   EXPECT_EQ(At(p, 5, 5).ch, ' ');
   EXPECT_EQ(Line(p, 22), "");  // rows 22..25 are blank until the bar is drawn again
   ASSERT_NE(p.channel, nullptr);
-  char byte;
-  EXPECT_EQ(p.channel->read(&byte, 1), 0u);  // open, and read to its end
+  char byte = 0;
+  EXPECT_EQ(p.channel->readAt(0, &byte, 1), 1u);  // still open on the file
+  EXPECT_EQ(byte, 'h');
 }
 
 TEST_F(RetrieveTest, EscAtThePromptReadsNothingButClosesTheChannel) {

@@ -1,0 +1,134 @@
+// The table of drawing formats, and the one reading of a file through it.
+#include "files/formats.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "files/ansi.h"
+#include "files/text_format.h"
+
+namespace celbox {
+
+namespace {
+
+bool AnyFile(const FileGlance&) {
+  return true;
+}
+
+bool LinuxTextSelected(const FileGlance& file) {
+  return FirstLineEndIsLf(file.head);
+}
+
+// In the order in which their bytes are tried: a format whose bytes say more comes first.
+constexpr std::array kFormats = {
+    DrawingFormat{"ANSI art", ".ANS", true, IsAnsiName, SelectsAnsi, AnsiFileDecoder, EncodeAnsi,
+                  ShowAnsi},
+    DrawingFormat{"Linux text", ".TXT", false, nullptr, LinuxTextSelected, TextDecoder,
+                  EncodeLinuxText, ShowText},
+    DrawingFormat{"drawing file", ".CBX", false, nullptr, AnyFile, TextDecoder, EncodeDrawingFile,
+                  ShowText},
+};
+const DrawingFormat& kDrawingFile = kFormats.back();
+
+// Large reads: a file of any size is read in few calls, in memory that does not grow with it.
+constexpr std::size_t kReadSize = 256 * 1024;
+
+// Fills `buffer` from `offset` on as far as the file goes; the bytes read.
+std::size_t ReadAt(FileStream& in, uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    std::size_t n = in.readAt(offset + got, buffer + got, size - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+const DrawingFormat& Select(const FileGlance& file) {
+  for (const DrawingFormat& format : kFormats) {
+    if (format.namedBy && format.namedBy(file.name)) return format;
+  }
+  for (const DrawingFormat& format : kFormats) {
+    if (format.selectedBy(file)) return format;
+  }
+  return kDrawingFile;
+}
+
+}  // namespace
+
+std::span<const DrawingFormat> DrawingFormats() {
+  return kFormats;
+}
+
+const DrawingFormat& FormatForSaving(std::string_view dosName) {
+  for (const DrawingFormat& format : kFormats) {
+    if (format.namedBy && format.namedBy(dosName)) return format;
+  }
+  return kDrawingFile;
+}
+
+const DrawingFormat& FormatForKeeping(const DrawingGrid& cells) {
+  if (!HasColours(cells)) return kDrawingFile;
+  for (const DrawingFormat& format : kFormats) {
+    if (format.keepsColours) return format;
+  }
+  return kDrawingFile;
+}
+
+const DrawingFormat& DrawingFileFormat() {
+  return kDrawingFile;
+}
+
+bool HasColours(const DrawingGrid& cells) {
+  for (const auto& row : cells) {
+    for (const Cell& cell : row) {
+      if (cell.attr != 0x0F && !BlankOnBlack(cell)) return true;
+    }
+  }
+  return false;
+}
+
+LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in) {
+  std::vector<char> buffer(kReadSize);
+  FileGlance file;
+  file.name = dosName;
+  file.size = in.size();
+  std::size_t headSize = ReadAt(in, 0, buffer.data(), buffer.size());
+  file.head = {buffer.data(), headSize};
+  // The end of a file that the head does not reach is read apart: a format may keep a record
+  // there that tells how to read the rest.
+  std::string tail;
+  if (headSize < buffer.size() || file.size <= headSize) {
+    tail.assign(file.head.substr(headSize - std::min(headSize, kTailBytes)));
+  } else {
+    uint64_t from = file.size - std::min<uint64_t>(file.size, kTailBytes);
+    tail.resize(static_cast<std::size_t>(file.size - from));
+    tail.resize(ReadAt(in, from, tail.data(), tail.size()));
+  }
+  file.tail = tail;
+
+  for (std::size_t tries = 0;; ++tries) {
+    const DrawingFormat& format = Select(file);
+    std::unique_ptr<DrawingDecoder> decoder = format.decoder(file);
+    uint64_t offset = 0;
+    std::size_t n = file.head.size();
+    DrawingDecoder::Progress progress = DrawingDecoder::Progress::More;
+    while (n > 0) {
+      progress = decoder->feed({buffer.data(), n});
+      if (progress != DrawingDecoder::Progress::More) break;
+      offset += n;
+      n = ReadAt(in, offset, buffer.data(), buffer.size());
+    }
+    // Colours found past the head: the file is read again from its start as the format that
+    // keeps them, which only a file that names no format and hides its colours so far costs.
+    if (progress == DrawingDecoder::Progress::OtherFormat && tries < kFormats.size()) {
+      file.colourSequences = true;
+      file.head = {buffer.data(), ReadAt(in, 0, buffer.data(), buffer.size())};
+      continue;
+    }
+    return {decoder->finish(), &format};
+  }
+}
+
+}  // namespace celbox

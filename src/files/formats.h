@@ -1,0 +1,40 @@
+// The drawing formats in one table (files/formats.cpp): save, retrieve, the rescue file and
+// --cat choose and use formats only through here, so a new format is a file of its own and a row
+// of the table.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "files/drawing_format.h"
+#include "ports/files.h"
+#include "program/drawing.h"
+
+namespace celbox {
+
+// Every format, in the order in which their bytes are tried; the last takes any file.
+std::span<const DrawingFormat> DrawingFormats();
+
+// The format a save under `dosName` writes: the one the name selects, else the drawing file.
+const DrawingFormat& FormatForSaving(std::string_view dosName);
+// The format of a file for a drawing with no name of its own (the rescue file): the drawing
+// file, or one that keeps the colours when the drawing has any.
+const DrawingFormat& FormatForKeeping(const DrawingGrid& cells);
+// The plain drawing file (21 lines of text); its show() is the text of any drawing without
+// colours.
+const DrawingFormat& DrawingFileFormat();
+
+// Some cell shows a colour other than 15 on 0. A blank on black shows no colour at all.
+bool HasColours(const DrawingGrid& cells);
+
+// What a retrieve loads: the drawing and the format its file was read in.
+struct LoadedDrawing {
+  Drawing drawing;
+  const DrawingFormat* format = nullptr;
+};
+
+// Reads the file open on `in` under `dosName` through the table: from the start once, in large
+// reads, after a look at its end.
+LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in);
+
+}  // namespace celbox

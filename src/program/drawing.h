@@ -1,0 +1,35 @@
+// The drawing: rows 1 to 21 of the drawing page, as files, the undo history and the rescue file
+// see it, and what a file may tell about it beside its cells.
+#pragma once
+
+#include <array>
+
+#include "ports/display.h"
+
+namespace celbox {
+
+struct Program;
+
+// The drawing is rows 1 to kDrawingRows of the drawing page; the bottom bar lies below.
+inline constexpr int kDrawingRows = 21;
+
+// The drawing's cells, characters and colours: [row - 1][column - 1].
+using DrawingGrid = std::array<std::array<Cell, kColumns>, kDrawingRows>;
+
+// What a drawing file holds beside the cells (a format's own record of the picture), kept from a
+// retrieve to the next save so that a save loses nothing the file had.
+struct DrawingProperties {
+  friend bool operator==(const DrawingProperties&, const DrawingProperties&) = default;
+};
+
+struct Drawing {
+  DrawingGrid cells{};
+  DrawingProperties properties;
+  friend bool operator==(const Drawing&, const Drawing&) = default;
+};
+
+// The drawing as the drawing page holds it now, read back as the screen reads a cell: a cell of
+// code 0 reads as a blank, in its own colours.
+DrawingGrid ReadDrawing(const Program& p);
+
+}  // namespace celbox
