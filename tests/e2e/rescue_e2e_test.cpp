@@ -87,6 +87,35 @@ TEST(RescueE2e, ADrawingInColourIsKeptAsAnsiArt) {
   EXPECT_FALSE(fs::exists(dir.path() + "/RESCUE.CBX"));
 }
 
+// A retrieve of a file that takes seconds to read gives way to an end from outside at once, and
+// the rescue file keeps the drawing as it was before the retrieve began.
+TEST(RescueE2e, AnEndDuringALongRetrieveKeepsTheDrawingFromBefore) {
+  ScratchDirectory dir;
+  // NULs without end, all dropped by the line rules: a disk hole the size of many seconds' reading.
+  std::ofstream(dir.path() + "/HUGE.TXT").close();
+  fs::resize_file(dir.path() + "/HUGE.TXT", uint64_t{64} << 30);
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Paint(t, 3, 2);
+  t.fkey(5);
+  ASSERT_TRUE(t.waitForText(24, 23, "Save, Retrieve or Print? ")) << t.screenText();
+  t.text("r");
+  ASSERT_TRUE(t.waitForText(23, 19, "filename: ")) << t.screenText();
+  t.text("HUGE.TXT");
+  t.enter();
+  // The name stays in view for half a second; then the reading begins.
+  t.settle(1000, 3);
+  t.signal(SIGTERM);
+  auto signalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  // Well before the two seconds after which the program would be ended without its way out.
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(1500));
+  EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to RESCUE.CBX\r\n");
+  EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n  \x80\r\n\r\n"));
+}
+
 TEST(RescueE2e, AnUnchangedDrawingLeavesNoFile) {
   ScratchDirectory dir;
   std::ofstream(dir.path() + "/PIC.CBX") << "\r\nloaded\r\n";
