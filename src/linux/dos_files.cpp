@@ -28,29 +28,29 @@ DosFileSystem::DosFileSystem(std::string rootDir, std::string currentDir,
 std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) return OpenPrinter(printerSetting_, timeouts_);
-  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_), true);
+  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_, aliases_), true);
 }
 
 std::string DosFileSystem::dosNameOf(const std::string& linuxPath) const {
-  return DosNameOfLinuxPath(linuxPath, currentDir_);
+  return DosNameOfLinuxPath(linuxPath, currentDir_, aliases_);
 }
 
 std::string DosFileSystem::hostPath(const std::string& dosName) const {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kAccessError);
-  return WalkDosPath(path, rootDir_, currentDir_).path();
+  return WalkDosPath(path, rootDir_, currentDir_, aliases_).path();
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openNewForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kFileExists);
-  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_), false);
+  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_, aliases_), false);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kAccessError);
-  WalkedPath file = WalkDosPath(path, rootDir_, currentDir_);
+  WalkedPath file = WalkDosPath(path, rootDir_, currentDir_, aliases_);
   const char* name = file.name().c_str();
   // Only regular files are read: a FIFO, a device or a directory could block or never end. The
   // kind is checked before opening, and again on the open file in case the name changed.

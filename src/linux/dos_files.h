@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "linux/dos_names.h"
 #include "linux/printer.h"
 #include "ports/files.h"
 
@@ -37,6 +38,7 @@ class DosFileSystem final : public Files {
   std::string currentDir_;
   std::string printerSetting_;
   DeviceTimeouts timeouts_;
+  mutable AliasMemory aliases_;  // the aliases given out, by every lookup of a name
 };
 
 }  // namespace celbox

@@ -15,7 +15,6 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "linux/file_failures.h"
-#include "linux/short_names.h"
 
 namespace celbox {
 
@@ -132,7 +131,27 @@ std::vector<std::string> EntriesOf(int dir) {
 
 }  // namespace
 
-std::string MatchTypedEntry(int dir, const std::string& typed) {
+AliasList AliasMemory::kept(int dir) const {
+  struct stat st;
+  if (fstat(dir, &st) != 0) return {};
+  auto found = byDirectory_.find({st.st_dev, st.st_ino});
+  return found == byDirectory_.end() ? AliasList{} : found->second;
+}
+
+void AliasMemory::remember(int dir, const std::string& name, const std::string& alias) {
+  struct stat st;
+  if (fstat(dir, &st) != 0) return;
+  AliasList& list = byDirectory_[{st.st_dev, st.st_ino}];
+  for (auto& entry : list) {
+    if (entry.first == name) {
+      entry.second = alias;
+      return;
+    }
+  }
+  list.emplace_back(name, alias);
+}
+
+std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& aliases) {
   struct stat st;
   if (fstatat(dir, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return typed;
   std::vector<std::string> names = EntriesOf(dir);
@@ -142,14 +161,17 @@ std::string MatchTypedEntry(int dir, const std::string& typed) {
     if ((best.empty() || name < best) && FoldedName(name) == key) best = name;
   }
   if (!best.empty()) return best;
-  for (const auto& [name, alias] : ShortAliases(std::move(names))) {
-    if (FoldedName(alias) == key) return name;
+  for (const auto& [name, alias] : ShortAliases(std::move(names), aliases.kept(dir))) {
+    if (FoldedName(alias) == key) {
+      aliases.remember(dir, name, alias);
+      return name;
+    }
   }
   return typed;
 }
 
 WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
-                       const std::string& currentDir) {
+                       const std::string& currentDir, AliasMemory& aliases) {
   const std::string& start = path.absolute ? rootDir : currentDir;
   // The host's limit on the length of a path holds for the whole name, though it is walked in
   // parts.
@@ -160,10 +182,13 @@ WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
     length += component.size() + 1;
   }
   if (length >= PATH_MAX) throw Failure(kBadFileName);
-  return WalkPath(start, std::move(steps), MatchTypedEntry);
+  return WalkPath(start, std::move(steps), [&](int dir, const std::string& typed) {
+    return MatchTypedEntry(dir, typed, aliases);
+  });
 }
 
-std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir) {
+std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir,
+                               AliasMemory& aliases) {
   bool absolute = linuxPath.starts_with('/');
   std::string dir = absolute ? "/" : currentDir;
   std::string dosName = absolute ? "\\" : "";
@@ -173,8 +198,11 @@ std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& 
     if (component != "." && component != ".." && !IsShortName(component)) {
       int listing = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       if (listing >= 0) {
-        for (const auto& [name, alias] : ShortAliases(EntriesOf(listing))) {
-          if (name == component) component = alias;
+        for (const auto& [name, alias] : ShortAliases(EntriesOf(listing), aliases.kept(listing))) {
+          if (name == component) {
+            component = alias;
+            aliases.remember(listing, name, alias);
+          }
         }
         close(listing);
       }

@@ -2,11 +2,14 @@
 // the file it names, each typed component matched as the PC would find it.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "linux/path_walk.h"
+#include "linux/short_names.h"
 
 namespace celbox {
 
@@ -19,17 +22,30 @@ struct DosPath {
 // The character rules of a DOS name, the drive, and the components. Throws 64 or 68.
 DosPath ParseDosName(const std::string& dosName);
 
+// The aliases given out so far, by directory. An alias once used keeps leading to the same file
+// while that file is there, even when names that come before it in byte order appear since: a
+// save to the alias a drawing was loaded under never lands in another file.
+class AliasMemory {
+ public:
+  AliasList kept(int dir) const;
+  void remember(int dir, const std::string& name, const std::string& alias);
+
+ private:
+  std::map<std::pair<uint64_t, uint64_t>, AliasList> byDirectory_;  // by device and inode
+};
+
 // The entry of the directory `dir` that a typed component names: the exact name when it exists,
 // else the first case variant in byte order, else the Linux name whose short alias it is, else the
 // component itself (a name still to be created).
-std::string MatchTypedEntry(int dir, const std::string& typed);
+std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& aliases);
 
 // Walks a parsed name from `rootDir` when it is absolute, else from `currentDir`.
 WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
-                       const std::string& currentDir);
+                       const std::string& currentDir, AliasMemory& aliases);
 
 // A Linux path (from the root, or from `currentDir`) as a DOS name that leads back to it: every
 // component that is no short name as its alias, where it exists; the others as they are.
-std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir);
+std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir,
+                               AliasMemory& aliases);
 
 }  // namespace celbox

@@ -84,15 +84,23 @@ std::u32string FoldedName(std::string_view name) {
   return codes;
 }
 
-std::vector<std::pair<std::string, std::string>> ShortAliases(std::vector<std::string> names) {
+AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
   std::sort(names.begin(), names.end());
   std::set<std::u32string> taken;
   for (const std::string& name : names) {
     if (IsShortName(name)) taken.insert(FoldedName(name));
   }
-  std::vector<std::pair<std::string, std::string>> aliases;
+  AliasList aliases;
+  std::set<std::string> done;
+  for (const auto& [name, alias] : kept) {
+    if (IsShortName(name) || !std::binary_search(names.begin(), names.end(), name)) continue;
+    if (done.count(name) == 0 && taken.insert(FoldedName(alias)).second) {
+      aliases.emplace_back(name, alias);
+      done.insert(name);
+    }
+  }
   for (const std::string& name : names) {
-    if (name == "." || name == ".." || IsShortName(name)) continue;
+    if (name == "." || name == ".." || IsShortName(name) || done.count(name) != 0) continue;
     std::u32string codes = Characters(name);
     std::size_t dot = codes.rfind(U'.');
     // A leading dot (".profile") starts the name, not an extension.
@@ -120,6 +128,7 @@ std::vector<std::pair<std::string, std::string>> ShortAliases(std::vector<std::s
       }
     }
   }
+  std::sort(aliases.begin(), aliases.end());
   return aliases;
 }
 

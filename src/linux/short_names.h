@@ -24,7 +24,9 @@ std::u32string FoldedName(std::string_view name);
 // dot, "~" and a number, and the first three after that dot; the number counts from 1 in the
 // byte order of the names that share the rest, skipping the names the directory already has, and
 // takes the place of the sixth character, then the fifth, as it grows. The same entries give the
-// same aliases, whatever order the directory lists them in.
-std::vector<std::pair<std::string, std::string>> ShortAliases(std::vector<std::string> names);
+// same aliases, whatever order the directory lists them in. `kept`: aliases given out before for
+// names still there, which keep them unless a short name of the directory has come to be the same.
+using AliasList = std::vector<std::pair<std::string, std::string>>;
+AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept = {});
 
 }  // namespace celbox

@@ -146,6 +146,28 @@ TEST_F(DosFilesTest, LongNamesAreReachedThroughTheirAliases) {
   EXPECT_EQ(FailureOf([&] { files().openForInput("MYDRAW~1\\SUNSET~2.ANS"); }), 53);
 }
 
+// Once given out, an alias keeps leading to its file for the program's run, though a name that
+// comes first in byte order appears meanwhile: Enter at the save prompt saves where the drawing
+// came from. A run that starts afresh counts again.
+TEST_F(DosFilesTest, AnAliasGivenOutKeepsItsFile) {
+  write("sunset-2026.cbx", "first");
+  write("sunset-2027.cbx", "second");
+  DosFileSystem run = files();
+  std::string name = run.dosNameOf("sunset-2027.cbx");
+  EXPECT_EQ(name, "SUNSET~2.CBX");
+  write("sunset-2000.cbx", "new first");
+  EXPECT_EQ(ReadAll(*run.openForInput(name)), "second");
+  auto stream = run.openForOutput(name);
+  stream->write("saved back");
+  stream->close();
+  EXPECT_EQ(read("sunset-2027.cbx"), "saved back");
+  EXPECT_EQ(read("sunset-2026.cbx"), "first");
+  // The names beside it take the numbers left free.
+  EXPECT_EQ(ReadAll(*run.openForInput("SUNSET~1.CBX")), "new first");
+  EXPECT_EQ(ReadAll(*run.openForInput("SUNSET~3.CBX")), "first");
+  EXPECT_EQ(readDos("SUNSET~2.CBX"), "first");  // a new run
+}
+
 // A long name on the command line as the DOS name that leads back to it.
 TEST_F(DosFilesTest, ALinuxPathIsNamedWithTheAliasesOfItsLongParts) {
   fs::create_directory(dir_ + "/My Drawings");

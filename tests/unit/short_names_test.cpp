@@ -92,5 +92,14 @@ TEST(ShortNamesTest, AnAliasSkipsTheShortNamesTakenAndShortensItsStartAsItsNumbe
   EXPECT_EQ(got[9].second, "SUNSE~12.ANS");
 }
 
+TEST(ShortNamesTest, AliasesGivenOutAreKeptForTheNamesStillThere) {
+  const Aliases kept = {{"sunset-2027.ans", "SUNSET~1.ANS"}, {"gone-long-name", "GONELO~1"}};
+  EXPECT_EQ(ShortAliases({"sunset-2026.ans", "sunset-2027.ans"}, kept),
+            (Aliases{{"sunset-2026.ans", "SUNSET~2.ANS"}, {"sunset-2027.ans", "SUNSET~1.ANS"}}));
+  // A short name of the directory that has come to be the alias takes it over.
+  EXPECT_EQ(ShortAliases({"SUNSET~1.ANS", "sunset-2027.ans"}, kept),
+            (Aliases{{"sunset-2027.ans", "SUNSET~2.ANS"}}));
+}
+
 }  // namespace
 }  // namespace celbox
