@@ -21,6 +21,7 @@
 #include "linux/shell.h"
 #include "linux/signal_policy.h"
 #include "linux/standard_output.h"
+#include "linux/trace.h"
 #include "program/program.h"
 #include "terminal/terminal_host.h"
 #ifdef CELBOX_WINDOW
@@ -145,6 +146,10 @@ int main(int argc, char** argv) {
   if (args.mode == celbox::RunMode::kCat) return Cat(args);
 
   std::string error;
+  if (!celbox::trace::Start(error)) {
+    std::fprintf(stderr, "celbox: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<celbox::Display> display;
   if (args.mode == celbox::RunMode::kWindow) {
 #ifdef CELBOX_WINDOW

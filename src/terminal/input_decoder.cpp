@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/cp437.h"
+#include "linux/trace.h"
 #include "linux/us_layout.h"
 
 namespace celbox {
@@ -115,6 +116,7 @@ KeyEvent CharacterKey(uint8_t code, uint8_t modifiers) {
 }  // namespace
 
 void InputDecoder::feed(std::string_view bytes, int64_t nowMs, std::vector<InputEvent>& out) {
+  const std::size_t first = out.size();
   now_ = nowMs;
   if (!bytes.empty()) lastByteTime_ = nowMs;
   for (char c : bytes) {
@@ -157,6 +159,7 @@ void InputDecoder::feed(std::string_view bytes, int64_t nowMs, std::vector<Input
         break;
     }
   }
+  trace::Events("decoded", out, first);
 }
 
 int InputDecoder::msUntilExpiry(int64_t nowMs) const {
@@ -174,6 +177,7 @@ int InputDecoder::msUntilExpiry(int64_t nowMs) const {
 
 void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
   if (msUntilExpiry(nowMs) != 0) return;
+  const std::size_t first = out.size();
   bool introducerOnly = sequenceBytes_ == 0 && marker_ == 0;
   if (kitty_) {  // no key of the protocol is a bare ESC or a bare introducer
     abandonSequence();
@@ -204,6 +208,7 @@ void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
       break;
   }
   abandonSequence();
+  trace::Events("decoded on time", out, first);
 }
 
 void InputDecoder::groundByte(uint8_t byte, std::vector<InputEvent>& out) {

@@ -16,6 +16,7 @@
 #include "linux/clock.h"
 #include "linux/end_request.h"
 #include "linux/signal_policy.h"
+#include "linux/trace.h"
 #include "linux/write_all.h"
 
 namespace celbox {
@@ -253,6 +254,7 @@ void Terminal::enterRawMode() {
 void Terminal::sendTakeOver() {
   publishSequences();
   g_signals.state = kTaken;
+  trace::Bytes("modes set", std::string_view(g_signals.takeOver, g_signals.takeOverSize));
   write(std::string_view(g_signals.takeOver, g_signals.takeOverSize));
 }
 
@@ -282,6 +284,7 @@ void Terminal::queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& ear
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     std::size_t n = read(buffer, sizeof buffer);
     if (n == 0 && (p.revents & (POLLHUP | POLLERR))) break;
+    trace::Bytes("reply", std::string_view(buffer, n));
     decoder.feed(std::string_view(buffer, n), MonotonicNowMs(), early);
   }
   if (decoder.altSendsEscapeReply() == 1) altModeBack_ = kAltModeBackSet;
@@ -290,7 +293,10 @@ void Terminal::queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& ear
   decoder.setKittyKeyboard(kitty_);
   publishSequences();
   g_signals.state = kTaken;
-  if (kitty_) write(kPushKittyFlags);
+  if (kitty_) {
+    trace::Bytes("modes set", kPushKittyFlags);
+    write(kPushKittyFlags);
+  }
 }
 
 void Terminal::handOver() {
@@ -298,6 +304,7 @@ void Terminal::handOver() {
   g_signals.state = kNotOurs;
   std::string bytes(g_signals.restore, g_signals.restoreSize);
   bytes.replace(bytes.find(kDefaultCursor), kDefaultCursor.size(), kShellCursor);
+  trace::Bytes("modes restored for the shell", bytes);
   write(bytes);
   tcsetattr(input_, TCSANOW, &saved_);
   handedOver_ = true;
@@ -320,6 +327,7 @@ void Terminal::restore(std::string_view epilogue) {
     // process while this write waits.
     g_signals.state = kNotOurs;
     tcsetattr(input_, TCSANOW, &saved_);
+    trace::Bytes("modes restored", std::string_view(g_signals.restore, g_signals.restoreSize));
     WriteAll(output_, g_signals.restore, g_signals.restoreSize);
   }
   WriteAll(output_, epilogue.data(), epilogue.size());

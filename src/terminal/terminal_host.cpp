@@ -12,6 +12,7 @@
 #include "linux/child_process.h"
 #include "linux/clock.h"
 #include "linux/frame_text.h"
+#include "linux/trace.h"
 #include "terminal/input_decoder.h"
 #include "terminal/renderer.h"
 #include "terminal/terminal.h"
@@ -156,6 +157,7 @@ class TerminalHost final : public Display {
       while (total < kMaxReadPerPoll) {
         std::size_t n = terminal_->read(buffer, sizeof buffer);
         if (n == 0) break;
+        trace::Bytes("input", std::string_view(buffer, n));
         decoder_.feed(std::string_view(buffer, n), MonotonicNowMs(), out);
         total += n;
       }

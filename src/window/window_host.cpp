@@ -14,6 +14,7 @@
 #include "linux/clock.h"
 #include "linux/end_request.h"
 #include "linux/frame_text.h"
+#include "linux/trace.h"
 #include "window/pty_shell.h"
 
 namespace celbox {
@@ -184,7 +185,9 @@ int WindowHost::waitTimeout(int64_t now, int64_t deadline) const {
 void WindowHost::drain(std::vector<InputEvent>& out) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event, out);
+  const std::size_t first = out.size();
   input_.flush(out);
+  trace::Events("window", out, first);
 }
 
 void WindowHost::handle(const SDL_Event& event, std::vector<InputEvent>& out) {
@@ -199,7 +202,9 @@ void WindowHost::handle(const SDL_Event& event, std::vector<InputEvent>& out) {
       pointerHidden_ = onScreen;
     }
   }
+  const std::size_t first = out.size();
   input_.take(event, layout_, out);
+  trace::Events("window", out, first);
 }
 
 bool WindowHost::windowEvent(const SDL_Event& event) {

@@ -1,0 +1,75 @@
+// CELBOX_TRACE in a real pseudo-terminal: the trace file gets the bytes the terminal sent, the
+// events they were read as, the replies to the start-up queries and the modes set and restored;
+// a trace that cannot be written is refused before the terminal is touched.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/pty_terminal.h"
+
+namespace celbox::testing {
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(TraceE2e, TheTraceHasTheBytesTheEventsTheRepliesAndTheModes) {
+  ScratchDirectory dir;
+  const std::string path = dir.path() + "/trace.txt";
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  options.environment = {"CELBOX_TRACE=" + path};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  t.move(10, 5);
+  t.pump(50);
+  t.send("\x1b[<0;10;5M\x1b[<0;10;5m");  // a click in one read
+  t.fkey(9);
+  ASSERT_TRUE(t.waitFor([&] { return Read(path).find("decoded key scan=43") != std::string::npos; }));
+  t.signal(SIGTERM);
+  ASSERT_TRUE(t.waitExit(5).has_value());
+
+  const std::string trace = Read(path);
+  for (const char* line : {
+           "start TERM=xterm-256color",
+           "modes set \"\\e[?1049h",
+           "reply \"\\e[?",  // the queries' answers,
+           "\\e[?1;2c\"",      // the device attributes last
+           "input \"\\e[<0;10;5M\\e[<0;10;5m",  // the bytes as they came
+           "decoded mouse press button=0 column=10 row=5",
+           "decoded mouse release button=0 column=10 row=5",
+           "\\e[20~\"",  // F9
+           "decoded key scan=43 mods=00 char=0",
+           "modes restored \"",
+       }) {
+    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  }
+  // Each line starts with its time: seconds and milliseconds since the trace began.
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t dot = line.find('.');
+    ASSERT_NE(dot, std::string::npos) << line;
+    EXPECT_EQ(line.find_first_not_of("0123456789", dot + 1), dot + 4) << line;
+  }
+}
+
+TEST(TraceE2e, ATraceThatCannotBeWrittenIsRefusedAtOnce) {
+  PtyOptions options;
+  options.environment = {"CELBOX_TRACE=/nonexistent/dir/trace.txt"};
+  PtyTerminal t(options);
+  EXPECT_EQ(t.waitExit(5), 1);
+  EXPECT_NE(t.output().find("cannot write the trace (CELBOX_TRACE) to /nonexistent/dir/trace.txt"),
+            std::string::npos)
+      << t.output();
+  EXPECT_EQ(t.output().find("\x1b[?1049h"), std::string::npos) << "the terminal was taken";
+}
+
+}  // namespace
+}  // namespace celbox::testing
