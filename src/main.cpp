@@ -15,6 +15,7 @@
 #include "base/visible_text.h"
 #include "command_line.h"
 #include "control/error_recovery.h"
+#include "control/exit.h"
 #include "control/startup.h"
 #include "files/cat.h"
 #include "linux/dos_files.h"
@@ -124,6 +125,14 @@ void StartWindowProgram(char** argv) {
 }
 #endif
 
+// The line that names the rescue file, or says there is none; it names a path under HOME, which
+// is outside text.
+void SayWhatBecameOfTheDrawing(const celbox::Program& program) {
+  if (!program.rescueNotice.empty()) {
+    std::fprintf(stderr, "%s\n", celbox::VisibleText(program.rescueNotice).c_str());
+  }
+}
+
 std::vector<std::string> Environment() {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
@@ -171,12 +180,21 @@ int main(int argc, char** argv) {
   celbox::Program program({*display, files, shell, Environment()});
   // A long Linux name goes in as its alias, which the save prompt then offers.
   std::string name = args.files.empty() ? "" : files.dosNameOf(args.files.front());
+#ifdef CELBOX_WINDOW
+  if (args.mode == celbox::RunMode::kWindow) {
+    // A display that went away cannot be returned to: the drawing is kept from where that was
+    // found, and the process ends there.
+    celbox::WindowHost::OnDisplayLost([&program] {
+      int status = celbox::KeepDrawingAtEndFromOutside(program, 0);
+      SayWhatBecameOfTheDrawing(program);
+      std::fflush(stderr);
+      _exit(status);
+    });
+  }
+#endif
   int status = celbox::RunProgram(program, name);
   // The terminal is given back by now: the line stays readable on the normal screen.
-  // It names a path under HOME: outside text.
-  if (!program.rescueNotice.empty()) {
-    std::fprintf(stderr, "%s\n", celbox::VisibleText(program.rescueNotice).c_str());
-  }
+  SayWhatBecameOfTheDrawing(program);
   if (program.endSignal != 0 && !celbox::IsCrashSignal(program.endSignal)) {
     // Ended by a signal: the one who sent it sees it so. A crash signal sent from outside ends
     // with its status instead, since the signal itself would leave a core of a sound program.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "files/rescue.h"
 #include "screen/bottom_bar.h"
 
 namespace celbox {
@@ -60,6 +61,14 @@ void EscHandler(Program& p) {
 
 // Its bindings take the lock keys pressed alone, so that such a press changes nothing.
 void LockKeyHandler(Program&) {}
+
+int KeepDrawingAtEndFromOutside(Program& p, int signal) {
+  p.channel.reset();
+  p.keyHookRemoved = true;
+  WriteRescueFile(p);
+  p.endSignal = signal;
+  return signal != 0 ? 128 + signal : 1;
+}
 
 void ExitProgram(Program& p, int status) {
   if (p.channel) {

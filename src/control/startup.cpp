@@ -77,14 +77,11 @@ int RunProgram(Program& p, const std::string& commandLine) {
   } catch (const ProgramExit& end) {
     return end.status;
   } catch (const EndFromOutside& end) {
-    // Ended by a signal or by the terminal going away: what was running is abandoned (a save's
-    // temporary file removed, a print cancelled), the drawing kept, the terminal given back.
-    p.channel.reset();
-    p.keyHookRemoved = true;
-    WriteRescueFile(p);
+    // Ended by a signal or by the terminal going away: the drawing kept first, then the
+    // terminal given back.
+    int status = KeepDrawingAtEndFromOutside(p, end.signal);
     p.display.restore(!p.console.pagesSelected());
-    p.endSignal = end.signal;
-    return end.signal != 0 ? 128 + end.signal : 1;
+    return status;
   }
   return 0;  // not reached: start-up ends in the drawing loop
 }

@@ -1,5 +1,6 @@
 #include "window/window_host.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -22,6 +24,33 @@ namespace celbox {
 namespace {
 
 constexpr int kDefaultScale = 2;
+
+std::function<void()> g_displayLost;
+
+// Xlib's handler of a broken connection may not return: Xlib would end the process there.
+extern "C" int OnXConnectionLost(void*) {
+  static constexpr char kNotice[] = "celbox: the connection to the display was lost\n";
+  [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kNotice, sizeof kNotice - 1);
+  if (g_displayLost) {
+    try {
+      g_displayLost();
+    } catch (...) {
+      // Nothing more to be done: the process ends below.
+    }
+  }
+  _exit(1);
+}
+
+// SDL loads Xlib itself; the handler is set in that very library, which is only looked up.
+void CatchLostX() {
+  if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using Handler = int (*)(void*);
+  auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set != nullptr) set(OnXConnectionLost);
+  dlclose(xlib);  // SDL's own reference keeps it loaded
+}
 
 // 2, unless the desktop has no room for the screen at twice its size.
 int ChooseScale() {
@@ -79,6 +108,7 @@ std::optional<WindowHost::Parts> WindowHost::OpenParts(std::string& error, const
     error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
     return std::nullopt;
   }
+  CatchLostX();
   int scale = options.scale > 0 ? options.scale : ChooseScale();
   SDL_Window* window =
       SDL_CreateWindow("CelBox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -91,6 +121,10 @@ std::optional<WindowHost::Parts> WindowHost::OpenParts(std::string& error, const
   }
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
   return Parts{*std::move(font), window};
+}
+
+void WindowHost::OnDisplayLost(std::function<void()> lost) {
+  g_displayLost = std::move(lost);
 }
 
 WindowHost::WindowHost(Parts parts)

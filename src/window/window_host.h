@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class WindowHost : public Display {
   // or the font cannot be read.
   static std::optional<Parts> OpenParts(std::string& error, const Options& options);
   static std::unique_ptr<WindowHost> Open(std::string& error, const Options& options);
+  // The display went away under the window (its X server ended, the connection broke): `lost`
+  // runs where that was found, uses nothing of SDL, and ends the process; should it return, the
+  // process ends with status 1.
+  static void OnDisplayLost(std::function<void()> lost);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;

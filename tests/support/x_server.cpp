@@ -75,12 +75,17 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
+  stop();
+}
+
+void XServer::stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     if (WaitForExit(pid_, 5) < 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
 }
 

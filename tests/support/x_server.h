@@ -27,6 +27,8 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display() const { return display_; }
+  // Ends the server now, as when it is shut down under its clients.
+  void stop();
 
   // The environment of a client of this server: no video driver forced on SDL.
   std::vector<std::string> clientEnvironment() const;

@@ -225,5 +225,25 @@ TEST(WindowOnX, AHangUpIgnoredAtStartStaysIgnored) {
   EXPECT_EQ(program.waitExit(5), 128 + SIGTERM);
 }
 
+// The X server goes away under the window: the drawing is kept before the process goes, and
+// standard error says what happened and where the drawing is.
+TEST(WindowOnX, ADisplayThatGoesAwayKeepsTheDrawing) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  WindowProgram program(x);
+  ASSERT_GT(program.pid(), 0);
+  std::string window = WindowOf(x);
+  ASSERT_FALSE(window.empty()) << "no window";
+  Pause();
+  PaintACell(x, window);
+  x.stop();
+  EXPECT_EQ(program.waitExit(5), 1);
+  EXPECT_TRUE(program.file("RESCUE.CBX").starts_with("\r\n  \x80\r\n"));
+  EXPECT_EQ(program.file("stderr"),
+            "celbox: the connection to the display was lost\n"
+            "celbox: the unsaved drawing was written to RESCUE.CBX\n");
+}
+
 }  // namespace
 }  // namespace celbox::testing
