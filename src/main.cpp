@@ -2,6 +2,7 @@
 // shell, the environment) composed; the run; the exit status.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -110,17 +111,27 @@ std::string CurrentDirectory() {
 
 #ifndef CELBOX_WINDOW
 // The window program in this one's place, with the same arguments: beside this program (in the
-// build tree), else where it is installed. Returns only when there is none to start.
-void StartWindowProgram(char** argv) {
+// build tree), else where it is installed, relative to this program. Returns only when there is
+// none to start, with the reason; `option` is the one that asked for it.
+std::string StartWindowProgram(char** argv, std::string_view option) {
 #ifdef CELBOX_WINDOW_PROGRAM
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return;
-  for (const char* program : {"celbox-window", CELBOX_WINDOW_PROGRAM}) {
-    execv((self.parent_path() / program).c_str(), argv);
+  if (error) return "cannot find the window program: /proc/self/exe: " + error.message();
+  execv((self.parent_path() / "celbox-window").c_str(), argv);
+  std::filesystem::path installed = (self.parent_path() / CELBOX_WINDOW_PROGRAM).lexically_normal();
+  execv(installed.c_str(), argv);
+  // The window is a package of its own; one that is there but does not start is another fault.
+  if (errno != ENOENT && errno != ENOTDIR) {
+    return "cannot start the window program " + installed.string() + ": " +
+           std::generic_category().message(errno);
   }
+  return std::string(option) +
+         " needs the celbox-window package, which is not installed: apt install celbox-window";
 #else
   static_cast<void>(argv);
+  static_cast<void>(option);
+  return "this build has no window (it was built without SDL2)";
 #endif
 }
 #endif
@@ -164,8 +175,7 @@ int main(int argc, char** argv) {
 #ifdef CELBOX_WINDOW
     display = celbox::WindowHost::Open(error, {});
 #else
-    StartWindowProgram(argv);
-    error = "this build has no window (it was built without SDL2)";
+    error = StartWindowProgram(argv, "--window");
 #endif
   } else {
     display = celbox::MakeTerminalHost(error);

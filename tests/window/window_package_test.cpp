@@ -1,0 +1,104 @@
+// celbox --window as installed: the window program is looked for relative to celbox itself, and
+// where its package is not installed the user is told which one to install.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // standard output and standard error, as they came
+};
+
+Outcome RunProgram(const fs::path& program, std::vector<std::string> args) {
+  args.insert(args.begin(), program.string());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    close(out[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Outcome outcome;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+// An installed tree of its own: PREFIX/bin/celbox, a copy of the built program, and in some cases
+// a stand-in for PREFIX/libexec/celbox/celbox-window.
+class WindowPackage : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "celbox-prefix-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    prefix_ = templ;
+    fs::create_directories(prefix_ / "bin");
+    fs::copy_file(CELBOX_BINARY, celbox());
+  }
+  void TearDown() override { fs::remove_all(prefix_); }
+
+  fs::path celbox() const { return prefix_ / "bin" / "celbox"; }
+
+  void InstallWindowProgram(const std::string& text, fs::perms perms) {
+    fs::path program = prefix_ / "libexec" / "celbox" / "celbox-window";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << text;
+    fs::permissions(program, perms);
+  }
+
+  fs::path prefix_;
+};
+
+TEST_F(WindowPackage, WithoutTheWindowProgramTheMessageNamesThePackage) {
+  Outcome o = RunProgram(celbox(), {"--window", "PIC"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.output,
+            "celbox: --window needs the celbox-window package, which is not installed: apt "
+            "install celbox-window\n");
+}
+
+TEST_F(WindowPackage, TheInstalledWindowProgramIsStartedWithTheSameArguments) {
+  InstallWindowProgram("#!/bin/sh\necho \"window: $0 $*\"\nexit 7\n",
+                       fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  Outcome o = RunProgram(celbox(), {"--window", "PIC"});
+  EXPECT_EQ(o.status, 7);
+  EXPECT_EQ(o.output, "window: " + (prefix_ / "libexec/celbox/celbox-window").string() +
+                          " --window PIC\n");
+}
+
+// A window program that is there but cannot be run is not a missing package.
+TEST_F(WindowPackage, AWindowProgramThatCannotRunIsNamedWithTheReason) {
+  InstallWindowProgram("#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write);
+  if (access((prefix_ / "libexec/celbox/celbox-window").c_str(), X_OK) == 0) {
+    GTEST_SKIP() << "running as a user whom no file permission stops";
+  }
+  Outcome o = RunProgram(celbox(), {"--window"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.output, "celbox: cannot start the window program " +
+                          (prefix_ / "libexec/celbox/celbox-window").string() +
+                          ": Permission denied\n");
+}
+
+}  // namespace
