@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libfreetype-dev libvterm-dev fonts-pc)
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
-    dpkg-dev file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool xterm)
+    dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool xterm)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -2,22 +2,16 @@
 # Builds CelBox and runs every test: with g++ (optimised, with Debian's hardening flags), with
 # clang, and under AddressSanitizer and UndefinedBehaviorSanitizer; warnings are errors here.
 # Then runs each fuzz target briefly (clang's libFuzzer).
-# Then checks the manual page and, where dpkg is there, the Debian package.
+# Then checks the manual page and the two Debian packages: lintian, their contents, and an
+# install of each on a fresh Debian root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 jobs=$(nproc)
 ctest_run() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"; }
 
-flags=""
-if command -v dpkg-buildflags >/dev/null; then
-  flags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-fi
-echo "== g++, optimised, hardening flags" >&2
-CXX=g++ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCELBOX_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(command -v dpkg-buildflags >/dev/null && dpkg-buildflags --get LDFLAGS)" \
-  >/dev/null
+echo "== g++, optimised, with Debian's hardening flags: the build the packages are made from" >&2
+scripts/package.sh build -DCELBOX_WERROR=ON
 cmake --build build -j "$jobs"
 ctest_run build
 
@@ -61,30 +55,94 @@ echo "== manual page" >&2
 warnings=$(groff -ww -man -Tutf8 doc/celbox.1 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
 
-if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
-  echo "== Debian package" >&2
-  rm -rf build/package
-  (cd build && cpack -G DEB -B package >/dev/null)
-  deb=$(ls build/package/celbox_*.deb)
-  dpkg-deb -f "$deb" Depends | grep -q libtinfo || { echo "no libtinfo in Depends" >&2; exit 1; }
-  dpkg -x "$deb" build/package/root
-  build/package/root/usr/bin/celbox --version | grep -q "^celbox "
-  for f in usr/share/man/man1/celbox.1 usr/share/doc/celbox/README.md \
-    usr/share/doc/celbox/LICENSE usr/share/doc/celbox/examples/boxes.cbx; do
-    [ -f "build/package/root/$f" ] || { echo "the package lacks /$f" >&2; exit 1; }
+echo "== Debian packages" >&2
+pkg=build/package
+deb=$(ls $pkg/celbox_*.deb)
+window_deb=$(ls $pkg/celbox-window_*.deb 2>/dev/null || true)
+fail() { echo "$*" >&2; exit 1; }
+# Errors and warnings fail, and so do the hardening hints (bind-now and fortify belong in the
+# package build). The address tags are left to whoever sets CELBOX_MAINTAINER: the default's
+# address does not exist on purpose.
+# lintian's status is 1 for errors, which the grep below shows; any other is lintian's own fault.
+hints=$(lintian --info --suppress-tags \
+  bogus-mail-host,bogus-mail-host-in-debian-changelog,mail-address-loops-or-bounces \
+  "$deb" $window_deb 2>&1) || [ $? -eq 1 ] || fail "lintian did not run: $hints"
+grep -E '^[EW]: |^I: [^ ]+ hardening-' <<<"$hints" && fail "lintian: errors or warnings above"
+
+# Every file the build installs is in exactly one package: a file of no package would make a
+# third one.
+rm -rf $pkg/stage $pkg/root && mkdir -p $pkg/root
+DESTDIR="$PWD/$pkg/stage" cmake --install build --prefix /usr >/dev/null
+installed=$(cd $pkg/stage && find . ! -type d | sort)
+for d in "$deb" $window_deb; do dpkg -x "$d" $pkg/root; done
+# Their contents as paths; the grep checks read these, not a pipe they would end early.
+files=$(dpkg-deb -c "$deb" | awk '!/^d/ {print $6}')
+window_files=$([ -z "$window_deb" ] || dpkg-deb -c "$window_deb" | awk '!/^d/ {print $6}')
+packaged=$(printf '%s\n' "$files" "$window_files" | grep . |
+  grep -vE '/doc/[^/]+/(changelog\.Debian\.gz|copyright)$|/lintian/overrides/' | sort)
+[ "$(uniq -d <<<"$packaged")" = "" ] || fail "in both packages: $(uniq -d <<<"$packaged")"
+[ "$installed" = "$packaged" ] ||
+  fail "installed but not packaged, or the other way round: $(diff <(echo "$installed") <(echo "$packaged"))"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libtinfo <<<"$depends" || fail "celbox: no libtinfo in Depends: $depends"
+grep -qE 'sdl|freetype|vterm|fonts-pc' <<<"$depends" && fail "celbox depends on the window's packages: $depends"
+grep -qE '^\./usr/(libexec|share/applications)/' <<<"$files" && fail "celbox holds the window's files"
+grep -q "^celbox " <<<"$($pkg/root/usr/bin/celbox --version)" || fail "the packaged celbox does not run"
+for f in usr/bin/celbox usr/share/man/man1/celbox.1.gz usr/share/doc/celbox/README.md \
+  usr/share/doc/celbox/examples/boxes.cbx usr/share/doc/celbox/copyright; do
+  [ -f "$pkg/root/$f" ] || fail "the packages lack /$f"
+done
+if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
+  [ -n "$window_deb" ] || fail "no celbox-window package"
+  window_depends=$(dpkg-deb -f "$window_deb" Depends)
+  version=$(dpkg-deb -f "$deb" Version)
+  for dep in "celbox (= $version)" fonts-pc libsdl2 libvterm libfreetype; do
+    [[ "$window_depends" == *"$dep"* ]] || fail "celbox-window: no $dep in Depends: $window_depends"
   done
-  if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
-    [ -f build/package/root/usr/share/applications/celbox.desktop ] ||
-      { echo "the package lacks the desktop entry" >&2; exit 1; }
-    [ -x build/package/root/usr/libexec/celbox/celbox-window ] ||
-      { echo "the package lacks the window program" >&2; exit 1; }
-    # The window's libraries are loaded by the window program only.
-    if readelf -d build/package/root/usr/bin/celbox | grep -q SDL2; then
-      echo "celbox itself needs SDL2" >&2; exit 1
-    fi
-    for dep in fonts-pc libsdl2; do
-      dpkg-deb -f "$deb" Depends | grep -q "$dep" || { echo "no $dep in Depends" >&2; exit 1; }
-    done
-  fi
-  echo "$deb: $(dpkg-deb -f "$deb" Depends)" >&2
+  grep -qx '\./usr/libexec/celbox/celbox-window' <<<"$window_files" || fail "celbox-window lacks the window program"
+  grep -qx '\./usr/share/applications/celbox\.desktop' <<<"$window_files" || fail "celbox-window lacks the desktop entry"
+  # The window's libraries are loaded by the window program only.
+  grep -q SDL2 <<<"$(readelf -d $pkg/root/usr/bin/celbox)" && fail "celbox itself needs SDL2"
+  echo "$window_deb: $window_depends" >&2
 fi
+echo "$deb: $depends" >&2
+
+echo "== the packages on a fresh Debian root" >&2
+# A minimal Debian of this machine's release, from Debian's mirror: celbox installed alone pulls
+# in no X, audio or desktop library, says which package the window needs, and celbox-window then
+# installs beside it. Each hook runs with the new root as $1; what the checks read comes out to
+# $out.
+out="$PWD/$pkg/fresh"
+rm -rf "$out" && mkdir -p "$out"
+cp "$deb" $window_deb "$out/"
+run='chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin'
+hooks=(
+  --customize-hook="mkdir \"\$1/debs\" && cp \"$out\"/*.deb \"\$1/debs/\""
+  --customize-hook="$run sh -c 'apt-get install -y -q /debs/celbox_*.deb' >\"$out/apt.log\" 2>&1"
+  --customize-hook="$run dpkg-query -W -f='\${Package}\n' >\"$out/with-celbox\""
+  --customize-hook="$run celbox --version >\"$out/version\""
+  --customize-hook="$run celbox --window >\"$out/no-window\" 2>&1; echo \"status \$?\" >>\"$out/no-window\""
+)
+if [ -n "$window_deb" ]; then
+  hooks+=(
+    --customize-hook="$run sh -c 'apt-get install -y -q /debs/celbox-window_*.deb' >>\"$out/apt.log\" 2>&1"
+    --customize-hook="$run /usr/libexec/celbox/celbox-window --version >\"$out/window-version\""
+    --customize-hook="$run celbox --window >\"$out/window\" 2>&1; echo \"status \$?\" >>\"$out/window\""
+  )
+fi
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mmdebstrap --quiet --variant=apt --format=null "${hooks[@]}" "$suite" /dev/null ||
+  { tail -n 30 "$out/apt.log" >&2 2>/dev/null; fail "the packages did not install on a fresh root"; }
+desktop=$(grep -E '^(lib)?(x11|xcb|xext|xrandr|xi|xss|sdl|asound|pulse|dbus|wayland|gl|egl|drm|fontconfig|freetype)' \
+  "$out/with-celbox" || true)
+[ -z "$desktop" ] || fail "celbox alone installs $(echo $desktop)"
+grep -q "^celbox " "$out/version" || fail "celbox --version on the fresh root: $(cat "$out/version")"
+grep -q "celbox-window package" "$out/no-window" && grep -q "^status 1$" "$out/no-window" ||
+  fail "celbox --window without celbox-window: $(cat "$out/no-window")"
+if [ -n "$window_deb" ]; then
+  grep -q "^celbox " "$out/window-version" || fail "celbox-window does not run on the fresh root"
+  grep -q "celbox-window package" "$out/window" && fail "celbox --window with celbox-window: $(cat "$out/window")"
+fi
+echo "celbox alone: none of X, audio or desktop among the $(wc -l <"$out/with-celbox") packages of the root" >&2
+grep -E 'newly installed|additional disk space' "$out/apt.log" >&2
