@@ -54,11 +54,11 @@ enum TerminalState : int {
 };
 
 // The sequences as sent, joined here: their sizes are known when the copies below are made.
-template <const std::string_view&... Parts>
+template <const std::string_view&... Sequences>
 constexpr auto Join() {
-  std::array<char, (Parts.size() + ...)> joined{};
+  std::array<char, (Sequences.size() + ...)> joined{};
   std::size_t at = 0;
-  ((std::copy(Parts.begin(), Parts.end(), joined.begin() + at), at += Parts.size()), ...);
+  ((std::copy(Sequences.begin(), Sequences.end(), joined.begin() + at), at += Sequences.size()), ...);
   return joined;
 }
 constexpr auto kTakeOverPlain = Join<kTakeOver>();

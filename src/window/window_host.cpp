@@ -63,12 +63,12 @@ int ChooseScale() {
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::Open(std::string& error, const Options& options) {
-  std::optional<Parts> parts = OpenParts(error, options);
-  if (!parts) return nullptr;
-  return std::unique_ptr<WindowHost>(new WindowHost(*std::move(parts)));
+  std::optional<OpenedWindow> opened = OpenWindow(error, options);
+  if (!opened) return nullptr;
+  return std::unique_ptr<WindowHost>(new WindowHost(*std::move(opened)));
 }
 
-std::optional<WindowHost::Parts> WindowHost::OpenParts(std::string& error, const Options& options) {
+std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& error, const Options& options) {
   std::optional<VgaFont> font = VgaFont::Load(
       options.fontPath.empty() ? std::string(VgaFont::kDefaultPath) : options.fontPath, error);
   if (!font) return std::nullopt;
@@ -120,16 +120,16 @@ std::optional<WindowHost::Parts> WindowHost::OpenParts(std::string& error, const
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
-  return Parts{*std::move(font), window};
+  return OpenedWindow{*std::move(font), window};
 }
 
 void WindowHost::OnDisplayLost(std::function<void()> lost) {
   g_displayLost = std::move(lost);
 }
 
-WindowHost::WindowHost(Parts parts)
-    : font_(std::move(parts.font)),
-      window_(parts.window),
+WindowHost::WindowHost(OpenedWindow opened)
+    : font_(std::move(opened.font)),
+      window_(opened.window),
       shellEvent_(SDL_RegisterEvents(1)),
       painter_(font_) {
   // A copy only reads its source: the painter's pixels are not changed through it. XRGB, since

@@ -29,13 +29,13 @@ class WindowHost : public Display {
     int scale = 0;         // 0: 2, or 1 where the display is too small for 2
   };
   // What an open window is made of.
-  struct Parts {
+  struct OpenedWindow {
     VgaFont font;
     SDL_Window* window;
   };
   // Opens the window. Returns nothing, with the reason in `error`, when no window can be opened
   // or the font cannot be read.
-  static std::optional<Parts> OpenParts(std::string& error, const Options& options);
+  static std::optional<OpenedWindow> OpenWindow(std::string& error, const Options& options);
   static std::unique_ptr<WindowHost> Open(std::string& error, const Options& options);
   // The display went away under the window (its X server ended, the connection broke): `lost`
   // runs where that was found, uses nothing of SDL, and ends the process; should it return, the
@@ -65,7 +65,7 @@ class WindowHost : public Display {
   int framesShown() const { return framesShown_; }  // frames put on the window
 
  protected:
-  explicit WindowHost(Parts parts);
+  explicit WindowHost(OpenedWindow opened);
   // The window was closed: the program is ended from outside.
   virtual void closed();
 

@@ -35,12 +35,12 @@ class ScriptedWindow : public WindowHost {
     std::string error;
     WindowHost::Options options;
     options.scale = 1;
-    std::optional<Parts> parts = OpenParts(error, options);
-    if (!parts) {
+    std::optional<OpenedWindow> opened = OpenWindow(error, options);
+    if (!opened) {
       ADD_FAILURE() << error;
       return nullptr;
     }
-    return std::unique_ptr<ScriptedWindow>(new ScriptedWindow(*std::move(parts)));
+    return std::unique_ptr<ScriptedWindow>(new ScriptedWindow(*std::move(opened)));
   }
 
   ScriptedWindow& step(std::vector<SDL_Event> events, std::function<void()> check = {}) {
