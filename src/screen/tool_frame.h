@@ -13,8 +13,8 @@ namespace celbox {
 class ToolFrame {
  public:
   enum class Start {
-    Mode,              // ModeActive := -1
-    ModeHidePointer,   // ModeActive := -1, HidePointer
+    Mode,             // ModeActive := -1
+    ModeHidePointer,  // ModeActive := -1, HidePointer
   };
   enum class End {
     BarModePointer,     // DrawBottomBar, LeftDown := 0, ModeActive := 0, ShowPointer

@@ -58,7 +58,8 @@ template <const std::string_view&... Sequences>
 constexpr auto Join() {
   std::array<char, (Sequences.size() + ...)> joined{};
   std::size_t at = 0;
-  ((std::copy(Sequences.begin(), Sequences.end(), joined.begin() + at), at += Sequences.size()), ...);
+  ((std::copy(Sequences.begin(), Sequences.end(), joined.begin() + at), at += Sequences.size()),
+   ...);
   return joined;
 }
 constexpr auto kTakeOverPlain = Join<kTakeOver>();

@@ -68,7 +68,8 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::string& error, const Options& 
   return std::unique_ptr<WindowHost>(new WindowHost(*std::move(opened)));
 }
 
-std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& error, const Options& options) {
+std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& error,
+                                                               const Options& options) {
   std::optional<VgaFont> font = VgaFont::Load(
       options.fontPath.empty() ? std::string(VgaFont::kDefaultPath) : options.fontPath, error);
   if (!font) return std::nullopt;

@@ -129,7 +129,8 @@ TEST_F(FilesE2e, ThePointerShowsAtTheFirstMoveAfterAFailedRetrieveOrSave) {
     const char* name;
     const char* notice;
     int column;
-  } cases[] = {{"r", "nosuch", "  BAD FILE NAME  ", 30}, {"s", "nodir\\pic", "  Path not found  ", 31}};
+  } cases[] = {{"r", "nosuch", "  BAD FILE NAME  ", 30},
+               {"s", "nodir\\pic", "  Path not found  ", 31}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     t.move(c.column - 10, 10);

@@ -103,7 +103,9 @@ struct StuckOutputCase {
   bool midFrame;  // a frame to write once the output is stopped
   std::vector<int> ignored;
 };
-void PrintTo(const StuckOutputCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StuckOutputCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // Each case waits out the way out's two seconds: they run as tests of their own, side by side.
 class StuckOutput : public ::testing::TestWithParam<StuckOutputCase> {};
@@ -128,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(TerminalE2e, StuckOutput,
                          ::testing::Values(StuckOutputCase{"InAFrame", SIGTERM, true, {}},
                                            StuckOutputCase{"GivingBack", SIGTERM, false, {}},
                                            StuckOutputCase{"ACrash", SIGSEGV, true, {}},
-                                           StuckOutputCase{"AlarmsIgnoredAtStart", SIGTERM, true,
-                                                           {SIGALRM}}),
+                                           StuckOutputCase{
+                                               "AlarmsIgnoredAtStart", SIGTERM, true, {SIGALRM}}),
                          [](const ::testing::TestParamInfo<StuckOutputCase>& info) {
                            return std::string(info.param.name);
                          });

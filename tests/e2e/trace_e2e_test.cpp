@@ -32,7 +32,8 @@ TEST(TraceE2e, TheTraceHasTheBytesTheEventsTheRepliesAndTheModes) {
   t.pump(50);
   t.send("\x1b[<0;10;5M\x1b[<0;10;5m");  // a click in one read
   t.fkey(9);
-  ASSERT_TRUE(t.waitFor([&] { return Read(path).find("decoded key scan=43") != std::string::npos; }));
+  ASSERT_TRUE(
+      t.waitFor([&] { return Read(path).find("decoded key scan=43") != std::string::npos; }));
   t.signal(SIGTERM);
   ASSERT_TRUE(t.waitExit(5).has_value());
 
@@ -40,8 +41,8 @@ TEST(TraceE2e, TheTraceHasTheBytesTheEventsTheRepliesAndTheModes) {
   for (const char* line : {
            "start TERM=xterm-256color",
            "modes set \"\\e[?1049h",
-           "reply \"\\e[?",  // the queries' answers,
-           "\\e[?1;2c\"",      // the device attributes last
+           "reply \"\\e[?",                     // the queries' answers,
+           "\\e[?1;2c\"",                       // the device attributes last
            "input \"\\e[<0;10;5M\\e[<0;10;5m",  // the bytes as they came
            "decoded mouse press button=0 column=10 row=5",
            "decoded mouse release button=0 column=10 row=5",

@@ -22,8 +22,7 @@ TEST(ToolFrame, EndsTheModeOnReturnAndLeavesAnAbandonedToolAlone) {
     p.LeftDown = -1;
     const int level = p.mouse.level();
     try {
-      ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer,
-                      &p.MoveRequested);
+      ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer, &p.MoveRequested);
       EXPECT_EQ(p.ModeActive, -1);
       EXPECT_EQ(p.MoveRequested, -1);
       if (fails) throw Failure(53);

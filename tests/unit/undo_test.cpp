@@ -165,8 +165,8 @@ TEST(Undo, EachOfSeveralPressesReadTogetherIsAStep) {
        },
        twoStrokes},
       // Behind them F9 repaints in white what is left.
-      {"two undone, then a refresh",
-       [](ScriptedHost& h) { h.key(kCtrlZ).key(kCtrlZ).fkey(9); }, oneStrokeRefreshed},
+      {"two undone, then a refresh", [](ScriptedHost& h) { h.key(kCtrlZ).key(kCtrlZ).fkey(9); },
+       oneStrokeRefreshed},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunWith([&](ScriptedHost& h) {
