@@ -44,5 +44,26 @@ TEST(UndoE2e, CtrlZTakesAPaintedCellAwayAndRedoBringsItBack) {
   }
 }
 
+// A held Ctrl-Z's repeats over a slow link come in one read: each is a step of its own.
+TEST(UndoE2e, SeveralCtrlZInOneReadUndoAStepEach) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  t.move(50, 22);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii177")) << t.screenText();
+  t.click(50, 22);
+  for (int column : {10, 12, 14}) {
+    t.move(column, 5);
+    ASSERT_TRUE(t.waitForText(24, 41, " " + std::to_string(column) + "   5 ")) << t.screenText();
+    t.click(column, 5);
+    ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, column) == U'\u2592'; })) << t.screenText();
+  }
+  t.move(40, 10);
+  t.send("\x1a\x1a");
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, 12) == U' '; })) << t.screenText();
+  EXPECT_EQ(t.codepoint(5, 14), U' ');
+  t.settle();
+  EXPECT_EQ(t.codepoint(5, 10), U'\u2592') << "two steps, not three";
+}
+
 }  // namespace
 }  // namespace celbox::testing
