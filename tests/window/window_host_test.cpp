@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string_view>
 
 extern char** environ;
 
 #include "linux/dos_files.h"
 #include "linux/shell.h"
+#include "linux/trace.h"
 #include "program/program.h"
 #include "sdl_events.h"
 #include "support/scripted_host.h"
@@ -216,6 +221,30 @@ TEST_F(WindowRun, AQuickClickPicksAndPaints) {
   EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, 10).ch, code);
   EXPECT_EQ(program->console.cellAt(kDrawingPage, 8, 20).ch, code);
   EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, 11).ch, ' ');
+}
+
+// With CELBOX_TRACE set, the window's events go to the trace as the program reads them. (The
+// trace stays open for the rest of the process, whose other tests then write to a removed file.)
+TEST_F(WindowRun, TheTraceHasTheWindowsEvents) {
+  char path[] = "/tmp/celbox-window-trace-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  setenv("CELBOX_TRACE", path, 1);
+  std::string error;
+  ASSERT_TRUE(trace::Start(error)) << error;
+  unsetenv("CELBOX_TRACE");
+  host->step({Motion(X(10), Y(5))}).step(AltB()).step({Button(true, SDL_BUTTON_LEFT, X(10), Y(5))});
+  testing::RunScript(*program);
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::remove(path);
+  for (const char* line : {"window mouse motion button=-1 column=10 row=5",
+                           "window key scan=30 mods=08 char=0 without-locks",
+                           "window mouse press button=0 column=10 row=5"}) {
+    EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
+  }
 }
 
 TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
