@@ -3,8 +3,10 @@
 # otherwise by naming the packages to install. "deps.sh" alone: building and running the
 # program; "deps.sh --test": also the tests, benchmarks, second compiler and packaging tools.
 set -euo pipefail
-# The window display (celbox --window) needs SDL2, FreeType, libvterm and the VGA font.
-packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libfreetype-dev libvterm-dev fonts-pc)
+# The window display (celbox --window) needs SDL2, FreeType, libvterm and the VGA font; its
+# pictures (celbox --png) need libpng.
+packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libfreetype-dev libvterm-dev fonts-pc
+  libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
     dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool xterm)

@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Draws the example drawings in examples/ with CelBox itself: the built program runs in a
-tmux window and gets the keys and mouse reports a user would give it, then saves each drawing
-with F5, S.  Usage: scripts/make_examples.py BUILT_CELBOX EXAMPLES_DIR"""
+"""Draws the example drawings in examples/ and the desktop icon in share/ with CelBox itself: the
+built program runs in a tmux window and gets the keys and mouse reports a user would give it,
+then saves each drawing with F5, S. Then makes their pictures with `celbox --png`: one of each
+example and of the program's screen for the README, and the icon at its sizes for the desktop.
+
+Usage: scripts/make_examples.py BUILT_CELBOX EXAMPLES_DIR
+       scripts/make_examples.py --pictures BUILT_CELBOX EXAMPLES_DIR   (the pictures alone)
+       scripts/make_examples.py --check BUILT_CELBOX EXAMPLES_DIR      (are they current?)
+The icon goes to the share/ beside EXAMPLES_DIR."""
 import math
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 CSI = "\x1b["
@@ -86,6 +94,13 @@ class Session:
         self.wait_for(24, "MOUSE: L=draw R=erase ascii")
         self.saved = name
 
+    def colour(self, colour):
+        # The help page's colour bar: colour N at column 21 + N of row 23.
+        self.send("\x1bOP")  # F1
+        self.wait_for(23, "Choose a Color")
+        self.click(21 + colour, 23)
+        self.wait_for(24, "MOUSE: L=draw R=erase ascii")
+
     def clear(self):
         self.send(f"{CSI}21~")
         deadline = time.monotonic() + 10
@@ -147,16 +162,104 @@ def banner(s):
     s.text(27, 12, "pictures made of characters")
 
 
+# The desktop icon: 8 x 4 cells, 64 x 64 pixels, in colours.
+ICON_CELLS = (8, 4)
+ICON_SCALES = (1, 2, 4)
+
+
+def icon(s):
+    s.colour(14)
+    s.pick("╔")
+    s.box(1, 1, 8, 4)
+    s.colour(11)
+    s.text(2, 2, "░▒▓▓▒░")
+    s.colour(15)
+    s.text(2, 3, "CelBox")
+
+
+EXAMPLES = (("boxes.cbx", boxes), ("shaded.cbx", shaded), ("banner.cbx", banner))
+SCREEN = ("banner.cbx", "banner-screen.png")  # the program's screen, with this drawing
+
+
+def pictures(binary, examples, share, out_examples, out_share):
+    """Renders the pictures of the drawings in `examples` and `share` into `out_examples` and
+    `out_share` (the icon's theme folders under it)."""
+    def png(*args):
+        subprocess.run([binary, "--png", *args], check=True)
+
+    for name, _ in EXAMPLES:
+        png(os.path.join(examples, name), os.path.join(out_examples, name[:-4] + ".png"))
+    png("--screen", os.path.join(examples, SCREEN[0]), os.path.join(out_examples, SCREEN[1]))
+    width, height = ICON_CELLS[0] * 8, ICON_CELLS[1] * 16
+    for scale in ICON_SCALES:
+        folder = os.path.join(out_share, "icons", "hicolor", f"{width * scale}x{height * scale}",
+                              "apps")
+        os.makedirs(folder, exist_ok=True)
+        whole = os.path.join(folder, "celbox-whole.png")
+        png("--scale", str(scale), os.path.join(share, "celbox.ans"), whole)
+        # The icon's cells only, out of the drawing's 80 x 21.
+        subprocess.run(["convert", whole, "-crop", f"{width * scale}x{height * scale}+0+0",
+                        "+repage", os.path.join(folder, "celbox.png")], check=True)
+        os.remove(whole)
+
+
+def picture_files(examples, share):
+    files = [os.path.join(examples, name[:-4] + ".png") for name, _ in EXAMPLES]
+    files.append(os.path.join(examples, SCREEN[1]))
+    width, height = ICON_CELLS[0] * 8, ICON_CELLS[1] * 16
+    for scale in ICON_SCALES:
+        files.append(os.path.join(share, "icons", "hicolor", f"{width * scale}x{height * scale}",
+                                  "apps", "celbox.png"))
+    return files
+
+
+def pixels(path):
+    return subprocess.run(["convert", path, "rgb:-"], capture_output=True, check=True).stdout
+
+
+def check(binary, examples, share):
+    """Renders the pictures again into a scratch folder and compares them, pixel for pixel,
+    with the ones kept."""
+    with tempfile.TemporaryDirectory() as scratch:
+        out_examples, out_share = os.path.join(scratch, "examples"), os.path.join(scratch, "share")
+        os.makedirs(out_examples)
+        pictures(binary, examples, share, out_examples, out_share)
+        stale = []
+        for kept, fresh in zip(picture_files(examples, share),
+                               picture_files(out_examples, out_share)):
+            if not os.path.exists(kept) or pixels(kept) != pixels(fresh):
+                stale.append(kept)
+    if stale:
+        sys.exit("make_examples.py: pictures not current (run scripts/make_examples.py "
+                 "--pictures build/celbox examples): " + ", ".join(stale))
+
+
 def main():
-    binary, directory = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    s = Session(binary, directory)
-    try:
-        for name, draw in (("boxes.cbx", boxes), ("shaded.cbx", shaded), ("banner.cbx", banner)):
-            s.clear()
-            draw(s)
-            s.save(name)
-    finally:
-        s.close()
+    args = sys.argv[1:]
+    mode = args.pop(0) if args and args[0] in ("--check", "--pictures") else None
+    if len(args) != 2:
+        sys.exit(__doc__)
+    binary, examples = os.path.abspath(args[0]), os.path.abspath(args[1])
+    share = os.path.join(os.path.dirname(examples), "share")
+    if mode == "--check":
+        check(binary, examples, share)
+        return
+    if mode is None:
+        s = Session(binary, examples)
+        try:
+            for name, draw in EXAMPLES:
+                s.clear()
+                draw(s)
+                s.save(name)
+        finally:
+            s.close()
+        s = Session(binary, share)
+        try:
+            icon(s)
+            s.save("celbox.ans")
+        finally:
+            s.close()
+    pictures(binary, examples, share, examples, share)
 
 
 main()

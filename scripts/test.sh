@@ -55,6 +55,11 @@ echo "== manual page" >&2
 warnings=$(groff -ww -man -Tutf8 doc/celbox.1 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
 
+if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
+  echo "== the pictures of the examples and the icon are current" >&2
+  scripts/make_examples.py --check build/celbox examples
+fi
+
 echo "== Debian packages" >&2
 pkg=build/package
 deb=$(ls $pkg/celbox_*.deb)

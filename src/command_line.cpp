@@ -21,8 +21,10 @@ enum class Takes { kNothing, kValue, kOptionalValue };
 constexpr unsigned ModeBit(RunMode mode) {
   return 1u << static_cast<unsigned>(mode);
 }
-constexpr unsigned kAnyMode =
-    ModeBit(RunMode::kTerminal) | ModeBit(RunMode::kWindow) | ModeBit(RunMode::kCat);
+constexpr unsigned kAnyMode = ModeBit(RunMode::kTerminal) | ModeBit(RunMode::kWindow) |
+                              ModeBit(RunMode::kCat) | ModeBit(RunMode::kPicture);
+// The largest --scale: a picture of 10,240 x 5,376 pixels.
+constexpr int kLargestScale = 16;
 
 struct Option {
   std::string_view name;  // the long form, "--cat"
@@ -49,6 +51,31 @@ constexpr Option kOptions[] = {
      [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
     {"--cat", 0, Takes::kNothing, RunMode::kCat, ModeBit(RunMode::kCat),
      [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
+    {"--png", 0, Takes::kNothing, RunMode::kPicture, ModeBit(RunMode::kPicture),
+     [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
+    {"--scale", 0, Takes::kValue, std::nullopt, ModeBit(RunMode::kPicture),
+     [](Arguments& args, std::optional<std::string_view> value) {
+       std::string_view digits = value.value_or("");
+       int scale = 0;
+       for (char c : digits) {
+         if (c < '0' || c > '9' || scale > kLargestScale) {
+           scale = 0;
+           break;
+         }
+         scale = scale * 10 + (c - '0');
+       }
+       if (scale < 1 || scale > kLargestScale) {
+         return "invalid argument '" + std::string(digits) + "' for '--scale' (a whole number " +
+                "from 1 to " + std::to_string(kLargestScale) + ")";
+       }
+       args.scale = scale;
+       return std::string();
+     }},
+    {"--screen", 0, Takes::kNothing, std::nullopt, ModeBit(RunMode::kPicture),
+     [](Arguments& args, std::optional<std::string_view>) {
+       args.screen = true;
+       return std::string();
+     }},
     {"--color", 0, Takes::kOptionalValue, std::nullopt, ModeBit(RunMode::kCat),
      [](Arguments& args, std::optional<std::string_view> value) {
        args.colours = value.value_or("always");
@@ -152,7 +179,13 @@ bool ParseCommandLine(int argc, char** argv, Arguments& args) {
     Complain("option '--cat' requires a file name");
     return false;
   }
-  if (args.files.size() > 1) {
+  if (args.mode == RunMode::kPicture) {
+    if (args.files.empty() || args.files.size() > 2) {
+      Complain("option '--png' needs a drawing and at most the picture's name, but " +
+               std::to_string(args.files.size()) + " file names were given");
+      return false;
+    }
+  } else if (args.files.size() > 1) {
     Complain("one drawing at a time, but " + std::to_string(args.files.size()) +
              " file names were given");
     return false;

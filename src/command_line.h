@@ -8,13 +8,15 @@ namespace celbox {
 
 // What the program is asked to do. A mode is chosen by an option of its own (--window, --cat);
 // the others belong to some modes only.
-enum class RunMode { kTerminal, kWindow, kCat };
+enum class RunMode { kTerminal, kWindow, kCat, kPicture };
 
 struct Arguments {
   bool help = false;
   bool version = false;
   RunMode mode = RunMode::kTerminal;
   std::string colours = "auto";  // --color: always, never or auto
+  int scale = 1;                 // --scale: a picture's pixels as squares of this side
+  bool screen = false;           // --screen: the picture of the whole screen, not the drawing
   std::vector<std::string> files;
 };
 

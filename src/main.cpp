@@ -2,11 +2,13 @@
 // shell, the environment) composed; the run; the exit status.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,6 +29,7 @@
 #include "program/program.h"
 #include "terminal/terminal_host.h"
 #ifdef CELBOX_WINDOW
+#include "window/picture.h"
 #include "window/window_host.h"
 #endif
 
@@ -37,12 +40,19 @@ namespace {
 constexpr const char* kHelp =
     "Usage: celbox [OPTION]... [FILE]\n"
     "  or:  celbox --cat [--color=WHEN] FILE\n"
+    "  or:  celbox --png [--scale=N] [--screen] FILE [OUT.png]\n"
     "Draw pictures made of characters on an 80 x 25 colour text screen, with the mouse.\n"
     "FILE is a drawing to load at start-up (.CBX is added to a name without extension).\n"
     "\n"
     "      --cat FILE     write the drawing in FILE to standard output as text and exit\n"
     "      --color=WHEN   with --cat, an ANSI file's colours: always, never or auto (when\n"
     "                     standard output is a terminal; the default)\n"
+    "      --png FILE     write the drawing in FILE as a PNG picture (640 x 336 pixels, the\n"
+    "                     VGA font and colours) to OUT.png, else FILE with .png for its\n"
+    "                     extension, and exit\n"
+    "      --scale=N      with --png, each pixel N x N (1 to 16)\n"
+    "      --screen       with --png, the whole screen of 25 rows as the program starts\n"
+    "                     with FILE, not the drawing alone\n"
     "      --window       run in a window of its own instead of the terminal\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
@@ -79,23 +89,29 @@ std::string CatName(celbox::DosFileSystem& files, std::string name) {
   return name;
 }
 
-// The drawing as text on standard output; errors on standard error.
-int Cat(const celbox::Arguments& args) {
-  const std::string& file = args.files.front();
-  bool colours =
-      args.colours == "always" || (args.colours == "auto" && celbox::StandardOutputIsTerminal());
-  std::string text;
+// The drawing in the file named on the command line, as a retrieve loads it; nothing, with the
+// reason on standard error, when it cannot be read.
+std::optional<celbox::LoadedDrawing> LoadNamedDrawing(const std::string& file) {
   try {
     celbox::DosFileSystem files("/", ".", "");
     // Any Linux path: a long name is read through its alias.
     std::string name = CatName(files, files.dosNameOf(file));
     std::unique_ptr<celbox::FileStream> stream = files.openForInput(name);
-    text = celbox::DrawingText(celbox::ReadDrawingFile(name, *stream), colours);
+    return celbox::ReadDrawingFile(name, *stream);
   } catch (const celbox::Failure& failure) {
     std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
                  celbox::FailureMessage(failure.number()));
-    return 1;
+    return std::nullopt;
   }
+}
+
+// The drawing as text on standard output; errors on standard error.
+int Cat(const celbox::Arguments& args) {
+  bool colours =
+      args.colours == "always" || (args.colours == "auto" && celbox::StandardOutputIsTerminal());
+  std::optional<celbox::LoadedDrawing> drawing = LoadNamedDrawing(args.files.front());
+  if (!drawing) return 1;
+  std::string text = celbox::DrawingText(*drawing, colours);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::perror("celbox: standard output");
     return 1;
@@ -108,6 +124,91 @@ std::string CurrentDirectory() {
   std::filesystem::path current = std::filesystem::current_path(error);
   return error ? std::string(".") : current.string();
 }
+
+#ifdef CELBOX_WINDOW
+// The picture's name where none is given: the drawing's, with .png for its extension.
+std::string PictureNameFor(const std::string& drawing) {
+  std::size_t base = drawing.find_last_of('/');
+  base = base == std::string::npos ? 0 : base + 1;
+  std::size_t dot = drawing.find_last_of('.');
+  std::string name =
+      drawing.substr(0, dot != std::string::npos && dot > base ? dot : std::string::npos);
+  name += ".png";
+  // Never the drawing itself.
+  return name == drawing ? drawing + ".png" : name;
+}
+
+// The end of a run whose screen has been kept.
+struct ScreenShown {};
+
+// A display for the picture of the program's screen: the program starts on it, with its own
+// clock running without real waits, until it first waits for input; what it shows then is kept.
+class ScreenKeeper : public celbox::Display {
+ public:
+  const celbox::Frame& frame() const { return frame_; }
+
+  void pollInput(std::vector<celbox::InputEvent>&, int waitMs) override {
+    // A program that only ever polls has settled too, by a while.
+    if (waitMs < 0 || ++polls_ > kPollsToSettle) throw ScreenShown{};
+    now_ += waitMs;
+  }
+  double timeOfDay() override { return 12 * 3600.0; }
+  int64_t monotonicMs() override { return now_; }
+  celbox::CalendarDate today() override { return {2026, 1, 1}; }
+  void present(const celbox::Frame& frame) override { frame_ = frame; }
+  void bell() override {}
+  int mouseButtons() override { return 2; }
+  void runShell(celbox::CommandShell&, const std::string&, const std::vector<std::string>&,
+                const celbox::Frame&, const std::vector<std::string>&) override {}
+  void restore(bool) override {}
+
+ private:
+  static constexpr int kPollsToSettle = 100000;
+  celbox::Frame frame_{};
+  int64_t now_ = 0;
+  int polls_ = 0;
+};
+
+// The screen of 25 rows as the program starts with the drawing: its palette, its status line.
+celbox::Frame StartScreenWith(const std::string& file) {
+  ScreenKeeper screen;
+  celbox::DosFileSystem files("/", CurrentDirectory(), "");
+  celbox::ProcessShell shell;
+  celbox::Program program({screen, files, shell, {}});
+  try {
+    celbox::RunProgram(program, files.dosNameOf(file));
+  } catch (const ScreenShown&) {
+  }
+  return screen.frame();
+}
+
+// The drawing (or the screen) as a PNG picture; errors on standard error.
+int Picture(const celbox::Arguments& args) {
+  const std::string& file = args.files.front();
+  const std::string out = args.files.size() > 1 ? args.files[1] : PictureNameFor(file);
+  celbox::PictureOptions options;
+  options.scale = args.scale;
+  celbox::Frame frame;
+  if (args.screen) {
+    // The program's own start-up reads the file, and says on the screen when it cannot.
+    if (!LoadNamedDrawing(file)) return 1;
+    frame = StartScreenWith(file);
+  } else {
+    std::optional<celbox::LoadedDrawing> drawing = LoadNamedDrawing(file);
+    if (!drawing) return 1;
+    const celbox::DrawingGrid& cells = drawing->drawing.cells;
+    std::copy(cells.begin(), cells.end(), frame.cells.begin());
+    options.rows = celbox::kDrawingRows;
+  }
+  std::string error;
+  std::optional<celbox::VgaFont> font = celbox::VgaFont::Load(celbox::VgaFont::kDefaultPath, error);
+  if (!font || !celbox::WritePicture(*font, frame, options, out, error)) {
+    std::fprintf(stderr, "celbox: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+#endif
 
 #ifndef CELBOX_WINDOW
 // The window program in this one's place, with the same arguments: beside this program (in the
@@ -164,6 +265,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.mode == celbox::RunMode::kCat) return Cat(args);
+  if (args.mode == celbox::RunMode::kPicture) {
+#ifdef CELBOX_WINDOW
+    return Picture(args);
+#else
+    // The window program has the font and the painter.
+    std::fprintf(stderr, "celbox: %s\n", StartWindowProgram(argv, "--png").c_str());
+    return 1;
+#endif
+  }
 
   std::string error;
   if (!celbox::trace::Start(error)) {

@@ -3,10 +3,14 @@
 // needs no display; under X the figures include the X server's round trips).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "window/frame_painter.h"
+#include "window/picture.h"
 #include "window/vga_font.h"
 #include "window/window_host.h"
 
@@ -107,6 +111,26 @@ void BM_PresentOneCellChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PresentOneCellChange)->Unit(benchmark::kMicrosecond);
+
+// celbox --png of a drawing whose every cell is a different glyph and colour: paint, pack the
+// 16 colours, compress, write and put in place.
+void BM_PictureOfAFullDrawing(benchmark::State& state) {
+  const Frame frame = BusyFrame(0);
+  PictureOptions options;
+  options.rows = 21;
+  options.scale = static_cast<int>(state.range(0));
+  std::string path = "/tmp/celbox-bench-" + std::to_string(getpid()) + ".png";
+  for (auto _ : state) {
+    std::string error;
+    if (!WritePicture(Font(), frame, options, path, error)) state.SkipWithError(error.c_str());
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_PictureOfAFullDrawing)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 
 long VoluntarySwitches() {
   rusage usage{};

@@ -19,6 +19,7 @@ TEST(ExamplesE2e, EveryExampleLoadsRowForRow) {
   int examples = 0;
   for (const fs::directory_entry& entry :
        fs::directory_iterator(fs::path(CELBOX_SOURCE_DIR) / "examples")) {
+    if (entry.path().extension() != ".cbx") continue;  // the drawings' pictures beside them
     SCOPED_TRACE(entry.path().filename().string());
     ++examples;
     std::ifstream in(entry.path(), std::ios::binary);

@@ -1,0 +1,25 @@
+// Pictures of the screen as PNG files, pixel for pixel as the window paints it.
+#pragma once
+
+#include <string>
+
+#include "ports/display.h"
+#include "window/vga_font.h"
+
+namespace celbox {
+
+struct PictureOptions {
+  int rows = kRows;  // the first rows of the frame that the picture shows
+  int scale = 1;     // each pixel as a square of scale x scale
+  bool ice = false;  // attribute bit 7 a bright background instead of blink
+};
+inline constexpr int kLargestPictureScale = 16;
+
+// Writes the first `rows` rows of `frame` to `path` as a PNG of 16 colours, 640 x (16 x rows)
+// pixels times the scale, blinking characters in their shown phase. The file appears whole or not
+// at all: a file already there is replaced only by a complete picture. Returns false with the
+// reason in `error`.
+bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions& options,
+                  const std::string& path, std::string& error);
+
+}  // namespace celbox
