@@ -90,7 +90,7 @@ int TasksOfUser(uid_t uid) {
 // thread left running would end the process at the throw). Exits 0 when so.
 [[noreturn]] void StartWithRoomForOneThread() {
   // Root's threads are not counted: run as nobody.
-  if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+  if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(3);
   int tasks = TasksOfUser(getuid());
   rlimit limit{static_cast<rlim_t>(tasks + 1), static_cast<rlim_t>(tasks + 1)};
   if (tasks <= 0 || setrlimit(RLIMIT_NPROC, &limit) != 0) std::_Exit(3);
@@ -104,6 +104,8 @@ int TasksOfUser(uid_t uid) {
 }
 
 TEST(PtyShellDeathTest, NoRoomForItsSecondThreadIsAFailureOfMemory) {
+  // Another user's threads come and go while they are counted; nobody's are few and still.
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to count the threads of a user of its own";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(StartWithRoomForOneThread(), ::testing::ExitedWithCode(0), "");
 }
