@@ -13,6 +13,7 @@
 #include "linux/printer.h"
 #include "linux/retrieve_stream.h"
 #include "linux/safe_save.h"
+#include "linux/unique_fd.h"
 
 namespace celbox {
 
@@ -59,13 +60,10 @@ std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosNa
     throw Failure(OpenFailure(errno, kFileNotFound));
   }
   if (!S_ISREG(st.st_mode)) throw Failure(kAccessError);
-  int fd = openat(file.dir(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) throw Failure(OpenFailure(errno, kFileNotFound));
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw Failure(kAccessError);
-  }
-  return RetrieveStream(fd, timeouts_.progressMs);
+  UniqueFd fd(openat(file.dir(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) throw Failure(OpenFailure(errno, kFileNotFound));
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw Failure(kAccessError);
+  return RetrieveStream(fd.release(), timeouts_.progressMs);
 }
 
 }  // namespace celbox

@@ -15,6 +15,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "linux/file_failures.h"
+#include "linux/unique_fd.h"
 
 namespace celbox {
 
@@ -114,13 +115,11 @@ namespace {
 // The names in a directory held open, "." and ".." left out.
 std::vector<std::string> EntriesOf(int dir) {
   std::vector<std::string> names;
-  int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  DIR* entries = fdopendir(listing);
-  if (entries == nullptr) {
-    close(listing);
-    return names;
-  }
+  UniqueFd listing(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing) return names;
+  DIR* entries = fdopendir(listing.get());
+  if (entries == nullptr) return names;
+  listing.release();  // closedir() closes it
   while (dirent* entry = readdir(entries)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
@@ -196,15 +195,15 @@ std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& 
   for (std::size_t i = 0; i < steps.size(); ++i) {
     std::string component = steps[i].name;
     if (component != "." && component != ".." && !IsShortName(component)) {
-      int listing = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (listing >= 0) {
-        for (const auto& [name, alias] : ShortAliases(EntriesOf(listing), aliases.kept(listing))) {
+      UniqueFd listing(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (listing) {
+        for (const auto& [name, alias] :
+             ShortAliases(EntriesOf(listing.get()), aliases.kept(listing.get()))) {
           if (name == component) {
             component = alias;
-            aliases.remember(listing, name, alias);
+            aliases.remember(listing.get(), name, alias);
           }
         }
-        close(listing);
       }
     }
     dir = JoinPath(dir, steps[i].name);

@@ -23,6 +23,7 @@
 #include "linux/clock.h"
 #include "linux/file_failures.h"
 #include "linux/path_walk.h"
+#include "linux/unique_fd.h"
 
 namespace celbox {
 
@@ -77,29 +78,23 @@ void WriteToPrinter(int fd, std::string_view bytes, int timeoutMs, int64_t pageD
 // The printer as a device node, a FIFO or a file (appended to, as a printer adds pages).
 class PrinterFile : public FileStream {
  public:
-  PrinterFile(int fd, DeviceTimeouts timeouts)
-      : fd_(fd),
+  PrinterFile(UniqueFd fd, DeviceTimeouts timeouts)
+      : fd_(std::move(fd)),
         timeoutMs_(timeouts.progressMs),
         pageDeadline_(MonotonicNowMs() + timeouts.pageMs) {}
-  ~PrinterFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
   bool isDevice() const override { return true; }
   std::size_t read(char*, std::size_t) override { throw Failure(kBadFileMode); }
   void write(std::string_view bytes) override {
-    if (fd_ < 0) throw Failure(kBadFileMode);
-    WriteToPrinter(fd_, bytes, timeoutMs_, pageDeadline_);
+    if (!fd_) throw Failure(kBadFileMode);
+    WriteToPrinter(fd_.get(), bytes, timeoutMs_, pageDeadline_);
   }
   void close() override {
-    if (fd_ < 0) return;
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw Failure(kDeviceFault);
+    if (fd_ && fd_.close() != 0) throw Failure(kDeviceFault);
   }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   int timeoutMs_;
   int64_t pageDeadline_;
 };
@@ -110,8 +105,8 @@ class PrinterFile : public FileStream {
 // does after that is its own business.
 class PrinterCommand : public FileStream {
  public:
-  PrinterCommand(int fd, pid_t pid, DeviceTimeouts timeouts)
-      : fd_(fd),
+  PrinterCommand(UniqueFd fd, pid_t pid, DeviceTimeouts timeouts)
+      : fd_(std::move(fd)),
         pid_(pid),
         timeouts_(timeouts),
         pageDeadline_(MonotonicNowMs() + timeouts.pageMs) {}
@@ -121,9 +116,9 @@ class PrinterCommand : public FileStream {
   std::size_t read(char*, std::size_t) override { throw Failure(kBadFileMode); }
 
   void write(std::string_view bytes) override {
-    if (fd_ < 0) throw Failure(kBadFileMode);
+    if (!fd_) throw Failure(kBadFileMode);
     try {
-      WriteToPrinter(fd_, bytes, timeouts_.progressMs, pageDeadline_);
+      WriteToPrinter(fd_.get(), bytes, timeouts_.progressMs, pageDeadline_);
     } catch (const Failure&) {
       abandon();
       throw;
@@ -138,8 +133,7 @@ class PrinterCommand : public FileStream {
       abandon();
       throw;
     }
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     // A command that fails at once says so; one still at work is left to finish on its own.
     int64_t deadline = MonotonicNowMs() + timeouts_.exitGraceMs;
     int status = 0;
@@ -167,8 +161,8 @@ class PrinterCommand : public FileStream {
     int queued = -1;
     for (;;) {
       int now = 0;
-      if (ioctl(fd_, FIONREAD, &now) != 0 || now == 0) return;
-      pollfd gone{fd_, 0, 0};  // POLLERR alone: the reading end is closed
+      if (ioctl(fd_.get(), FIONREAD, &now) != 0 || now == 0) return;
+      pollfd gone{fd_.get(), 0, 0};  // POLLERR alone: the reading end is closed
       if (::poll(&gone, 1, 0) > 0 && (gone.revents & POLLERR)) throw Failure(kDeviceFault);
       if (now != queued) deadline = MonotonicNowMs() + timeouts_.progressMs;
       queued = now;
@@ -180,8 +174,7 @@ class PrinterCommand : public FileStream {
   // A print that is not completed is cancelled: the command's whole process group ends, and it is
   // reaped without being waited for.
   void abandon() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (pid_ < 0) return;
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
@@ -189,7 +182,7 @@ class PrinterCommand : public FileStream {
     pid_ = -1;
   }
 
-  int fd_;
+  UniqueFd fd_;
   pid_t pid_;
   DeviceTimeouts timeouts_;
   int64_t pageDeadline_;
@@ -197,21 +190,18 @@ class PrinterCommand : public FileStream {
 
 std::unique_ptr<FileStream> StartPrinterCommand(const std::string& command,
                                                 DeviceTimeouts timeouts) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw Failure(kDeviceTimeout);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  UniqueFd input, page;
+  if (!MakePipe(input, page, O_CLOEXEC)) throw Failure(kDeviceTimeout);
+  UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
   int error = 0;
-  pid_t pid =
-      StartChild({"/bin/sh", "-c", command}, nullptr, {pipeFds[0], null, null, true, false}, error);
-  ::close(pipeFds[0]);
-  if (null >= 0) ::close(null);
+  pid_t pid = StartChild({"/bin/sh", "-c", command}, nullptr,
+                         {input.get(), null.get(), null.get(), true, false}, error);
   if (pid < 0) {
-    ::close(pipeFds[1]);
     // No process to be had is a device that does not answer; a shell that cannot run, a fault.
     throw Failure(error == ENOMEM || error == EAGAIN ? kDeviceTimeout : kDeviceFault);
   }
-  fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
-  return std::make_unique<PrinterCommand>(pipeFds[1], pid, timeouts);
+  fcntl(page.get(), F_SETFL, O_NONBLOCK);
+  return std::make_unique<PrinterCommand>(std::move(page), pid, timeouts);
 }
 
 }  // namespace
@@ -240,8 +230,10 @@ std::unique_ptr<FileStream> OpenPrinter(const std::string& setting, DeviceTimeou
     if (failure.number() == kAccessError) throw;
     throw Failure(kDeviceTimeout);
   }
-  int fd;
-  while ((fd = openat(port->dir(), port->name().c_str(), flags | O_NOFOLLOW, 0666)) < 0) {
+  UniqueFd fd;
+  for (;;) {
+    fd.reset(openat(port->dir(), port->name().c_str(), flags | O_NOFOLLOW, 0666));
+    if (fd) break;
     if (errno == EINTR) continue;
     if (errno != ENXIO || MonotonicNowMs() >= deadline) {
       throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceTimeout);
@@ -249,7 +241,7 @@ std::unique_ptr<FileStream> OpenPrinter(const std::string& setting, DeviceTimeou
     EndIfAsked();
     ::poll(nullptr, 0, kRetryPauseMs * 5);
   }
-  return std::make_unique<PrinterFile>(fd, timeouts);
+  return std::make_unique<PrinterFile>(std::move(fd), timeouts);
 }
 
 }  // namespace celbox

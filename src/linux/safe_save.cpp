@@ -20,6 +20,7 @@
 #include "linux/child_process.h"
 #include "linux/file_failures.h"
 #include "linux/path_walk.h"
+#include "linux/unique_fd.h"
 
 namespace celbox {
 
@@ -38,9 +39,10 @@ void TakeOverAttributes(int fd, int dir, const std::string& target, const struct
   }
   static_cast<void>(fchmod(fd, mode) == 0);
 
-  int source =
-      openat(dir, target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (source < 0) return;
+  UniqueFd held(
+      openat(dir, target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  if (!held) return;
+  int source = held.get();
   std::vector<char> names(4096);
   ssize_t size = flistxattr(source, names.data(), names.size());
   for (ssize_t at = 0; size > 0 && at < size; at += static_cast<ssize_t>(strlen(&names[at])) + 1) {
@@ -51,7 +53,6 @@ void TakeOverAttributes(int fd, int dir, const std::string& target, const struct
       static_cast<void>(fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0));
     }
   }
-  ::close(source);
 }
 
 // A save: the bytes go to a temporary file beside the target, which replaces the target only
@@ -59,18 +60,15 @@ void TakeOverAttributes(int fd, int dir, const std::string& target, const struct
 // the target as it was.
 class ReplacingFile : public FileStream {
  public:
-  ReplacingFile(int fd, WalkedPath target, std::string temp, std::optional<struct stat> old,
+  ReplacingFile(UniqueFd fd, WalkedPath target, std::string temp, std::optional<struct stat> old,
                 bool mayReplace)
-      : fd_(fd),
+      : fd_(std::move(fd)),
         dir_(target.releaseDir()),
         temp_(std::move(temp)),
         target_(target.name()),
         old_(old),
         mayReplace_(mayReplace) {}
-  ~ReplacingFile() override {
-    discard();
-    ::close(dir_);
-  }
+  ~ReplacingFile() override { discard(); }
 
   bool isDevice() const override { return false; }
   std::size_t read(char*, std::size_t) override { throw Failure(kBadFileMode); }
@@ -79,8 +77,8 @@ class ReplacingFile : public FileStream {
     // A file-size limit is a full disk (EFBIG) to report, not a signal that ends the program.
     SignalsIgnored sizeLimit({SIGXFSZ});
     while (!bytes.empty()) {
-      if (fd_ < 0) throw Failure(kBadFileMode);
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (!fd_) throw Failure(kBadFileMode);
+      ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(TransferFailure(errno));
       if (n == 0) fail(kDiskFull);
@@ -89,23 +87,18 @@ class ReplacingFile : public FileStream {
   }
 
   void close() override {
-    if (fd_ < 0) return;
-    if (fsync(fd_) != 0) fail(TransferFailure(errno));
+    if (!fd_) return;
+    if (fsync(fd_.get()) != 0) fail(TransferFailure(errno));
     giveFinalAttributes();
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) fail(TransferFailure(errno));
+    if (fd_.close() != 0) fail(TransferFailure(errno));
     unsigned flags = mayReplace_ ? 0 : RENAME_NOREPLACE;
-    if (renameat2(dir_, temp_.c_str(), dir_, target_.c_str(), flags) != 0) {
+    if (renameat2(dir_.get(), temp_.c_str(), dir_.get(), target_.c_str(), flags) != 0) {
       fail(errno == EEXIST ? kFileExists : OpenFailure(errno, kDeviceIoError));
     }
     temp_.clear();
     // The rename itself reaches the disk with the directory.
-    int dir = openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      ::close(dir);
-    }
+    UniqueFd dir(openat(dir_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) fsync(dir.get());
   }
 
  private:
@@ -114,25 +107,24 @@ class ReplacingFile : public FileStream {
     throw Failure(number, where);
   }
   void discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) unlinkat(dir_, temp_.c_str(), 0);
+    fd_.reset();
+    if (!temp_.empty()) unlinkat(dir_.get(), temp_.c_str(), 0);
     temp_.clear();
   }
 
   // Only now, with every byte in place, may the file become readable to others.
   void giveFinalAttributes() {
     if (old_) {
-      TakeOverAttributes(fd_, dir_, target_, *old_);
+      TakeOverAttributes(fd_.get(), dir_.get(), target_, *old_);
       return;
     }
     mode_t mask = umask(0);
     umask(mask);
-    static_cast<void>(fchmod(fd_, 0666 & ~mask) == 0);
+    static_cast<void>(fchmod(fd_.get(), 0666 & ~mask) == 0);
   }
 
-  int fd_;
-  int dir_;  // where the target and the temporary file are
+  UniqueFd fd_;
+  UniqueFd dir_;  // where the target and the temporary file are
   std::string temp_;
   std::string target_;
   std::optional<struct stat> old_;
@@ -165,22 +157,21 @@ std::unique_ptr<FileStream> OpenReplacing(WalkedPath target, bool mayReplace) {
     // No write bit at all is the PC's read-only attribute, honoured even where the system
     // would let this user write (root).
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw Failure(kAccessError);
-    int probe =
-        openat(target.dir(), name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (probe < 0) throw Failure(OpenFailure(errno, kTooManyFiles));
-    ::close(probe);
+    UniqueFd probe(
+        openat(target.dir(), name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!probe) throw Failure(OpenFailure(errno, kTooManyFiles));
   }
 
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string temp = TemporaryName(attempt);
     // Readable by nobody else while it is written; the final mode comes once it is created.
-    int fd = openat(target.dir(), temp.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) throw Failure(errno == ENOENT ? kPathNotFound : OpenFailure(errno, kTooManyFiles));
+    UniqueFd fd(openat(target.dir(), temp.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd && errno == EEXIST) continue;
+    if (!fd) throw Failure(errno == ENOENT ? kPathNotFound : OpenFailure(errno, kTooManyFiles));
     std::optional<struct stat> old;
     if (exists) old = st;
-    return std::make_unique<ReplacingFile>(fd, std::move(target), temp, old, mayReplace);
+    return std::make_unique<ReplacingFile>(std::move(fd), std::move(target), temp, old, mayReplace);
   }
   throw Failure(kTooManyFiles);
 }
