@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     error = StartWindowProgram(argv, "--window");
 #endif
   } else {
-    display = celbox::MakeTerminalHost(error);
+    display = celbox::MakeTerminalHost(error, celbox::kAltHotKeyScans);
   }
   if (!display) {
     std::fprintf(stderr, "celbox: %s\n", celbox::VisibleText(error).c_str());

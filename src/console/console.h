@@ -67,6 +67,21 @@ class Console {
   float ClockSeconds() { return keyboard_.ClockSeconds(); }
   void Delay(double seconds) { keyboard_.Delay(seconds); }
 
+  // For its lifetime the program takes typed text (text mode, a name being typed): a key that
+  // is both a character and an Alt key is the character there, and the Alt key everywhere else.
+  class TakingText {
+   public:
+    explicit TakingText(Console& console) : keyboard_(console.keyboard_) {
+      keyboard_.beginTakingText();
+    }
+    ~TakingText() { keyboard_.endTakingText(); }
+    TakingText(const TakingText&) = delete;
+    TakingText& operator=(const TakingText&) = delete;
+
+   private:
+    KeyboardSide& keyboard_;
+  };
+
   // The emulated ShiftStateByte (lock bits; the held-key bits of the last key).
   uint8_t ShiftStateByte() const { return keyboard_.shiftState(); }
   void ClearShiftStateBits(uint8_t bits) { keyboard_.clearShiftStateBits(bits); }

@@ -77,7 +77,8 @@ void KeyboardSide::Delay(double seconds) {
 
 // --- The keyboard.
 
-void KeyboardSide::handleKey(const KeyEvent& key) {
+void KeyboardSide::handleKey(const KeyEvent& event) {
+  const KeyEvent key = event.metaScan != 0 && textTakers_ == 0 ? MetaAltKey(event) : event;
   // The hot keys see the shift state as it was before this key acts.
   shiftState_ = static_cast<uint8_t>((shiftState_ & 0xF0) | (key.modifiers & 0x0F));
   // The terminal's own Caps Lock state wins over the count of lock presses, except on the lock

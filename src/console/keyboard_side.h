@@ -45,6 +45,11 @@ class KeyboardSide {
   // PollKey read the keys: input other than the buttons was read.
   void noticeKeyRead();
 
+  // While text is taken a key that is both a character and an Alt key (KeyEvent::metaScan) is
+  // the character; otherwise the Alt key. Counted, as takers may nest.
+  void beginTakingText() { ++textTakers_; }
+  void endTakingText() { --textTakers_; }
+
   uint8_t shiftState() const { return shiftState_; }
   void clearShiftStateBits(uint8_t bits) { shiftState_ &= static_cast<uint8_t>(~bits); }
 
@@ -62,6 +67,7 @@ class KeyboardSide {
   std::function<bool(const KeyEvent&, uint8_t)> keyTaker_;
 
   uint8_t shiftState_ = 0;
+  int textTakers_ = 0;
   // The key buffer: a ring of fixed size, so a flood of keys drops keys instead of growing.
   std::array<TranslatedKey, kKeyBufferLimit> keys_{};
   std::size_t firstKey_ = 0;

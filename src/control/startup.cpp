@@ -194,10 +194,10 @@ void SetUpHotKeys(Program& p) {
     int binding;
     uint8_t scan;
     void (*run)(Program&);
-  } altKeys[] = {{binding::kAltB, 0x30, BoxHandler},
-                 {binding::kAltC, 0x2E, CopyHandler},
-                 {binding::kAltM, 0x32, MoveHandler},
-                 {binding::kAltT, 0x14, AltTHandler}};
+  } altKeys[] = {{binding::kAltB, kAltHotKeyScans[0], BoxHandler},
+                 {binding::kAltC, kAltHotKeyScans[1], CopyHandler},
+                 {binding::kAltM, kAltHotKeyScans[2], MoveHandler},
+                 {binding::kAltT, kAltHotKeyScans[3], AltTHandler}};
   for (const auto& key : altKeys) {
     keys.DefineKey(key.binding, shift::kAlt, key.scan);
     keys.BindKey(key.binding, changing(key.run));

@@ -1,6 +1,8 @@
 // Start-up and the drawing loop: the spine of the program.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "program/program.h"
@@ -20,5 +22,8 @@ void CheckMouse(Program& p);
 [[noreturn]] void DrawingLoop(Program& p);
 // Binds and switches on the program's hot keys, in the order start-up does it.
 void SetUpHotKeys(Program& p);
+// The keys that are hot keys with Alt held alone, by scan code: B, C, M, T. A terminal that
+// sends Alt and a key as ESC and the key needs them to tell Esc typed quickly from an Alt key.
+inline constexpr std::array<uint8_t, 4> kAltHotKeyScans = {0x30, 0x2E, 0x32, 0x14};
 
 }  // namespace celbox

@@ -76,6 +76,7 @@ void AppendTyped(Program& p, const std::string& key) {
 // the bell. False when Esc cancelled.
 bool TypeName(Program& p) {
   Console& c = p.console;
+  Console::TakingText typing(c);
   int typingColumn = kFieldColumn;
   for (;;) {
     c.SetCursor(kFieldRow, typingColumn);

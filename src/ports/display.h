@@ -57,8 +57,18 @@ struct KeyEvent {
   // the program's own lock states to it, as the PC's does: for a host whose system lock states
   // the program cannot switch off.
   bool withoutLocks = false;
+  // A multiplexer passes an Alt key of the terminal outside as the character + 128 (8-bit Meta),
+  // which is also a character someone may type: such a key carries its Alt key reading here too
+  // (metaScan 0: none), and the reader takes the character where it takes text, else the Alt key.
+  uint8_t metaScan = 0;
+  uint8_t metaModifiers = 0;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
+
+// The Alt key a key in the 8-bit Meta form stands for.
+inline KeyEvent MetaAltKey(const KeyEvent& key) {
+  return {key.metaScan, false, key.metaModifiers, 0};
+}
 
 // Scan codes the program and its tests name.
 namespace scan {

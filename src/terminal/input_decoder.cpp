@@ -190,13 +190,19 @@ void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
       out.push_back(KeyForCharacter(27));
       break;
     case State::Csi:
-      escapeWasTheKey(out);
-      if (introducerOnly) out.push_back(KeyEvent{0x1A, false, shift::kAlt, 0});  // Alt-[
-      break;
     case State::Ss3:
       escapeWasTheKey(out);
-      if (introducerOnly)
-        out.push_back(KeyEvent{0x18, false, shift::kAlt | shift::kLeftShift, 0});  // Alt-O
+      // ESC [ or ESC O and nothing after it: typed, as Alt-[ or Alt-O, or Esc and the key.
+      if (introducerOnly) {
+        KeyEvent key = KeyForByte(state_ == State::Csi ? '[' : 'O');
+        if (altKeyMeansSomething(key)) {
+          key.modifiers |= shift::kAlt;
+          key.character = 0;
+        } else {
+          out.push_back(KeyForCharacter(27));
+        }
+        out.push_back(key);
+      }
       break;
     case State::Ground:
       pasting_ = false;
@@ -284,11 +290,28 @@ void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
   }
   escapeWasTheKey(out);
   state_ = State::Ground;
-  altPrefix_ = true;  // Alt + key arrives as ESC and the key
+  // Alt + key arrives as ESC and the key; an ESC before a key whose Alt means nothing was the
+  // Esc key, however soon the key followed.
+  bool alt = byte < 0x80 ? altKeyMeansSomething(KeyForByte(byte)) : everyAltKey_;
+  if (!alt) out.push_back(KeyForCharacter(27));
+  altPrefix_ = alt;
   if (byte >= 0x80) {
     startUtf8(byte);
   } else {
     typed(byte, out);
+  }
+}
+
+bool InputDecoder::altKeyMeansSomething(const KeyEvent& key) const {
+  if (everyAltKey_) return true;
+  return key.modifiers == 0 && key.scan < altKeys_.size() && altKeys_[key.scan];
+}
+
+void InputDecoder::setAltKeys(std::span<const uint8_t> scanCodes) {
+  everyAltKey_ = false;
+  altKeys_.reset();
+  for (uint8_t scanCode : scanCodes) {
+    if (scanCode < altKeys_.size()) altKeys_.set(scanCode);
   }
 }
 
@@ -583,11 +606,20 @@ void InputDecoder::typed(uint8_t code, std::vector<InputEvent>& out) {
 
 void InputDecoder::typedCharacter(char32_t character, std::vector<InputEvent>& out) {
   int code = UnicodeToCp437(character);
-  if (code < 128 || altPrefix_) {  // not in code page 437, or Alt with a key the PC lacks
+  constexpr char32_t kFirstMeta = 0xC0, kLastMeta = 0xFF;  // Alt with 0x40..0x7F, + 128
+  bool meta = eightBitMeta_ && !altPrefix_ && character >= kFirstMeta && character <= kLastMeta;
+  if (altPrefix_ || (code < 128 && !meta)) {  // not in code page 437, or Alt with a key the PC lacks
     altPrefix_ = false;
     return;
   }
-  typed(static_cast<uint8_t>(code), out);
+  // A character code page 437 lacks is no key where text is typed, only an Alt key.
+  KeyEvent key = code >= 128 ? KeyForByte(static_cast<uint8_t>(code)) : KeyEvent{};
+  if (meta) {
+    KeyEvent alt = KeyForByte(static_cast<uint8_t>(character - 0x80));
+    key.metaScan = alt.scan;
+    key.metaModifiers = alt.modifiers | shift::kAlt;
+  }
+  out.push_back(key);
 }
 
 void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
@@ -651,6 +683,9 @@ void InputDecoder::reset() {
   InputDecoder fresh;
   fresh.escapeTimeoutMs_ = escapeTimeoutMs_;
   fresh.kitty_ = kitty_;
+  fresh.eightBitMeta_ = eightBitMeta_;
+  fresh.everyAltKey_ = everyAltKey_;
+  fresh.altKeys_ = altKeys_;
   *this = fresh;
 }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,13 @@ class InputDecoder {
   // The kitty keyboard protocol is on: Esc is a sequence of its own, so a lone ESC never becomes
   // the key by waiting, and a key's modifier field tells the Caps Lock and Num Lock states.
   void setKittyKeyboard(bool on) { kitty_ = on; }
+  // The Alt keys that mean something to the program, by scan code (Alt held alone). ESC and a
+  // key of another Alt key is the Esc key and then that key, however quickly the two came:
+  // someone typed Esc and went on. Until this is set every Alt key means something.
+  void setAltKeys(std::span<const uint8_t> scanCodes);
+  // Under a multiplexer the terminal outside may send an Alt key as its character + 128: the
+  // characters U+00C0..U+00FF then also carry their Alt key reading (KeyEvent::metaScan).
+  void setEightBitMeta(bool on) { eightBitMeta_ = on; }
   // Forgets any unfinished input; the settings stay.
   void reset();
 
@@ -81,8 +90,13 @@ class InputDecoder {
   void escapeWasTheKey(std::vector<InputEvent>& out);
   void abandonSequence();
 
+  bool altKeyMeansSomething(const KeyEvent& key) const;
+
   int escapeTimeoutMs_ = kDefaultEscapeTimeoutMs;
   bool kitty_ = false;
+  bool eightBitMeta_ = false;
+  bool everyAltKey_ = true;
+  std::bitset<128> altKeys_;  // by scan code, where not everyAltKey_
 
   State state_ = State::Ground;
   bool pasting_ = false;

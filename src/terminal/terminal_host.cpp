@@ -59,12 +59,12 @@ std::string TooSmallNotice(int columns) {
 class TerminalHost final : public Display {
  public:
   TerminalHost(std::unique_ptr<Terminal> terminal, InputDecoder decoder,
-               std::vector<InputEvent> early)
+               std::vector<InputEvent> early, const TerminalTraits& traits)
       : terminal_(std::move(terminal)),
         decoder_(decoder),
         early_(std::move(early)),
-        renderer_(TrueColourTerminal(), TerminalErasesInBackground()),
-        mouseButtons_(TerminalReportsMouse() ? 2 : 0) {}
+        renderer_(TrueColourTerminal(), traits.erasesInBackground),
+        mouseButtons_(traits.reportsMouse ? 2 : 0) {}
 
   void pollInput(std::vector<InputEvent>& out, int waitMs) override {
     std::size_t before = out.size();
@@ -206,13 +206,18 @@ class TerminalHost final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> MakeTerminalHost(std::string& error) {
+std::unique_ptr<Display> MakeTerminalHost(std::string& error, std::span<const uint8_t> altKeys) {
+  TerminalTraits traits = ReadTerminalTraits();
   InputDecoder decoder;
   decoder.setEscapeTimeout(InputDecoder::EscapeTimeoutFrom(std::getenv("ESCDELAY")));
+  decoder.setAltKeys(altKeys);
+  // The multiplexer does not pass on the request that turns the outside terminal's Alt keys
+  // into ESC and the key.
+  decoder.setEightBitMeta(traits.multiplexer);
   std::vector<InputEvent> early;
   std::unique_ptr<Terminal> terminal = Terminal::Open(decoder, early, error);
   if (!terminal) return nullptr;
-  return std::make_unique<TerminalHost>(std::move(terminal), decoder, std::move(early));
+  return std::make_unique<TerminalHost>(std::move(terminal), decoder, std::move(early), traits);
 }
 
 }  // namespace celbox

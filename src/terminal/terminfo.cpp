@@ -14,19 +14,6 @@ namespace celbox {
 
 namespace {
 
-// Loads the entry TERM names and asks `query` of it; false when there is none.
-template <typename Query>
-bool AskTerminfo(Query query) {
-  const char* name = std::getenv("TERM");
-  if (name == nullptr || *name == '\0') return false;
-  int status = 0;
-  // With a status to fill in, setupterm reports a missing entry instead of printing and exiting.
-  if (setupterm(name, STDOUT_FILENO, &status) != OK) return false;
-  bool answer = query();
-  del_curterm(cur_term);
-  return answer;
-}
-
 // The name itself, or the name followed by a variant ("foot-extra", "st-256color").
 bool InFamily(std::string_view term, std::string_view family) {
   return term == family || (term.starts_with(family) && term[family.size()] == '-');
@@ -48,17 +35,34 @@ bool NeverReports(std::string_view term) {
   return false;
 }
 
+bool UnderMultiplexer(std::string_view term) {
+  for (const char* variable : {"TMUX", "STY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return InFamily(term, "screen") || InFamily(term, "tmux") || term.starts_with("screen.");
+}
+
 }  // namespace
 
-bool TerminalReportsMouse() {
-  const char* forced = std::getenv("CELBOX_MOUSE");
-  if (forced != nullptr && std::string_view(forced) == "1") return true;
+TerminalTraits ReadTerminalTraits() {
+  TerminalTraits traits;
   const char* name = std::getenv("TERM");
-  if (name == nullptr || *name == '\0' || NeverReports(name)) return false;
-  return ReportsSgrMouse(name) || AskTerminfo([] {
-           const char* kmous = tigetstr(const_cast<char*>("kmous"));
-           return kmous != nullptr && kmous != reinterpret_cast<const char*>(-1);
-         });
+  std::string_view term = name != nullptr ? name : "";
+  traits.multiplexer = UnderMultiplexer(term);
+  bool kmous = false;
+  int status = 0;
+  // With a status to fill in, setupterm reports a missing entry instead of printing and exiting.
+  if (!term.empty() && setupterm(name, STDOUT_FILENO, &status) == OK) {
+    const char* mouse = tigetstr(const_cast<char*>("kmous"));
+    kmous = mouse != nullptr && mouse != reinterpret_cast<const char*>(-1);
+    traits.erasesInBackground = tigetflag(const_cast<char*>("bce")) > 0;
+    del_curterm(cur_term);
+  }
+  const char* forced = std::getenv("CELBOX_MOUSE");
+  traits.reportsMouse = (forced != nullptr && std::string_view(forced) == "1") ||
+                        (!term.empty() && !NeverReports(term) && (ReportsSgrMouse(term) || kmous));
+  return traits;
 }
 
 std::string NoMouseNotice() {
@@ -68,10 +72,6 @@ std::string NoMouseNotice() {
   return "celbox: " + term +
          ": no mouse reports known for this terminal; if it does report the mouse, run "
          "CELBOX_MOUSE=1 celbox\n";
-}
-
-bool TerminalErasesInBackground() {
-  return AskTerminfo([] { return tigetflag(const_cast<char*>("bce")) > 0; });
 }
 
 }  // namespace celbox

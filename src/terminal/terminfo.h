@@ -6,17 +6,24 @@
 
 namespace celbox {
 
-// True when CELBOX_MOUSE=1 says so, or else when TERM names a terminal of a family known to
-// report SGR mouse events (kitty, foot, wezterm, ...: stock systems often lack their terminfo
-// entries) or a terminfo entry with the kmous capability. False for TERM unset and for the
-// terminals that never report it in the form the program asks for (linux, dumb, vt100).
-bool TerminalReportsMouse();
+// Read from the environment and the terminfo entry, which is loaded once.
+struct TerminalTraits {
+  // True when CELBOX_MOUSE=1 says so, or else when TERM names a terminal of a family known to
+  // report SGR mouse events (kitty, foot, wezterm, ...: stock systems often lack their terminfo
+  // entries) or a terminfo entry with the kmous capability. False for TERM unset and for the
+  // terminals that never report it in the form the program asks for (linux, dumb, vt100).
+  bool reportsMouse = false;
+  // TERM names a terminfo entry with the bce flag: an erase paints the current background
+  // colour. False for TERM unset, an unknown name, or an entry without it.
+  bool erasesInBackground = false;
+  // The program runs inside tmux or GNU screen (TMUX or STY set, or TERM screen* or tmux*),
+  // which keep the terminal outside from the program's requests for its Alt keys.
+  bool multiplexer = false;
+};
+TerminalTraits ReadTerminalTraits();
 
-// The line for standard error when TerminalReportsMouse() is false: TERM and the override.
+// The line for standard error when the terminal does not report the mouse: TERM and the
+// override.
 std::string NoMouseNotice();
-
-// True when TERM names a terminfo entry with the bce flag: an erase paints the current
-// background colour. False for TERM unset, an unknown name, or an entry without it.
-bool TerminalErasesInBackground();
 
 }  // namespace celbox

@@ -92,6 +92,7 @@ void AltTHandler(Program& p) {
 
 void EditText(Program& p, int& column, int& row) {
   Console& console = p.console;
+  Console::TakingText typing(console);
   // Before the drawing loop has tracked the pointer both are 0, which is no cell.
   column = std::max(column, 1);
   row = std::max(row, 1);

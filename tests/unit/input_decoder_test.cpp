@@ -13,8 +13,8 @@ namespace {
 
 constexpr uint8_t kShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
 
-std::vector<InputEvent> Decode(std::string_view bytes) {
-  InputDecoder decoder;
+std::vector<InputEvent> Decode(std::string_view bytes, const InputDecoder& settings = {}) {
+  InputDecoder decoder = settings;
   std::vector<InputEvent> out;
   decoder.feed(bytes, 0, out);
   decoder.expire(10'000, out);  // whatever waits for a timeout is resolved
@@ -39,7 +39,11 @@ std::string Describe(const std::vector<InputEvent>& events) {
     if (const auto* k = std::get_if<KeyEvent>(&e)) {
       s += "key(" + std::to_string(k->scan) + (k->extended ? ",ext" : "") + ",m" +
            std::to_string(k->modifiers) + ",c" + std::to_string(k->character) +
-           (k->locksKnown ? ",locks" + std::to_string(k->locks) : "") + ") ";
+           (k->locksKnown ? ",locks" + std::to_string(k->locks) : "") +
+           (k->metaScan != 0 ? ",meta" + std::to_string(k->metaScan) + ",m" +
+                                   std::to_string(k->metaModifiers)
+                             : "") +
+           ") ";
     } else {
       const auto& m = std::get<MouseEvent>(e);
       s += "mouse(" + std::to_string(static_cast<int>(m.kind)) + "," + std::to_string(m.button) +
@@ -54,12 +58,12 @@ struct Case {
   std::vector<InputEvent> events;
 };
 
-void ExpectCases(const std::vector<Case>& cases) {
+void ExpectCases(const std::vector<Case>& cases, const InputDecoder& settings = {}) {
   for (const Case& c : cases) {
     std::string shown;
     for (unsigned char b : c.bytes)
       shown += b >= 32 && b < 127 ? std::string(1, b) : "\\x" + std::to_string(b);
-    EXPECT_EQ(Describe(Decode(c.bytes)), Describe(c.events)) << "bytes: " << shown;
+    EXPECT_EQ(Describe(Decode(c.bytes, settings)), Describe(c.events)) << "bytes: " << shown;
   }
 }
 
@@ -125,6 +129,89 @@ TEST(InputDecoder, EscapeAltAndTheTimeout) {
   decoder.feed("\x1b", 2000, out);
   decoder.expire(2000 + InputDecoder::kDefaultEscapeTimeoutMs, out);
   EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27)}));
+}
+
+// With the program's Alt keys named, ESC and any other key is Esc typed and then that key, at
+// once: "Esc y" typed quickly answers the exit question instead of being Alt-Y.
+TEST(InputDecoder, EscAndAKeyWhoseAltMeansNothingIsEscAndThatKey) {
+  constexpr uint8_t kAltKeys[] = {0x30, 0x14};  // B and T
+  InputDecoder settings;
+  settings.setAltKeys(kAltKeys);
+  const KeyEvent esc = Key(0x01, 0, 27);
+  ExpectCases(
+      {
+          {"\x1b"
+           "b",
+           {Key(0x30, kAlt, 0)}},
+          {"\x1b"
+           "t",
+           {Key(0x14, kAlt, 0)}},
+          {"\x1b"
+           "y",
+           {esc, Key(0x15, 0, 'y')}},
+          {"\x1b"
+           "n",
+           {esc, Key(0x31, 0, 'n')}},
+          {"\x1b"
+           "B",  // Alt-Shift-B is no hot key
+           {esc, Key(0x30, kShift, 'B')}},
+          {"\x1b\x02", {esc, Key(0x30, kCtrl, 2)}},
+          {"\x1b\r", {esc, Key(0x1C, 0, 13)}},
+          {"\x1b\xc3\xa9", {esc, Key(0, 0, 130)}},  // e acute
+          {"\x1b\x1b"
+           "y",
+           {esc, esc, Key(0x15, 0, 'y')}},
+          {"\x1b\x1b"
+           "b",
+           {esc, Key(0x30, kAlt, 0)}},
+          {"\x1b[", {esc, Key(0x1A, 0, '[')}},  // nothing came after the introducer
+          {"\x1bO", {esc, Key(0x18, kShift, 'O')}},
+          {"\x1b[A", {Grey(0x48)}},  // sequences stay what they are
+          {"\x1b\x1b[A", {Grey(0x48, kAlt)}},
+      },
+      settings);
+
+  // Only a lone ESC still waits for what may follow.
+  std::vector<InputEvent> out;
+  InputDecoder decoder = settings;
+  decoder.feed("\x1b", 0, out);
+  EXPECT_TRUE(out.empty());
+  decoder.feed("y", 1, out);
+  EXPECT_EQ(Describe(out), Describe({esc, Key(0x15, 0, 'y')}));
+  EXPECT_EQ(decoder.msUntilExpiry(1), -1);
+  decoder.reset();  // the settings stay
+  out.clear();
+  decoder.feed("\x1b"
+                "c", 2, out);
+  EXPECT_EQ(Describe(out), Describe({esc, Key(0x2E, 0, 'c')})) << "Alt-C is no hot key here";
+}
+
+// Under a multiplexer the characters U+00C0..U+00FF also carry the Alt key of their code - 128;
+// the ones code page 437 lacks carry only that.
+TEST(InputDecoder, EightBitMetaCharactersCarryTheirAltKey) {
+  InputDecoder settings;
+  settings.setEightBitMeta(true);
+  auto meta = [](KeyEvent key, uint8_t scanCode, uint8_t modifiers) {
+    key.metaScan = scanCode;
+    key.metaModifiers = modifiers;
+    return key;
+  };
+  ExpectCases(
+      {
+          {"\xc3\xa2", {meta(Key(0, 0, 0x83), 0x30, kAlt)}},  // a circumflex: Alt-B
+          {"\xc3\xa3", {meta(Key(0, 0, 0), 0x2E, kAlt)}},     // a tilde: Alt-C, no character
+          {"\xc3\xad", {meta(Key(0, 0, 0xA1), 0x32, kAlt)}},  // i acute: Alt-M
+          {"\xc3\xb4", {meta(Key(0, 0, 0x93), 0x14, kAlt)}},  // o circumflex: Alt-T
+          {"\xc3\x82", {meta(Key(0, 0, 0), 0x30, kAlt | kShift)}},  // A circumflex: Alt-Shift-B
+          {"\xc3\x80", {meta(Key(0, 0, 0), 0x03, kAlt | kShift)}},  // A grave: Alt-@
+          {"\xc3\xbf", {meta(Key(0, 0, 0x98), 0x0E, kAlt)}},  // y diaeresis: Alt-Backspace
+          {"\xc2\xbf", {Key(0, 0, 0xA8)}},                     // below the range: a character
+          {"\xc3\xa9", {meta(Key(0, 0, 130), 0x17, kAlt)}},    // e acute, also Alt-I
+          {"\xe2\x96\x91", {Key(0, 0, 176)}},
+          {"b", {Key(0x30, 0, 'b')}},
+      },
+      settings);
+  ExpectCases({{"\xc3\xa3", {}}, {"\xc3\xa2", {Key(0, 0, 0x83)}}});  // elsewhere: text only
 }
 
 TEST(InputDecoder, CursorEditingAndFunctionKeysInEveryForm) {

@@ -93,7 +93,7 @@ TEST_F(TerminfoTest, WhichTerminalsReportTheMouse) {
        }) {
     Setting term("TERM", c.term);
     Setting mouse("CELBOX_MOUSE", c.override);
-    EXPECT_EQ(TerminalReportsMouse(), c.reports)
+    EXPECT_EQ(ReadTerminalTraits().reportsMouse, c.reports)
         << (c.term ? c.term : "(unset)") << " CELBOX_MOUSE=" << (c.override ? c.override : "");
   }
 }
@@ -101,10 +101,40 @@ TEST_F(TerminfoTest, WhichTerminalsReportTheMouse) {
 TEST_F(TerminfoTest, AnEraseInTheBackgroundOnlyWhereTheEntrySaysSo) {
   for (const char* name : {"celbox-test-mouse", "celbox-test-plain", "no-such-terminal"}) {
     Setting term("TERM", name);
-    EXPECT_EQ(TerminalErasesInBackground(), std::string(name) == "celbox-test-mouse") << name;
+    EXPECT_EQ(ReadTerminalTraits().erasesInBackground, std::string(name) == "celbox-test-mouse")
+        << name;
   }
   Setting term("TERM", nullptr);
-  EXPECT_FALSE(TerminalErasesInBackground());
+  EXPECT_FALSE(ReadTerminalTraits().erasesInBackground);
+}
+
+// tmux and screen say so in the environment, or, where it was cleared (sudo, ssh), in TERM.
+TEST(Terminfo, AMultiplexerIsKnownByItsVariablesOrItsTerm) {
+  struct Case {
+    const char* term;
+    const char* tmux;
+    const char* sty;
+    bool multiplexer;
+  };
+  for (const Case& c : {
+           Case{"xterm-256color", nullptr, nullptr, false},
+           Case{"xterm-256color", "/tmp/tmux-0/default,1,0", nullptr, true},
+           Case{"xterm-256color", nullptr, "123.pts-0.host", true},
+           Case{"xterm", "", "", false},
+           Case{"screen", nullptr, nullptr, true},
+           Case{"screen-256color", nullptr, nullptr, true},
+           Case{"screen.xterm-256color", nullptr, nullptr, true},
+           Case{"tmux-256color", nullptr, nullptr, true},
+           Case{"screenplay", nullptr, nullptr, false},
+           Case{nullptr, nullptr, nullptr, false},
+       }) {
+    Setting term("TERM", c.term);
+    Setting tmux("TMUX", c.tmux);
+    Setting sty("STY", c.sty);
+    EXPECT_EQ(ReadTerminalTraits().multiplexer, c.multiplexer)
+        << (c.term ? c.term : "(unset)") << " TMUX=" << (c.tmux ? c.tmux : "(unset)")
+        << " STY=" << (c.sty ? c.sty : "(unset)");
+  }
 }
 
 TEST(Terminfo, TheNoticeNamesTermAndTheOverride) {

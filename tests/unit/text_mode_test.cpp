@@ -220,5 +220,34 @@ TEST(AltT, TypesAtThePointerInTheRunningProgramAndEndsWithTheBarBack) {
   EXPECT_FALSE(p.console.cursorShown());
 }
 
+// A key as a multiplexer passes an Alt key of the terminal outside: the character + 128, with
+// its Alt key reading. `character` 0: a character code page 437 lacks.
+KeyEvent EightBitMeta(uint8_t character, uint8_t altScan) {
+  KeyEvent key{0, false, 0, character};
+  key.metaScan = altScan;
+  key.metaModifiers = shift::kAlt;
+  return key;
+}
+
+// Outside text it is the Alt key (Alt-T starts text mode, Alt-B a box); in text mode and in the
+// name field it is the character typed, or nothing where code page 437 lacks it.
+TEST(AltT, AnAltKeyInTheEightBitFormIsTheCharacterOnlyWhereTextIsTyped) {
+  constexpr uint8_t kT = 0x14, kB = 0x30, kC = 0x2E;
+  const KeyEvent altT = EightBitMeta(0x93, kT);   // o circumflex
+  const KeyEvent altB = EightBitMeta(0x83, kB);   // a circumflex
+  const KeyEvent altC = EightBitMeta(0, kC);      // a tilde: no code page 437 code
+  testing::ScriptedHost host;
+  Program p(host.ports());
+  host.after(0.1).move(10, 5).after(0.1).key(altT).after(0.1).key(altB).key(altC).text("x");
+  host.after(0.1).esc().after(0.5).key(altB).after(0.1).click(20, 10).after(0.1).click(22, 12);
+  host.after(0.5).fkey(5).after(0.1).text("s").after(1).text("A").key(altB).key(altC);
+  host.after(0.1);
+  EXPECT_FALSE(testing::RunScript(p).exited);
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10).ch, 0x83);
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 11).ch, 'x');
+  EXPECT_EQ(p.console.cellAt(kDrawingPage, 10, 20).ch, 0xDA) << "the box's corner";
+  EXPECT_EQ(p.TypedName, "A\x83");
+}
+
 }  // namespace
 }  // namespace celbox
