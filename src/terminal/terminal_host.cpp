@@ -68,8 +68,6 @@ class TerminalHost final : public Display {
 
   void pollInput(std::vector<InputEvent>& out, int waitMs) override {
     std::size_t before = out.size();
-    out.insert(out.end(), early_.begin(), early_.end());
-    early_.clear();
     takeInput(out);
     if (out.size() > before || waitMs == 0) return;
     int64_t deadline = MonotonicNowMs() + waitMs;
@@ -150,6 +148,12 @@ class TerminalHost final : public Display {
   // millisecond when it had nothing, which keeps a busy loop from being mostly system calls.
   void takeInput(std::vector<InputEvent>& out) {
     endIfAskedOrGone();
+    // While the picture cannot be shown, no key and no click may act unseen, nor wait to act
+    // once it can: what came before or during a time too small is dropped.
+    bool fitted = takeResize();
+    std::size_t before = out.size();
+    out.insert(out.end(), early_.begin(), early_.end());
+    early_.clear();
     int64_t now = MonotonicNowMs();
     if (now != lastEmptyReadMs_) {
       char buffer[4096];
@@ -165,11 +169,21 @@ class TerminalHost final : public Display {
     }
     endIfAskedOrGone();
     decoder_.expire(now, out);
+    if (!takeResize() || !fitted) out.resize(before);
+  }
+
+  // Takes a resize that happened; true when the picture fits the terminal as it is now.
+  bool takeResize() {
     if (terminal_->takeResize()) {
       renderer_.invalidate();
       noticeShown_ = false;
       show();  // the program may be idle and present nothing new: redraw now
     }
+    return fits();
+  }
+
+  bool fits() const {
+    return terminal_->rows() >= kMinimumRows && terminal_->columns() >= kColumns;
   }
 
   // A signal from outside or a terminal that went away ends the program by its own way out.
@@ -180,7 +194,7 @@ class TerminalHost final : public Display {
 
   void show() {
     if (!lastFrame_ || terminal_->restored()) return;
-    if (terminal_->rows() < kMinimumRows || terminal_->columns() < kColumns) {
+    if (!fits()) {
       if (!noticeShown_) terminal_->write(TooSmallNotice(terminal_->columns()));
       noticeShown_ = true;
       renderer_.invalidate();

@@ -295,6 +295,60 @@ TEST(TerminalE2e, ASmallWindowShowsANoticeUntilTheSizeIsBack) {
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
 }
 
+// While the picture does not fit, keys and clicks do nothing, not even later: no paint, no save,
+// no exit. The picture comes back as it was; the way out still works meanwhile.
+TEST(TerminalE2e, ATooSmallWindowTakesNoKeyAndNoClick) {
+  for (bool endWhileSmall : {false, true}) {
+    SCOPED_TRACE(endWhileSmall ? "ended while small" : "enlarged again");
+    ScratchDirectory directory;
+    PtyOptions options;
+    options.workingDirectory = directory.path();
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:"));
+    t.move(50, 22);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii177")) << t.screenText();
+    t.click(50, 22);  // a palette pick: a left click would paint from here on
+    t.move(30, 10);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\xE2\x96\x92\"  30  10")) << t.screenText();
+    std::string before = t.screenText();
+
+    t.resize(23, 80);  // tmux's status line takes one of the 24 rows
+    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "enlarge"); })) << t.screenText();
+    t.move(12, 5);
+    t.click(12, 5);
+    t.press(14, 6);
+    t.move(16, 6, 0);
+    t.release(16, 6);
+    t.fkey(5);
+    t.text("s");
+    t.enter();
+    t.fkey(10);
+    t.alt('t');
+    t.text("abc");
+    t.esc();
+    t.text("y");
+    t.settle(300);
+    if (endWhileSmall) {
+      t.signal(SIGHUP);
+      EXPECT_EQ(t.waitExit(5), 128 + SIGHUP);
+      continue;
+    }
+    EXPECT_FALSE(t.exited());
+
+    t.resize(25, 80);
+    ASSERT_TRUE(t.waitFor([&] { return t.screenText() == before; }))
+        << t.screenText() << "\nwas\n" << before;
+    t.settle(300);
+    EXPECT_EQ(t.screenText(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << "saved unseen";
+    // Keys act again.
+    t.esc();
+    EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+    t.text("y");
+    EXPECT_EQ(t.waitExit(10), 0);
+  }
+}
+
 TEST(TerminalE2e, TrueColourWhereColortermSaysSo) {
   PtyOptions options;
   options.environment = {"COLORTERM=truecolor"};
