@@ -9,7 +9,8 @@ packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libfreetype-dev l
   libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
-    dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool xterm)
+    dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool xterm tmux
+    screen)
 fi
 missing=()
 for p in "${packages[@]}"; do

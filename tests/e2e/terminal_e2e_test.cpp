@@ -401,6 +401,22 @@ TEST(TerminalE2e, ALoneEscIsTheEscKeyOnceItsTimeHasPassed) {
   }
 }
 
+// However long ESCDELAY makes a lone ESC wait, ESC and a key whose Alt means nothing to the
+// program are Esc and that key: "Esc n" answers the question, "Esc y" ends the program.
+TEST(TerminalE2e, EscAndAKeyWhoseAltMeansNothingAreTwoKeysWhateverTheWait) {
+  PtyOptions options;
+  options.environment = {"ESCDELAY=5000"};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  t.send("\x1bn");
+  t.settle(300);
+  EXPECT_FALSE(Shows(t, "Okay to Exit?")) << t.screenText();
+  EXPECT_FALSE(t.exited());
+  t.send("\x1by");
+  EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Thank you"); }, 2)) << t.screenText();
+  EXPECT_EQ(t.waitExit(10), 0);
+}
+
 TEST(TerminalE2e, UnderTheKittyProtocolEveryKeyComesWithItsText) {
   PtyOptions options;
   options.answerKittyQuery = true;

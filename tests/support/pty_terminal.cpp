@@ -192,7 +192,8 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   auto overridden = [&](std::string_view entry) {
     std::string_view name = entry.substr(0, entry.find('='));
     // A developer's own printer, interpreter or terminal settings never change a result.
-    for (std::string_view scrubbed : {"TERM", "COLORTERM", "CELBOX_LPT1", "COMSPEC", "SHELL"}) {
+    for (std::string_view scrubbed :
+         {"TERM", "COLORTERM", "CELBOX_LPT1", "COMSPEC", "SHELL", "TMUX", "TMUX_PANE", "STY"}) {
       if (name == scrubbed) return true;
     }
     return std::any_of(options_.environment.begin(), options_.environment.end(),
