@@ -9,6 +9,8 @@
 #   - a repaint of all 1,680 drawing cells arrives as one synchronized frame,
 #   - the first frame after start beside the floor of a program that only writes, the time from
 #     a mouse report to the start of its frame, and the resident memory;
+#   - big files: a 100 MB text file to the first frame, --cat of ANSI art beside cat, the cost
+#     at 10 and 100 MB and the memory (bench/measure_files.py),
 #   - with the window program built and Xvfb installed, the window's figures
 #     (bench/window/measure_window.py).
 # Usage: bench/measure.sh [path/to/celbox] [idle seconds, at least 10]
@@ -269,6 +271,8 @@ finally:
     row("end by SIGTERM", f"exit status {128 - ended if ended < 0 else ended}, "
         f"terminal restored: {restored}", "")
 PYTHON
+echo
+python3 "$(dirname "$0")/measure_files.py" "$binary"
 window_program="$(dirname "$binary")/celbox-window"
 if [ -x "$window_program" ] && command -v Xvfb >/dev/null; then
   echo

@@ -20,6 +20,14 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kDefaultAttribute = 0x07;  // what SGR 0 gives: grey on black
 
+// The bytes of a picture that do more than show a character: the tab, the line ends, the end of
+// the picture and the start of a sequence.
+constexpr std::array<bool, 256> kActs = [] {
+  std::array<bool, 256> acts{};
+  for (uint8_t byte : {9, 10, 13, 26, 27}) acts[byte] = true;
+  return acts;
+}();
+
 // The SAUCE record: 128 bytes at the very end of the file, after byte 26 and an optional comment
 // block of 64-byte lines introduced by "COMNT".
 constexpr std::size_t kSauceSize = 128;
@@ -33,9 +41,8 @@ constexpr uint8_t kAsciiFile = 0, kAnsiFile = 1, kAnsimationFile = 2;
 // text mode.
 constexpr uint8_t kSauceFlags = 0b10 << 1 | 0b01 << 3;
 
-// A control sequence with more parameters than these is read and ignored whole; a parameter's
-// value stops growing at the cap, which is far outside any picture yet cannot overflow a position.
-constexpr std::size_t kMostParameters = 32;
+// A parameter's value stops growing at the cap, which is far outside any picture yet cannot
+// overflow a position.
 constexpr int kParameterCap = 65535;
 
 enum class Form { File, Text };
@@ -228,23 +235,26 @@ AnsiDecoder::AnsiDecoder(int width) : width_(std::max(width, 1)) {
 }
 
 bool AnsiDecoder::feed(std::string_view bytes) {
-  for (char c : bytes) {
-    if (ended_) break;
-    auto byte = static_cast<uint8_t>(c);
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end && !ended_) {
+    if (state_ == State::Text) {
+      at = textRun(at, end);
+      continue;
+    }
+    if (state_ == State::Control) {
+      at = controlRun(at, end);
+      continue;
+    }
+    auto byte = static_cast<uint8_t>(*at++);
     if (byte == kEndOfFile) {
       ended_ = true;
       break;
     }
     switch (state_) {
-      case State::Text:
-        text(byte);
-        break;
       case State::Escape:
       case State::EscapeIntermediate:
         escape(byte);
-        break;
-      case State::Control:
-        control(byte);
         break;
       case State::ControlString:
         if (byte == 7) state_ = State::Text;
@@ -253,9 +263,91 @@ bool AnsiDecoder::feed(std::string_view bytes) {
       case State::StringEscape:
         state_ = byte == '\\' ? State::Text : State::ControlString;
         break;
+      case State::Text:
+      case State::Control:
+        break;
     }
   }
   return !ended_;
+}
+
+// Characters and the bytes that act among them, up to a sequence that the state machine has to
+// take byte by byte (or the end of the bytes).
+const char* AnsiDecoder::textRun(const char* at, const char* end) {
+  while (at < end) {
+    const char* stop = at;
+    while (stop < end && !kActs[static_cast<uint8_t>(*stop)]) ++stop;
+    putRun(at, stop);
+    if (stop == end) return end;
+    auto byte = static_cast<uint8_t>(*stop);
+    if (byte == kEndOfFile) {
+      ended_ = true;
+      return stop + 1;
+    }
+    if (byte == kEsc) {
+      at = wholeSequence(stop + 1, end);
+      if (at != nullptr) continue;
+    }
+    text(byte);
+    if (state_ != State::Text) return stop + 1;
+    at = stop + 1;
+  }
+  return end;
+}
+
+// A control sequence that lies whole in the bytes, plain (parameters and a final byte), read in
+// one go and performed: what the state machine would do with it, at a fraction of the cost. Null
+// for any other: the state machine takes it from its ESC on.
+const char* AnsiDecoder::wholeSequence(const char* at, const char* end) {
+  if (at == end || *at != '[') return nullptr;
+  parameters_.reset();
+  for (++at; at < end; ++at) {
+    auto byte = static_cast<uint8_t>(*at);
+    if (byte >= '0' && byte <= '9') {
+      int& value = parameters_.back();
+      value = std::min(value * 10 + (byte - '0'), kParameterCap);
+    } else if ((byte == ';' || byte == ':') && parameters_.size() < Parameters::kMost) {
+      parameters_.push_back(0);
+    } else if (byte >= 0x40 && byte <= 0x7E) {
+      perform(byte);
+      return at + 1;
+    } else {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The parameters and the final byte of a control sequence, up to its end.
+const char* AnsiDecoder::controlRun(const char* at, const char* end) {
+  while (at < end) {
+    auto byte = static_cast<uint8_t>(*at++);
+    if (byte >= '0' && byte <= '9') {
+      int& value = parameters_.back();
+      value = std::min(value * 10 + (byte - '0'), kParameterCap);
+      continue;
+    }
+    if (byte == kEndOfFile) {
+      ended_ = true;
+      break;
+    }
+    control(byte);
+    if (state_ != State::Control) break;
+  }
+  return at;
+}
+
+void AnsiDecoder::putRun(const char* first, const char* last) {
+  while (first < last && row_ <= kGridRows) put(static_cast<uint8_t>(*first++));
+  if (first == last) return;
+  // Below the drawing only where the characters leave the cursor matters.
+  int64_t index = column_ - 1 + (last - first);
+  if (index < width_) {
+    column_ = index + 1;
+  } else {
+    row_ += index / width_;
+    column_ = index % width_ + 1;
+  }
 }
 
 void AnsiDecoder::text(uint8_t byte) {
@@ -287,7 +379,7 @@ void AnsiDecoder::escape(uint8_t byte) {
     state_ = State::EscapeIntermediate;
   } else if (state_ == State::Escape && byte == '[') {
     state_ = State::Control;
-    parameters_.assign(1, 0);
+    parameters_.reset();
     unusual_ = false;
   } else if (state_ == State::Escape && (byte == '7' || byte == '8')) {
     // A terminal's own save and restore of the position, beside the PC driver's CSI s and u.
@@ -306,7 +398,7 @@ void AnsiDecoder::control(uint8_t byte) {
     int& value = parameters_.back();
     value = std::min(value * 10 + (byte - '0'), kParameterCap);
   } else if (byte == ';' || byte == ':') {
-    if (parameters_.size() < kMostParameters) {
+    if (parameters_.size() < Parameters::kMost) {
       parameters_.push_back(0);
     } else {
       unusual_ = true;

@@ -84,6 +84,10 @@ class AnsiDecoder {
  private:
   enum class State { Text, Escape, EscapeIntermediate, Control, ControlString, StringEscape };
 
+  const char* textRun(const char* at, const char* end);
+  const char* controlRun(const char* at, const char* end);
+  const char* wholeSequence(const char* at, const char* end);
+  void putRun(const char* first, const char* last);
   void text(uint8_t byte);
   void escape(uint8_t byte);
   void control(uint8_t byte);
@@ -108,7 +112,25 @@ class AnsiDecoder {
   bool reverse_ = false;
 
   State state_ = State::Text;
-  std::vector<int> parameters_;
+  // A control sequence's parameters, without an allocation. A sequence with more than kMost is
+  // read and ignored whole.
+  class Parameters {
+   public:
+    static constexpr std::size_t kMost = 32;
+    void reset() {
+      size_ = 1;
+      values_[0] = 0;
+    }
+    std::size_t size() const { return size_; }
+    int operator[](std::size_t index) const { return values_[index]; }
+    int& back() { return values_[size_ - 1]; }
+    void push_back(int value) { values_[size_++] = value; }
+
+   private:
+    std::array<int, kMost> values_{};
+    std::size_t size_ = 1;
+  };
+  Parameters parameters_;
   bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
   bool ended_ = false;
 };

@@ -224,6 +224,10 @@ TEST(AnsiFileTest, HandWrittenFiles) {
       {"rows below 21 are not shown, but the cursor comes back",
        std::string(25, '\n') + "x" + e + "[30Ay" + e + "[22;5Hz" + e + "[21;5Hq",
        {{1, 2, 'y', 7}, {21, 5, 'q', 7}}},
+      {"text below row 21 wraps as text above it does",
+       e + "[30B" + std::string(200, 'x') + e + "[25AY" + e + "[H" + e + "[40B" +
+           std::string(160, 'x') + e + "[42AZ" + e + "[44;75H" + std::string(9, 'x') + e + "[30AW",
+       {{8, 41, 'Y', 7}, {1, 1, 'Z', 7}, {15, 4, 'W', 7}}},
       {"the SAUCE record is no part of the picture",
        "ab" + Sauce(80, 1),
        {{1, 1, 'a', 7}, {1, 2, 'b', 7}}},

@@ -117,6 +117,7 @@ TEST(DrawingFormats, ThePiecesOfAFileChangeNothing) {
       "caf\xc3\xa9 \xe2\x96\x91\nB\r\nC\rD\n",
       "L\r\n" + std::string(500, 'l') + "\r\nM",
       "\x1b[1mA\r\n\x1b[31mB",
+      "\x1b[30B" + std::string(200, 'x') + "\x1b[25AY\x1b[1;31;44mZ\x1b[?7hQ\x1b[12\r\nx\x1b[3\x1a",
   };
   for (const std::string& bytes : cases) {
     LoadedDrawing whole = Read("PIC", bytes);
