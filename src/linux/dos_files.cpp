@@ -63,7 +63,7 @@ std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosNa
   UniqueFd fd(openat(file.dir(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) throw Failure(OpenFailure(errno, kFileNotFound));
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw Failure(kAccessError);
-  return RetrieveStream(fd.release(), timeouts_.progressMs);
+  return RetrieveStream(std::move(fd), timeouts_.progressMs);
 }
 
 }  // namespace celbox

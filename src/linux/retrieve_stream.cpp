@@ -23,40 +23,35 @@ namespace {
 // way to it at once.
 class InputFile : public FileStream {
  public:
-  InputFile(int fd, int timeoutMs) : fd_(fd), timeoutMs_(timeoutMs) {
+  InputFile(UniqueFd fd, int timeoutMs) : fd_(std::move(fd)), timeoutMs_(timeoutMs) {
     struct stat st;
-    if (fstat(fd_, &st) == 0 && st.st_size > 0) size_ = static_cast<uint64_t>(st.st_size);
+    if (fstat(fd_.get(), &st) == 0 && st.st_size > 0) size_ = static_cast<uint64_t>(st.st_size);
   }
-  ~InputFile() override { close(); }
-
   bool isDevice() const override { return false; }
   void write(std::string_view) override { throw Failure(kBadFileMode); }
   std::size_t read(char* buffer, std::size_t size) override {
-    if (fd_ < 0) throw Failure(kBadFileMode);
+    if (!fd_) throw Failure(kBadFileMode);
     EndIfAsked();
-    return ReadWaiting(fd_, buffer, size, timeoutMs_);
+    return ReadWaiting(fd_.get(), buffer, size, timeoutMs_);
   }
   uint64_t size() const override { return size_; }
   std::size_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
-    if (fd_ < 0) throw Failure(kBadFileMode);
+    if (!fd_) throw Failure(kBadFileMode);
     EndIfAsked();
-    return ReadWaitingAt(fd_, offset, buffer, size, timeoutMs_);
+    return ReadWaitingAt(fd_.get(), offset, buffer, size, timeoutMs_);
   }
-  void close() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void close() override { fd_.reset(); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   int timeoutMs_;
   uint64_t size_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<FileStream> RetrieveStream(int fd, int timeoutMs) {
-  return std::make_unique<InputFile>(fd, timeoutMs);
+std::unique_ptr<FileStream> RetrieveStream(UniqueFd fd, int timeoutMs) {
+  return std::make_unique<InputFile>(std::move(fd), timeoutMs);
 }
 
 namespace {

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "linux/unique_fd.h"
 #include "ports/files.h"
 
 namespace celbox {
 
 // The stream of an open regular file `fd`, which it owns. A read that finds nothing yet waits
 // `timeoutMs` at most.
-std::unique_ptr<FileStream> RetrieveStream(int fd, int timeoutMs);
+std::unique_ptr<FileStream> RetrieveStream(UniqueFd fd, int timeoutMs);
 
 // Reads what a descriptor has, up to `size` bytes; 0 at its end. A descriptor that has nothing yet
 // (EAGAIN) is waited for, until `timeoutMs` pass without data: failure 57.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "linux/child_process.h"
+#include "linux/unique_fd.h"
 #include "window/frame_painter.h"
 
 namespace celbox {
@@ -104,21 +105,22 @@ bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions&
 
   // Written beside the picture's place under a name of its own, then put in its place whole.
   std::string temporary = DirectoryOf(path) + "/.celbox-picture-XXXXXX";
-  int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) {
+  UniqueFd descriptor(mkostemp(temporary.data(), O_CLOEXEC));
+  if (!descriptor) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   mode_t mask = umask(0);
   umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  std::FILE* out = fdopen(descriptor, "wb");
+  fchmod(descriptor.get(), 0666 & ~mask);
+  std::FILE* out = fdopen(descriptor.get(), "wb");
   if (out == nullptr) {
     error = "cannot write " + path + ": " + std::strerror(errno);
-    close(descriptor);
+    descriptor.reset();
     unlink(temporary.c_str());
     return false;
   }
+  descriptor.release();  // the stream's now: fclose() closes it
   // Past a file-size limit a write fails as on a full disk, rather than ending the program.
   SignalsIgnored sizeLimit({SIGXFSZ});
   PngFailure failure{};
