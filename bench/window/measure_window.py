@@ -78,6 +78,15 @@ def proc_status(pid, field):
     return 0
 
 
+def cpu_ms(pid):
+    """The CPU time all the process's threads have used, from the scheduler's own count."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+            total += int(f.read().split()[0])
+    return total / 1e6
+
+
 def wakeups(pid):
     """Context switches of all the process's threads."""
     total = 0
@@ -99,7 +108,12 @@ def main():
     workdir = tempfile.mkdtemp(prefix="celbox-measure-window-")
     env = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "WAYLAND"))}
     env["DISPLAY"] = name
-    display = x11.XOpenDisplay(name.encode())
+    display = None
+    for _ in range(100):  # the server may take a moment to take clients after it names itself
+        display = x11.XOpenDisplay(name.encode())
+        if display:
+            break
+        time.sleep(0.02)
     if not display:
         sys.exit("measure_window.py: cannot open the X server " + name)
     root = x11.XDefaultRootWindow(display)
@@ -112,16 +126,20 @@ def main():
         status = (0, 23 * 32, 1280, 32)
         first_cell = (0, 23 * 32, 16, 32)
         blank = grab(display, root, *first_cell)
-        firsts = []
+        firsts, cpu = [], []
         for attempt in range(5):
             start = time.monotonic()
+            # Its notice of the rescue file at each end is not a figure.
             program = subprocess.Popen([binary, "--window"], env=env, cwd=workdir,
                                        stderr=subprocess.DEVNULL)
             while grab(display, root, *first_cell) == blank:
-                if time.monotonic() - start > 10 or program.poll() is not None:
-                    sys.exit("measure_window.py: the window drew nothing")
+                if program.poll() is not None:
+                    sys.exit(f"measure_window.py: the program ended, status {program.returncode}")
+                if time.monotonic() - start > 10:
+                    sys.exit("measure_window.py: the window drew nothing in 10 s")
                 time.sleep(0.0005)
             firsts.append((time.monotonic() - start) * 1000)
+            cpu.append(cpu_ms(program.pid))
             if attempt < 4:
                 program.terminate()
                 program.wait()
@@ -131,6 +149,7 @@ def main():
         first = statistics.median(firsts)
         row("window: first drawn frame", f"{first:.1f} ms (best {min(firsts):.1f})",
             "within 40 ms", first / 40)
+        row("window: CPU until the first frame", f"{statistics.median(cpu):.1f} ms", "")
         time.sleep(0.5)
         rss = proc_status(pid, "VmRSS") / 1024
         row("window: resident memory", f"{rss:.1f} MB", "within 30 MB", rss / 30)
