@@ -11,8 +11,8 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
-# Only what the packages take: the tests, where configured, are built by whoever runs them.
-cmake --build "$dir" -j "$(nproc)" --target celbox celbox_manual celbox_deb_changelog
+# cpack builds everything configured first, tests included (-DCELBOX_TESTS=OFF leaves them out).
+cmake --build "$dir" -j "$(nproc)"
 rm -rf "$dir/package"
 (cd "$dir" && cpack -G DEB -B package >/dev/null)
 ls "$dir"/package/*.deb

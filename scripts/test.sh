@@ -104,11 +104,12 @@ if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
   [ -n "$window_deb" ] || fail "no celbox-window package"
   window_depends=$(dpkg-deb -f "$window_deb" Depends)
   version=$(dpkg-deb -f "$deb" Version)
-  for dep in "celbox (= $version)" fonts-pc libsdl2 libvterm libfreetype; do
+  for dep in "celbox (= $version)" fonts-pc libsdl2 libvterm libfreetype libpng; do
     [[ "$window_depends" == *"$dep"* ]] || fail "celbox-window: no $dep in Depends: $window_depends"
   done
   grep -qx '\./usr/libexec/celbox/celbox-window' <<<"$window_files" || fail "celbox-window lacks the window program"
   grep -qx '\./usr/share/applications/celbox\.desktop' <<<"$window_files" || fail "celbox-window lacks the desktop entry"
+  grep -qx '\./usr/share/icons/hicolor/.*/apps/celbox\.png' <<<"$window_files" || fail "celbox-window lacks the icon"
   # The window's libraries are loaded by the window program only.
   grep -q SDL2 <<<"$(readelf -d $pkg/root/usr/bin/celbox)" && fail "celbox itself needs SDL2"
   echo "$window_deb: $window_depends" >&2
@@ -136,6 +137,8 @@ if [ -n "$window_deb" ]; then
     --customize-hook="$run sh -c 'apt-get install -y -q /debs/celbox-window_*.deb' >>\"$out/apt.log\" 2>&1"
     --customize-hook="$run /usr/libexec/celbox/celbox-window --version >\"$out/window-version\""
     --customize-hook="$run celbox --window >\"$out/window\" 2>&1; echo \"status \$?\" >>\"$out/window\""
+    --customize-hook="$run celbox --png /usr/share/doc/celbox/examples/boxes.cbx /tmp/boxes.png >\"$out/png\" 2>&1 &&
+      cp \"\$1/tmp/boxes.png\" \"$out/\""
   )
 fi
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -150,6 +153,8 @@ grep -q "celbox-window package" "$out/no-window" && grep -q "^status 1$" "$out/n
 if [ -n "$window_deb" ]; then
   grep -q "^celbox " "$out/window-version" || fail "celbox-window does not run on the fresh root"
   grep -q "celbox-window package" "$out/window" && fail "celbox --window with celbox-window: $(cat "$out/window")"
+  # The window program's libraries and font are all there: it draws a picture.
+  grep -q 'PNG image data' <<<"$(file "$out/boxes.png")" || fail "celbox --png on the fresh root: $(cat "$out/png")"
 fi
 echo "celbox alone: none of X, audio or desktop among the $(wc -l <"$out/with-celbox") packages of the root" >&2
 grep -E 'newly installed|additional disk space' "$out/apt.log" >&2

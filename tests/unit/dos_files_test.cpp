@@ -720,7 +720,8 @@ TEST_F(DosFilesTest, APrinterThatTakesThePageTooSlowlyTimesOut) {
   std::thread slow([&] {
     char byte;
     while (!done) {
-      static_cast<void>(::read(fd, &byte, 1));
+      // Drained a byte at a time, slowly; what is read does not matter.
+      [[maybe_unused]] ssize_t n = ::read(fd, &byte, 1);
       ::poll(nullptr, 0, 5);
     }
   });

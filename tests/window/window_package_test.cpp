@@ -71,12 +71,15 @@ class WindowPackage : public testing::Test {
   fs::path prefix_;
 };
 
+// Both the window and the pictures need the window program.
 TEST_F(WindowPackage, WithoutTheWindowProgramTheMessageNamesThePackage) {
-  Outcome o = RunProgram(celbox(), {"--window", "PIC"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.output,
-            "celbox: --window needs the celbox-window package, which is not installed: apt "
-            "install celbox-window\n");
+  for (std::string option : {"--window", "--png"}) {
+    Outcome o = RunProgram(celbox(), {option, "PIC"});
+    EXPECT_EQ(o.status, 1) << option;
+    EXPECT_EQ(o.output, "celbox: " + option +
+                            " needs the celbox-window package, which is not installed: apt "
+                            "install celbox-window\n");
+  }
 }
 
 TEST_F(WindowPackage, TheInstalledWindowProgramIsStartedWithTheSameArguments) {
