@@ -2,7 +2,6 @@
 // same safe save as F5 but never over an existing file.
 #include "files/rescue.h"
 
-#include <algorithm>
 #include <string>
 
 #include "base/failure.h"
@@ -28,12 +27,11 @@ RescueFormat ChooseRescueFormat(const Drawing& drawing, CalendarDate today) {
   return {"RESCUE", std::string(format.extension), format.encode(drawing, {today})};
 }
 
-// A Linux directory as a DOS name prefix: "C:" and the path with backslashes, or "" for the
+// A Linux directory as a DOS name prefix, its long parts as their aliases, or "" for the
 // current directory.
-std::string DosDirectory(const std::string& hostDirectory) {
+std::string DosDirectory(const Program& p, const std::string& hostDirectory) {
   if (hostDirectory.empty()) return "";
-  std::string name = "C:" + hostDirectory;
-  std::replace(name.begin(), name.end(), '/', '\\');
+  std::string name = p.files.dosNameOf(hostDirectory);
   if (!name.ends_with('\\')) name += '\\';
   return name;
 }
@@ -44,7 +42,7 @@ std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFo
     std::string name = format.base + (n == 0 ? "" : std::to_string(n)) + format.extension;
     try {
       std::unique_ptr<FileStream> file =
-          p.files.openNewForOutput(DosDirectory(hostDirectory) + name);
+          p.files.openNewForOutput(DosDirectory(p, hostDirectory) + name);
       file->write(format.contents);
       file->close();
       return hostDirectory.empty() ? name : hostDirectory + "/" + name;

@@ -29,9 +29,7 @@ class DosFileSystem final : public Files {
   // which has no path.
   std::string hostPath(const std::string& dosName) const;
 
-  // A Linux path (a long name on the command line) as the DOS name that leads to the same file:
-  // each component that is no short name as its short alias.
-  std::string dosNameOf(const std::string& linuxPath) const;
+  std::string dosNameOf(const std::string& linuxPath) const override;
 
  private:
   std::string rootDir_;

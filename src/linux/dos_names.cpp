@@ -160,7 +160,15 @@ std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& alia
     if ((best.empty() || name < best) && FoldedName(name) == key) best = name;
   }
   if (!best.empty()) return best;
-  for (const auto& [name, alias] : ShortAliases(std::move(names), aliases.kept(dir))) {
+  AliasList kept = aliases.kept(dir);
+  // A name given out for a file still to be made (a new long name on the command line) leads to
+  // that name, so the first save creates it as it was given.
+  for (const auto& [name, alias] : kept) {
+    if (FoldedName(alias) == key && std::find(names.begin(), names.end(), name) == names.end()) {
+      return name;
+    }
+  }
+  for (const auto& [name, alias] : ShortAliases(std::move(names), kept)) {
     if (FoldedName(alias) == key) {
       aliases.remember(dir, name, alias);
       return name;
@@ -197,11 +205,16 @@ std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& 
     if (component != "." && component != ".." && !IsShortName(component)) {
       UniqueFd listing(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (listing) {
-        for (const auto& [name, alias] :
-             ShortAliases(EntriesOf(listing.get()), aliases.kept(listing.get()))) {
+        std::vector<std::string> entries = EntriesOf(listing.get());
+        // The last part may name a file still to be made: it gets the alias it will have.
+        bool toBeMade = i + 1 == steps.size() &&
+                        std::find(entries.begin(), entries.end(), component) == entries.end();
+        if (toBeMade) entries.push_back(component);
+        for (const auto& [name, alias] : ShortAliases(std::move(entries), aliases.kept(listing.get()))) {
           if (name == component) {
             component = alias;
             aliases.remember(listing.get(), name, alias);
+            break;
           }
         }
       }

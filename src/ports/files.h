@@ -43,6 +43,9 @@ class Files {
   // A new disk file that never replaces one: failure 58 "File already exists" when the name is
   // taken, also by a file that appears while it is written.
   virtual std::unique_ptr<FileStream> openNewForOutput(const std::string& dosName) = 0;
+  // A Linux path (a long name on the command line, the home directory) as a DOS name that leads
+  // to the same file: each part that is no short name as its short alias.
+  virtual std::string dosNameOf(const std::string& linuxPath) const = 0;
 };
 
 }  // namespace celbox

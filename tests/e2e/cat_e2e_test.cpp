@@ -99,9 +99,10 @@ TEST_F(CatE2E, ErrorsGoToStandardErrorWithAFailingStatus) {
       {"--cat NOPE.CBX", "", 1, "celbox: NOPE.CBX: File not found\n"},
       {"--cat NOPE", "", 1, "celbox: NOPE: File not found\n"},
       {"--cat .", "", 1, "celbox: .: Path/File access error\n"},
-      {"--cat 'a+b'", "", 1, "celbox: a+b: Bad file name\n"},
+      // A Linux name that no DOS name could be is looked for all the same, under its alias.
+      {"--cat 'a+b'", "", 1, "celbox: a+b: File not found\n"},
       // The name is outside text: shown with its control characters made visible.
-      {"--cat \"$(printf '\\033]2;x\\007')\"", "", 1, "celbox: ^[]2;x^G: Bad file name\n"},
+      {"--cat \"$(printf '\\033]2;x\\007')\"", "", 1, "celbox: ^[]2;x^G: File not found\n"},
       {"--cat PIC.CBX", ">/dev/full", 1, "celbox: standard output: No space left on device\n"},
       {"--cat PIC.CBX --color=sometimes", "", 2, ""},
   };

@@ -94,6 +94,19 @@ TEST_F(LongNamesE2e, ALongNameOnTheCommandLineIsLoadedAndSavedBackThroughItsAlia
   EXPECT_EQ(entries(), (std::vector<std::string>{"sunset-2026.cbx", "sunset-2027.cbx"}));
 }
 
+// A long name of a file still to be made: the save prompt offers its alias, and Enter makes the
+// file under the long name given.
+TEST_F(LongNamesE2e, ANewLongNameOnTheCommandLineIsMadeByTheFirstSave) {
+  PtyTerminal t(options({"sunset-2028.cbx"}));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Edit(t);
+  FileCommand(t, "s", "", "SUNSET~3.CBX");
+  EXPECT_TRUE(read("sunset-2028.cbx").starts_with("\r\nx\r\n"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"sunset-2026.cbx", "sunset-2027.cbx",
+                                                 "sunset-2028.cbx"}));
+}
+
 TEST_F(LongNamesE2e, AnAliasTypedAtThePromptRetrievesAndSavesTheLongNamedFile) {
   PtyTerminal t(options());
   ASSERT_TRUE(t.started());

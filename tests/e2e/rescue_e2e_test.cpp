@@ -200,23 +200,28 @@ TEST(RescueE2e, AHangUpDuringTheShellEndsBoth) {
   EXPECT_TRUE(Read(dir.path() + "/RESCUE.CBX").starts_with("\r\n\r\n \x80\r\n"));
 }
 
-// The current directory can take no file (here: it was removed): the home directory has it.
+// The current directory can take no file (here: it was removed): the home directory has it, also
+// one whose name is no DOS name (blanks, two dots), reached through its alias.
 TEST(RescueE2e, WithoutAWritableCurrentDirectoryTheFileGoesHome) {
-  ScratchDirectory home, work;
-  std::string gone = work.path() + "/gone";
-  fs::create_directory(gone);
-  PtyOptions options;
-  options.workingDirectory = gone;
-  options.environment = {"HOME=" + home.path()};
-  PtyTerminal t(options);
-  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
-  Paint(t, 1, 1);
-  fs::remove(gone);
-  t.signal(SIGTERM);
-  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
-  EXPECT_EQ(AfterGivingBack(t),
-            "celbox: the unsaved drawing was written to " + home.path() + "/RESCUE.CBX\r\n");
-  EXPECT_TRUE(Read(home.path() + "/RESCUE.CBX").starts_with("\x80\r\n"));
+  ScratchDirectory scratch, work;
+  for (std::string home : {scratch.path(), scratch.path() + "/Ann Marie.home.d"}) {
+    SCOPED_TRACE(home);
+    fs::create_directories(home);
+    std::string gone = work.path() + "/gone";
+    fs::create_directory(gone);
+    PtyOptions options;
+    options.workingDirectory = gone;
+    options.environment = {"HOME=" + home};
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    Paint(t, 1, 1);
+    fs::remove(gone);
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+    EXPECT_EQ(AfterGivingBack(t),
+              "celbox: the unsaved drawing was written to " + home + "/RESCUE.CBX\r\n");
+    EXPECT_TRUE(Read(home + "/RESCUE.CBX").starts_with("\x80\r\n"));
+  }
 }
 
 // Neither the current directory nor the home directory takes a file: the drawing is lost, and

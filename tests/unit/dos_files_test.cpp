@@ -146,6 +146,22 @@ TEST_F(DosFilesTest, LongNamesAreReachedThroughTheirAliases) {
   EXPECT_EQ(FailureOf([&] { files().openForInput("MYDRAW~1\\SUNSET~2.ANS"); }), 53);
 }
 
+// A long name on the command line for a file still to be made gets the alias it will have, and
+// the first save under that alias creates the file by its long name.
+TEST_F(DosFilesTest, ANewLongNameIsMadeThroughTheAliasItWasGiven) {
+  write("sunset-2026.cbx", "there");
+  DosFileSystem run = files();
+  std::string name = run.dosNameOf("sunset-2027.cbx");
+  EXPECT_EQ(name, "SUNSET~2.CBX");
+  EXPECT_EQ(FailureOf([&] { run.openForInput(name); }), 53);
+  auto stream = run.openForOutput(name);
+  stream->write("new");
+  stream->close();
+  EXPECT_EQ(read("sunset-2027.cbx"), "new");
+  EXPECT_EQ(read("sunset-2026.cbx"), "there");
+  EXPECT_FALSE(fs::exists(dir_ + "/SUNSET~2.CBX"));
+}
+
 // Once given out, an alias keeps leading to its file for the program's run, though a name that
 // comes first in byte order appears meanwhile: Enter at the save prompt saves where the drawing
 // came from. A run that starts afresh counts again.
@@ -179,7 +195,7 @@ TEST_F(DosFilesTest, ALinuxPathIsNamedWithTheAliasesOfItsLongParts) {
   const Case cases[] = {
       {"My Drawings/sunset-2026.ans", "MYDRAW~1\\SUNSET~1.ANS"},
       {"./My Drawings/../My Drawings/PIC.CBX", ".\\MYDRAW~1\\..\\MYDRAW~1\\PIC.CBX"},
-      {"My Drawings/not-there-yet.cbx", "MYDRAW~1\\not-there-yet.cbx"},  // nothing to alias
+      {"My Drawings/not-there-yet.cbx", "MYDRAW~1\\NOT-TH~1.CBX"},  // to be made
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files().dosNameOf(c.path), c.dosName) << c.path;
