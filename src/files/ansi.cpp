@@ -309,7 +309,14 @@ const char* AnsiDecoder::wholeSequence(const char* at, const char* end) {
     } else if ((byte == ';' || byte == ':') && parameters_.size() < Parameters::kMost) {
       parameters_.push_back(0);
     } else if (byte >= 0x40 && byte <= 0x7E) {
-      perform(byte);
+      // Below the drawing, colours that begin with a reset are only kept until a character is
+      // shown with them: the art world's files set them for every few characters.
+      if (byte == 'm' && row_ > kGridRows && parameters_[0] == 0) {
+        pendingColours_ = parameters_;
+        coloursPending_ = true;
+      } else {
+        perform(byte);
+      }
       return at + 1;
     } else {
       return nullptr;
@@ -423,6 +430,7 @@ int AnsiDecoder::parameter(std::size_t index, int otherwise) const {
 void AnsiDecoder::perform(uint8_t final) {
   switch (final) {
     case 'm':
+      takePendingColours();
       selectGraphics();
       break;
     case 'H':
@@ -456,6 +464,15 @@ void AnsiDecoder::perform(uint8_t final) {
     default:
       break;
   }
+}
+
+// Colours kept back are set now; a reset first, they do not depend on what came before them.
+void AnsiDecoder::takePendingColours() {
+  if (!coloursPending_) return;
+  coloursPending_ = false;
+  std::swap(parameters_, pendingColours_);
+  selectGraphics();
+  std::swap(parameters_, pendingColours_);
 }
 
 void AnsiDecoder::selectGraphics() {
@@ -502,6 +519,7 @@ uint8_t AnsiDecoder::attribute() const {
 
 void AnsiDecoder::put(uint8_t code) {
   if (row_ <= kGridRows && column_ <= kGridColumns) {
+    takePendingColours();
     grid_[row_ - 1][column_ - 1] = Cell{code, attribute()};
   }
   // A character in the last column wraps at once, as the PC's ANSI driver does.

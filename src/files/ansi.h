@@ -92,6 +92,7 @@ class AnsiDecoder {
   void escape(uint8_t byte);
   void control(uint8_t byte);
   void perform(uint8_t final);
+  void takePendingColours();
   void selectGraphics();
   int parameter(std::size_t index, int otherwise) const;
   void put(uint8_t code);
@@ -131,6 +132,8 @@ class AnsiDecoder {
     std::size_t size_ = 1;
   };
   Parameters parameters_;
+  Parameters pendingColours_;  // an SGR sequence that begins with a reset, not yet taken
+  bool coloursPending_ = false;
   bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
   bool ended_ = false;
 };

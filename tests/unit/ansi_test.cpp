@@ -228,6 +228,10 @@ TEST(AnsiFileTest, HandWrittenFiles) {
        e + "[30B" + std::string(200, 'x') + e + "[25AY" + e + "[H" + e + "[40B" +
            std::string(160, 'x') + e + "[42AZ" + e + "[44;75H" + std::string(9, 'x') + e + "[30AW",
        {{8, 41, 'Y', 7}, {1, 1, 'Z', 7}, {15, 4, 'W', 7}}},
+      {"colours set below row 21 hold when the cursor comes back",
+       e + "[30B" + e + "[0;31m" + e + "[1mx" + e + "[Ha" + e + "[40B" + e + "[0;32;44m" + e +
+           "[5;5Hb",
+       {{1, 1, 'a', 0x0C}, {5, 5, 'b', 0x12}}},
       {"the SAUCE record is no part of the picture",
        "ab" + Sauce(80, 1),
        {{1, 1, 'a', 7}, {1, 2, 'b', 7}}},
