@@ -1,5 +1,7 @@
 // celbox --png: the built program's pictures, read back with libpng, beside ansilove's pictures
 // of the same files as an independent reader and painter.
+#include "window/picture.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "support/x_server.h"
+#include "test_font.h"
 
 namespace celbox::testing {
 namespace {
@@ -156,6 +159,45 @@ TEST_F(PictureTest, AgreesWithAnsilovesPictureOfTheSameFile) {
         }
       }
     }
+  }
+}
+
+// With iCE colours bit 7 is a bright background: every colour on every one of the 16
+// backgrounds, painted as the window paints an iCE drawing, beside ansilove's iCE rendering.
+TEST_F(PictureTest, IceColoursAgreeWithAnsilovesIceRendering) {
+  if (!Installed("ansilove")) GTEST_SKIP() << "needs ansilove";
+  // The SGR number of each PC colour: the PC counts blue, green, red; ANSI red, green, blue.
+  const int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string file;
+  Frame frame;
+  for (int background = 0; background < 16; ++background) {
+    for (int colour = 0; colour < 16; ++colour) {
+      file += "\x1b[0;" + std::string(colour > 7 ? "1;" : "") + (background > 7 ? "5;" : "") +
+              std::to_string(30 + kAnsiOf[colour % 8]) + ";" +
+              std::to_string(40 + kAnsiOf[background % 8]) + "m\xdb" + "A";
+      const auto attr = static_cast<uint8_t>(background << 4 | colour);
+      frame.cells[background][colour * 2] = {0xDB, attr};
+      frame.cells[background][colour * 2 + 1] = {'A', attr};
+    }
+    file += "\x1b[0m\r\n";
+  }
+  write("ICE.ANS", file);
+  ASSERT_EQ(std::system(("ansilove -q -i -o '" + (directory / "theirs.png").string() + "' '" +
+                         (directory / "ICE.ANS").string() + "'")
+                            .c_str()),
+            0);
+  PictureOptions options;
+  options.rows = 16;
+  options.ice = true;
+  std::string error;
+  ASSERT_TRUE(WritePicture(TestFont(), frame, options, (directory / "ours.png").string(), error))
+      << error;
+  Picture ours = Read((directory / "ours.png").string());
+  Picture theirs = Read((directory / "theirs.png").string());
+  ASSERT_EQ(ours.width, theirs.width);
+  ASSERT_EQ(ours.height, theirs.height);
+  for (int y = 0; y < ours.height; ++y) {
+    for (int x = 0; x < ours.width; ++x) ASSERT_EQ(ours.at(x, y), theirs.at(x, y)) << x << "," << y;
   }
 }
 
