@@ -66,9 +66,9 @@ deb=$(ls $pkg/celbox_*.deb)
 window_deb=$(ls $pkg/celbox-window_*.deb 2>/dev/null || true)
 fail() { echo "$*" >&2; exit 1; }
 # Errors and warnings fail, and so do the hints of hardening (bind-now and fortify belong in the
-# package build) and of a .comment section left in a binary. The address tags are left to whoever sets CELBOX_MAINTAINER: the default's
-# address does not exist on purpose.
-# lintian's status is 1 for errors, which the grep below shows; any other is lintian's own fault.
+# package build) and of a .comment section left in a binary. The address tags are left to whoever
+# sets CELBOX_MAINTAINER: the default's address does not exist on purpose. lintian's status is 1
+# for errors, which the grep below shows; any other is lintian's own fault.
 hints=$(lintian --info --suppress-tags \
   bogus-mail-host,bogus-mail-host-in-debian-changelog,mail-address-loops-or-bounces \
   "$deb" $window_deb 2>&1) || [ $? -eq 1 ] || fail "lintian did not run: $hints"
