@@ -8,7 +8,7 @@ Usage: bench/measure_files.py path/to/celbox [runs]"""
 import fcntl, os, pty, shutil, statistics, struct, sys, tempfile, termios, time
 
 binary = os.path.abspath(sys.argv[1])
-runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 workdir = tempfile.mkdtemp(prefix="celbox-files-")
 env = {k: v for k, v in os.environ.items() if k != "COLORTERM"}
 env["TERM"] = "xterm-256color"

@@ -5,6 +5,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "base/failure.h"
@@ -36,6 +39,28 @@ TEST(ReadWaitingTest, WaitsOutAnEmptyDescriptorUntilDataOrItsEnd) {
   ::close(fds[1]);
   EXPECT_EQ(ReadWaiting(fds[0], buffer, sizeof buffer, 50), 0u);
   ::close(fds[0]);
+}
+
+// A reader looks at the end first and then reads from the start: reads from a place leave the
+// file's own position alone, and one at or past the end finds nothing.
+TEST(RetrieveStreamTest, ReadsFromAnyPlace) {
+  char path[] = "/tmp/celbox-stream-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "0123456789", 10), 10);
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  std::unique_ptr<FileStream> stream = RetrieveStream(UniqueFd(fd), 1'000);
+  ::unlink(path);
+  char buffer[16];
+  EXPECT_EQ(stream->size(), 10u);
+  EXPECT_EQ(stream->readAt(7, buffer, sizeof buffer), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(stream->readAt(10, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(stream->readAt(1'000'000, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(stream->read(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  stream->close();
+  EXPECT_EQ(FailureOf([&] { stream->readAt(0, buffer, 1); }), 54);
 }
 
 }  // namespace
