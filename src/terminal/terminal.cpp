@@ -18,33 +18,14 @@
 #include "linux/signal_policy.h"
 #include "linux/trace.h"
 #include "linux/write_all.h"
+#include "terminal/terminal_modes.h"
 
 namespace celbox {
 
 namespace {
 
-// Alt keys as ESC and the key (1036: xterm's metaSendsEscape), the user's own setting saved
-// first and put back at the end: set or reset as the terminal reported it before, or, where it
-// did not answer the question, restored from the save.
-constexpr std::string_view kTakeOver =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[?1000h\x1b[?1003h\x1b[?1006h"
-    "\x1b[?1036s\x1b[?1036h";
-// Disambiguate (1), every key as an escape code (8), with its text (16): Esc needs no timeout,
-// the lock keys and lock states arrive.
-constexpr std::string_view kPushKittyFlags = "\x1b[>25u";
-constexpr std::string_view kPopKittyFlags = "\x1b[<u";
 constexpr std::string_view kAltModeQuery = "\x1b[?1036$p";
-constexpr std::string_view kAltModeRestore = "\x1b[?1036r";
-constexpr std::string_view kAltModeSet = "\x1b[?1036h";
-constexpr std::string_view kAltModeReset = "\x1b[?1036l";
-constexpr std::string_view kModesOff =
-    "\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[?7h"
-    "\x1b[?25h";
-constexpr std::string_view kShellCursor = "\x1b[4 q";
-constexpr std::string_view kDefaultCursor = "\x1b[0 q";
-constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";  // kitty flags, then device attributes
-constexpr int kQueryWaitMs = 100;
 
 // Who holds the terminal, as the signal handlers see it.
 enum TerminalState : int {
@@ -53,31 +34,6 @@ enum TerminalState : int {
   kGivenForAStop = 2,  // given back while the process is stopped; taken again when it continues
 };
 
-// The sequences as sent, joined here: their sizes are known when the copies below are made.
-template <const std::string_view&... Sequences>
-constexpr auto Join() {
-  std::array<char, (Sequences.size() + ...)> joined{};
-  std::size_t at = 0;
-  ((std::copy(Sequences.begin(), Sequences.end(), joined.begin() + at), at += Sequences.size()),
-   ...);
-  return joined;
-}
-constexpr auto kTakeOverPlain = Join<kTakeOver>();
-constexpr auto kTakeOverKitty = Join<kTakeOver, kPushKittyFlags>();  // on the alternate screen
-// The take-over once more, after a continue: the keyboard flags that may still be pushed are
-// popped first, so that the terminal's stack of them never grows.
-constexpr auto kRetakeKitty = Join<kPopKittyFlags, kTakeOver, kPushKittyFlags>();
-// The giving back, by how the Alt mode goes back (Terminal::altModeBack_): from the save, set,
-// reset. The three are of one size, or they would not make one array.
-constexpr std::array kRestoresPlain = {
-    Join<kModesOff, kAltModeRestore, kDefaultCursor, kLeaveAlternateScreen>(),
-    Join<kModesOff, kAltModeSet, kDefaultCursor, kLeaveAlternateScreen>(),
-    Join<kModesOff, kAltModeReset, kDefaultCursor, kLeaveAlternateScreen>()};
-constexpr std::array kRestoresKitty = {
-    Join<kPopKittyFlags, kModesOff, kAltModeRestore, kDefaultCursor, kLeaveAlternateScreen>(),
-    Join<kPopKittyFlags, kModesOff, kAltModeSet, kDefaultCursor, kLeaveAlternateScreen>(),
-    Join<kPopKittyFlags, kModesOff, kAltModeReset, kDefaultCursor, kLeaveAlternateScreen>()};
-
 // What the signal handlers need, where they reach it without allocating or locking: the bytes
 // that undo the take-over and the terminal modes found at start. One terminal per process. The
 // handler reads the sequences only while `state` says kTaken, and the program changes them only
@@ -85,11 +41,11 @@ constexpr std::array kRestoresKitty = {
 struct SignalState {
   std::atomic<int> state{kNotOurs};
   std::atomic<bool> resized{false};
-  char restore[kRestoresKitty[0].size()] = {};
+  std::array<char, kGiveBackCapacity> restore{};
   std::atomic<std::size_t> restoreSize{0};
-  char takeOver[kTakeOverKitty.size()] = {};
+  std::array<char, kTakeOverCapacity> takeOver{};
   std::atomic<std::size_t> takeOverSize{0};
-  char retake[kRetakeKitty.size()] = {};
+  std::array<char, kRetakeCapacity> retake{};
   std::atomic<std::size_t> retakeSize{0};
   termios saved{};
   termios raw{};
@@ -117,7 +73,7 @@ bool GiveBackFromHandler(int becomes) {
   int expected = kTaken;
   if (!g_signals.state.compare_exchange_strong(expected, kNotOurs)) return false;
   tcsetattr(g_signals.input, TCSANOW, &g_signals.saved);
-  WriteFromHandler(g_signals.output, g_signals.restore, g_signals.restoreSize);
+  WriteFromHandler(g_signals.output, g_signals.restore.data(), g_signals.restoreSize);
   g_signals.state = becomes;
   return true;
 }
@@ -129,7 +85,7 @@ void TakeAgainFromHandler() {
   if (state != kTaken && state != kGivenForAStop) return;
   g_signals.state = kNotOurs;
   tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
-  WriteFromHandler(g_signals.output, g_signals.retake, g_signals.retakeSize);
+  WriteFromHandler(g_signals.output, g_signals.retake.data(), g_signals.retakeSize);
   g_signals.state = kTaken;
   g_signals.resized = true;
   WakeFromHandler();
@@ -190,18 +146,9 @@ void InstallTerminalHandlers() {
   InstallSignalHandler(SIGCONT, OnContinue, SA_RESTART);
 }
 
-template <std::size_t Capacity, std::size_t Size>
-void Publish(char (&to)[Capacity], std::atomic<std::size_t>& size,
-             const std::array<char, Size>& bytes) {
-  static_assert(Size <= Capacity, "a sequence longer than the room the handlers have for it");
-  std::memcpy(to, bytes.data(), Size);
-  size = Size;
-}
-
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<InputEvent>& early,
-                                         std::string& error) {
+std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "standard input and output must be a terminal";
     return nullptr;
@@ -221,7 +168,8 @@ std::unique_ptr<Terminal> Terminal::Open(InputDecoder& decoder, std::vector<Inpu
   // Asked before the take-over changes the mode; the reply comes ahead of the device attributes'.
   terminal->write(kAltModeQuery);
   terminal->sendTakeOver();
-  terminal->queryTerminal(decoder, early);
+  // The answers come with the input, whenever they come: nothing waits for them.
+  terminal->write(kKeyboardQuery);
   return terminal;
 }
 
@@ -255,58 +203,49 @@ void Terminal::enterRawMode() {
 void Terminal::sendTakeOver() {
   publishSequences();
   g_signals.state = kTaken;
-  trace::Bytes("modes set", std::string_view(g_signals.takeOver, g_signals.takeOverSize));
-  write(std::string_view(g_signals.takeOver, g_signals.takeOverSize));
+  std::string_view bytes(g_signals.takeOver.data(), g_signals.takeOverSize);
+  trace::Bytes("modes set", bytes);
+  write(bytes);
 }
 
-// The bytes that take the terminal over and undo it all, also written by the signal handlers.
-// Built in place, without allocating: the shell's take-back runs it while unwinding.
+// The bytes that take the terminal over and undo it all, also written by the signal handlers,
+// which never see them half-written: the state they go by is kept off meanwhile. Built in place,
+// without allocating: the shell's take-back runs it while unwinding.
 void Terminal::publishSequences() {
-  g_signals.state = kNotOurs;  // never half-written under a handler's eyes
-  if (kitty_) {
-    Publish(g_signals.takeOver, g_signals.takeOverSize, kTakeOverKitty);
-    Publish(g_signals.retake, g_signals.retakeSize, kRetakeKitty);
-    Publish(g_signals.restore, g_signals.restoreSize, kRestoresKitty[altModeBack_]);
-  } else {
-    Publish(g_signals.takeOver, g_signals.takeOverSize, kTakeOverPlain);
-    Publish(g_signals.retake, g_signals.retakeSize, kTakeOverPlain);
-    Publish(g_signals.restore, g_signals.restoreSize, kRestoresPlain[altModeBack_]);
-  }
+  int state = g_signals.state.exchange(kNotOurs);
+  g_signals.takeOverSize = BuildTakeOver(modes_, g_signals.takeOver);
+  g_signals.retakeSize = BuildRetake(modes_, g_signals.retake);
+  g_signals.restoreSize = BuildGiveBack(modes_, g_signals.restore);
+  g_signals.state = state;
 }
 
-void Terminal::queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& early) {
-  write(kKeyboardQuery);
-  int64_t deadline = MonotonicNowMs() + kQueryWaitMs;
-  char buffer[512];
-  while (!decoder.deviceAttributesReplied()) {
-    int64_t left = deadline - MonotonicNowMs();
-    if (left <= 0) break;
-    pollfd p{input_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    std::size_t n = read(buffer, sizeof buffer);
-    if (n == 0 && (p.revents & (POLLHUP | POLLERR))) break;
-    trace::Bytes("reply", std::string_view(buffer, n));
-    decoder.feed(std::string_view(buffer, n), MonotonicNowMs(), early);
-  }
-  if (decoder.altSendsEscapeReply() == 1) altModeBack_ = kAltModeBackSet;
-  if (decoder.altSendsEscapeReply() == 2) altModeBack_ = kAltModeBackReset;
-  kitty_ = decoder.kittyReplied();
-  decoder.setKittyKeyboard(kitty_);
+void Terminal::startKittyKeyboard() {
+  if (modes_.kittyKeyboard) return;
+  modes_.kittyKeyboard = true;
   publishSequences();
-  g_signals.state = kTaken;
-  if (kitty_) {
-    trace::Bytes("modes set", kPushKittyFlags);
-    write(kPushKittyFlags);
-  }
+  // Handed to the shell, the take-back pushes them.
+  if (handedOver_ || restored_) return;
+  trace::Bytes("modes set", KittyKeyboardOn());
+  write(KittyKeyboardOn());
+}
+
+void Terminal::altModeReported(int reply) {
+  using Back = TerminalModeState::AltModeBack;
+  Back back = reply == 1 ? Back::Set : reply == 2 ? Back::Reset : Back::Saved;
+  if (back == modes_.altModeBack) return;
+  modes_.altModeBack = back;
+  publishSequences();
 }
 
 void Terminal::handOver() {
   if (restored_ || handedOver_) return;
   g_signals.state = kNotOurs;
-  std::string bytes(g_signals.restore, g_signals.restoreSize);
-  bytes.replace(bytes.find(kDefaultCursor), kDefaultCursor.size(), kShellCursor);
-  trace::Bytes("modes restored for the shell", bytes);
-  write(bytes);
+  TerminalModeState forShell = modes_;
+  forShell.forShell = true;
+  std::array<char, kGiveBackCapacity> bytes;
+  std::string_view giveBack(bytes.data(), BuildGiveBack(forShell, bytes));
+  trace::Bytes("modes restored for the shell", giveBack);
+  write(giveBack);
   tcsetattr(input_, TCSANOW, &saved_);
   handedOver_ = true;
 }
@@ -328,8 +267,9 @@ void Terminal::restore(std::string_view epilogue) {
     // process while this write waits.
     g_signals.state = kNotOurs;
     tcsetattr(input_, TCSANOW, &saved_);
-    trace::Bytes("modes restored", std::string_view(g_signals.restore, g_signals.restoreSize));
-    WriteAll(output_, g_signals.restore, g_signals.restoreSize);
+    trace::Bytes("modes restored",
+                 std::string_view(g_signals.restore.data(), g_signals.restoreSize));
+    WriteAll(output_, g_signals.restore.data(), g_signals.restoreSize);
   }
   WriteAll(output_, epilogue.data(), epilogue.size());
   restored_ = true;

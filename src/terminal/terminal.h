@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "linux/signal_policy.h"
-#include "terminal/input_decoder.h"
+#include "terminal/terminal_modes.h"
 #include "ports/display.h"
 
 namespace celbox {
@@ -25,10 +25,14 @@ class Terminal {
  public:
   // Takes over the terminal: null, with the reason in `error`, when standard input or output is
   // not a terminal. Asks whether the terminal speaks the kitty keyboard protocol and how its Alt
-  // keys are set, feeding its replies (and whatever the user types meanwhile, into `early`) to
-  // `decoder`.
-  static std::unique_ptr<Terminal> Open(InputDecoder& decoder, std::vector<InputEvent>& early,
-                                        std::string& error);
+  // keys are set, and waits for no answer: they come later with the input, and the reader of the
+  // input hands them on with the two calls below.
+  static std::unique_ptr<Terminal> Open(std::string& error);
+  // The terminal speaks the kitty keyboard protocol: the flags are pushed, and popped at the end.
+  void startKittyKeyboard();
+  bool kittyKeyboard() const { return modes_.kittyKeyboard; }
+  // The terminal reported its Alt keys' Esc mode (1 set, 2 reset): the end puts it back so.
+  void altModeReported(int reply);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -59,7 +63,6 @@ class Terminal {
   Terminal(int inputFd, int outputFd, const termios& saved, std::unique_ptr<SignalPolicy> signals);
   void enterRawMode();
   void sendTakeOver();
-  void queryTerminal(InputDecoder& decoder, std::vector<InputEvent>& early);
   void publishSequences();
   void readSize();
 
@@ -67,11 +70,7 @@ class Terminal {
   int output_;
   termios saved_;
   std::unique_ptr<SignalPolicy> signals_;  // the end request's handlers, with this one's hook
-  bool kitty_ = false;
-  // How the end puts the Alt mode back: from the save (the terminal did not report it), set or
-  // reset as it was reported.
-  enum AltModeBack { kAltModeBackSaved, kAltModeBackSet, kAltModeBackReset };
-  AltModeBack altModeBack_ = kAltModeBackSaved;
+  TerminalModeState modes_;
   bool handedOver_ = false;
   bool restored_ = false;
   bool gone_ = false;

@@ -59,10 +59,9 @@ std::string TooSmallNotice(int columns) {
 class TerminalHost final : public Display {
  public:
   TerminalHost(std::unique_ptr<Terminal> terminal, InputDecoder decoder,
-               std::vector<InputEvent> early, const TerminalTraits& traits)
+               const TerminalTraits& traits)
       : terminal_(std::move(terminal)),
         decoder_(decoder),
-        early_(std::move(early)),
         renderer_(TrueColourTerminal(), traits.erasesInBackground),
         mouseButtons_(traits.reportsMouse ? 2 : 0) {}
 
@@ -134,7 +133,6 @@ class TerminalHost final : public Display {
     ~TerminalLentToShell() {
       host_.terminal_->takeBack();  // allocates nothing and throws nothing: it runs unwinding
       host_.decoder_.reset();
-      host_.early_.clear();
       host_.renderer_.invalidate();
     }
     TerminalLentToShell(const TerminalLentToShell&) = delete;
@@ -152,8 +150,6 @@ class TerminalHost final : public Display {
     // once it can: what came before or during a time too small is dropped.
     bool fitted = takeResize();
     std::size_t before = out.size();
-    out.insert(out.end(), early_.begin(), early_.end());
-    early_.clear();
     int64_t now = MonotonicNowMs();
     if (now != lastEmptyReadMs_) {
       char buffer[4096];
@@ -161,15 +157,32 @@ class TerminalHost final : public Display {
       while (total < kMaxReadPerPoll) {
         std::size_t n = terminal_->read(buffer, sizeof buffer);
         if (n == 0) break;
-        trace::Bytes("input", std::string_view(buffer, n));
-        decoder_.feed(std::string_view(buffer, n), MonotonicNowMs(), out);
+        std::string_view bytes(buffer, n);
+        // No key sends CSI ?: that is what the answers look like.
+        trace::Bytes(!answered_ && bytes.find("\x1b[?") != bytes.npos ? "reply" : "input", bytes);
+        decoder_.feed(bytes, MonotonicNowMs(), out);
         total += n;
       }
       lastEmptyReadMs_ = total == 0 ? now : -1;
+      if (total > 0 && !answered_) takeAnswers();
     }
     endIfAskedOrGone();
     decoder_.expire(now, out);
     if (!takeResize() || !fitted) out.resize(before);
+  }
+
+  // The answers to the start-up questions, which come with the input once the first frame is
+  // out: they change how keys are read and how the terminal is given back.
+  void takeAnswers() {
+    if (decoder_.kittyReplied() && !terminal_->kittyKeyboard()) {
+      terminal_->startKittyKeyboard();
+      decoder_.setKittyKeyboard(true);
+    }
+    if (int reply = decoder_.altSendsEscapeReply(); reply >= 0) {
+      terminal_->altModeReported(reply);
+    }
+    // Every terminal answers the device attributes, and last.
+    answered_ = decoder_.deviceAttributesReplied();
   }
 
   // Takes a resize that happened; true when the picture fits the terminal as it is now.
@@ -209,7 +222,7 @@ class TerminalHost final : public Display {
 
   std::unique_ptr<Terminal> terminal_;
   InputDecoder decoder_;
-  std::vector<InputEvent> early_;
+  bool answered_ = false;  // the terminal answered the last start-up question
   Renderer renderer_;
   int mouseButtons_;
   std::optional<Frame> lastFrame_;
@@ -228,10 +241,9 @@ std::unique_ptr<Display> MakeTerminalHost(std::string& error, std::span<const ui
   // The multiplexer does not pass on the request that turns the outside terminal's Alt keys
   // into ESC and the key.
   decoder.setEightBitMeta(traits.multiplexer);
-  std::vector<InputEvent> early;
-  std::unique_ptr<Terminal> terminal = Terminal::Open(decoder, early, error);
+  std::unique_ptr<Terminal> terminal = Terminal::Open(error);
   if (!terminal) return nullptr;
-  return std::make_unique<TerminalHost>(std::move(terminal), decoder, std::move(early), traits);
+  return std::make_unique<TerminalHost>(std::move(terminal), decoder, traits);
 }
 
 }  // namespace celbox

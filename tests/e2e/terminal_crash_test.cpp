@@ -56,10 +56,8 @@ TEST(TerminalCrash, ACrashOfItsOwnStillRestoresTheTerminal) {
     if (pid == 0) {
       dup2(slave, STDIN_FILENO);
       dup2(slave, STDOUT_FILENO);
-      InputDecoder decoder;
-      std::vector<InputEvent> early;
       std::string error;
-      std::unique_ptr<Terminal> terminal = Terminal::Open(decoder, early, error);
+      std::unique_ptr<Terminal> terminal = Terminal::Open(error);
       if (!terminal) _exit(90);
       _exit(c.crash());
     }

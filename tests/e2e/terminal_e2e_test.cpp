@@ -417,6 +417,28 @@ TEST(TerminalE2e, EscAndAKeyWhoseAltMeansNothingAreTwoKeysWhateverTheWait) {
   EXPECT_EQ(t.waitExit(10), 0);
 }
 
+// The first frame goes out before the terminal has answered anything; the answers, whenever
+// they come, switch the keys to the kitty protocol and change how the terminal is given back.
+TEST(TerminalE2e, TheFirstFrameWaitsForNoAnswerAndLateAnswersStillCount) {
+  PtyOptions options;
+  options.answersAtAll = false;
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+  t.settle(200);
+  EXPECT_EQ(t.output().find("\x1b[>25u"), std::string::npos) << "no answer yet, no push";
+
+  t.send("\x1b[?1036;2$y\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(t.waitFor([&] { return t.output().find("\x1b[>25u") != std::string::npos; }));
+  EXPECT_GT(t.output().find("\x1b[>25u"), t.output().find("\x1b[?2026l")) << "after the frame";
+  t.send("\x1b[27u");  // Esc in the protocol's form: no wait
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+  t.send("\x1b[121u");  // y
+  EXPECT_EQ(t.waitExit(10), 0);
+  const std::string& out = t.output();
+  EXPECT_LT(out.rfind("\x1b[<u"), out.rfind("\x1b[?1049l")) << "the flags popped";
+  EXPECT_EQ(out.substr(out.rfind("\x1b[?1036"), 8), "\x1b[?1036l") << "put back as reported";
+}
+
 TEST(TerminalE2e, UnderTheKittyProtocolEveryKeyComesWithItsText) {
   PtyOptions options;
   options.answerKittyQuery = true;
