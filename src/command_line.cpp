@@ -21,8 +21,9 @@ enum class Takes { kNothing, kValue, kOptionalValue };
 constexpr unsigned ModeBit(RunMode mode) {
   return 1u << static_cast<unsigned>(mode);
 }
-constexpr unsigned kAnyMode = ModeBit(RunMode::kTerminal) | ModeBit(RunMode::kWindow) |
-                              ModeBit(RunMode::kCat) | ModeBit(RunMode::kPicture);
+constexpr unsigned kEditor = ModeBit(RunMode::kTerminal) | ModeBit(RunMode::kWindow);
+constexpr unsigned kAnyMode =
+    kEditor | ModeBit(RunMode::kCat) | ModeBit(RunMode::kPicture) | ModeBit(RunMode::kSauce);
 // The largest --scale: a picture of 10,240 x 5,376 pixels.
 constexpr int kLargestScale = 16;
 
@@ -74,6 +75,13 @@ constexpr Option kOptions[] = {
     {"--screen", 0, Takes::kNothing, std::nullopt, ModeBit(RunMode::kPicture),
      [](Arguments& args, std::optional<std::string_view>) {
        args.screen = true;
+       return std::string();
+     }},
+    {"--sauce", 0, Takes::kNothing, RunMode::kSauce, ModeBit(RunMode::kSauce),
+     [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
+    {"--ice", 0, Takes::kNothing, std::nullopt, kEditor,
+     [](Arguments& args, std::optional<std::string_view>) {
+       args.ice = true;
        return std::string();
      }},
     {"--color", 0, Takes::kOptionalValue, std::nullopt, ModeBit(RunMode::kCat),
@@ -171,12 +179,18 @@ bool ParseCommandLine(int argc, char** argv, Arguments& args) {
   }
   for (const Option* option : used) {
     if ((option->modes & ModeBit(args.mode)) == 0) {
+      // An option of the editor, which has no option of its own to name, clashes with the mode.
+      if ((option->modes & ModeBit(RunMode::kTerminal)) != 0 && modeChooser != nullptr) {
+        Complain("options '" + std::string(modeChooser->name) + "' and '" +
+                 std::string(option->name) + "' cannot be used together");
+        return false;
+      }
       Complain("option '" + std::string(option->name) + "' needs " + OptionsOfModes(option->modes));
       return false;
     }
   }
-  if (args.mode == RunMode::kCat && args.files.empty()) {
-    Complain("option '--cat' requires a file name");
+  if ((args.mode == RunMode::kCat || args.mode == RunMode::kSauce) && args.files.empty()) {
+    Complain("option '" + std::string(modeChooser->name) + "' requires a file name");
     return false;
   }
   if (args.mode == RunMode::kPicture) {

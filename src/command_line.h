@@ -8,7 +8,7 @@ namespace celbox {
 
 // What the program is asked to do. A mode is chosen by an option of its own (--window, --cat);
 // the others belong to some modes only.
-enum class RunMode { kTerminal, kWindow, kCat, kPicture };
+enum class RunMode { kTerminal, kWindow, kCat, kPicture, kSauce };
 
 struct Arguments {
   bool help = false;
@@ -17,6 +17,7 @@ struct Arguments {
   std::string colours = "auto";  // --color: always, never or auto
   int scale = 1;                 // --scale: a picture's pixels as squares of this side
   bool screen = false;           // --screen: the picture of the whole screen, not the drawing
+  bool ice = false;              // --ice: a new drawing has iCE colours
   std::vector<std::string> files;
 };
 

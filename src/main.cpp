@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/sauce.h"
 #include "base/visible_text.h"
 #include "command_line.h"
 #include "control/error_recovery.h"
@@ -41,6 +42,7 @@ constexpr const char* kHelp =
     "Usage: celbox [OPTION]... [FILE]\n"
     "  or:  celbox --cat [--color=WHEN] FILE\n"
     "  or:  celbox --png [--scale=N] [--screen] FILE [OUT.png]\n"
+    "  or:  celbox --sauce FILE\n"
     "Draw pictures made of characters on an 80 x 25 colour text screen, with the mouse.\n"
     "FILE is a drawing to load at start-up (.CBX is added to a name without extension).\n"
     "\n"
@@ -53,6 +55,9 @@ constexpr const char* kHelp =
     "      --scale=N      with --png, each pixel N x N (1 to 16)\n"
     "      --screen       with --png, the whole screen of 25 rows as the program starts\n"
     "                     with FILE, not the drawing alone\n"
+    "      --sauce FILE   write the SAUCE record of FILE (title, author, ...) one field a\n"
+    "                     line and exit; status 1 when it has none\n"
+    "      --ice          start a new drawing in iCE colours: bright backgrounds, no blink\n"
     "      --window       run in a window of its own instead of the terminal\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
@@ -105,13 +110,17 @@ std::optional<celbox::LoadedDrawing> LoadNamedDrawing(const std::string& file) {
   }
 }
 
-// The drawing as text on standard output; errors on standard error.
+// The drawing as text on standard output (or with --sauce its SAUCE record, status 1 and nothing
+// written when it has none); errors on standard error.
 int Cat(const celbox::Arguments& args) {
   bool colours =
       args.colours == "always" || (args.colours == "auto" && celbox::StandardOutputIsTerminal());
   std::optional<celbox::LoadedDrawing> drawing = LoadNamedDrawing(args.files.front());
   if (!drawing) return 1;
-  std::string text = celbox::DrawingText(*drawing, colours);
+  const std::optional<celbox::SauceRecord>& sauce = drawing->drawing.properties.sauce;
+  if (args.mode == celbox::RunMode::kSauce && !sauce) return 1;
+  std::string text = args.mode == celbox::RunMode::kSauce ? celbox::DescribeSauce(*sauce)
+                                                           : celbox::DrawingText(*drawing, colours);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::perror("celbox: standard output");
     return 1;
@@ -193,12 +202,14 @@ int Picture(const celbox::Arguments& args) {
     // The program's own start-up reads the file, and says on the screen when it cannot.
     if (!LoadNamedDrawing(file)) return 1;
     frame = StartScreenWith(file);
+    options.ice = frame.ice;
   } else {
     std::optional<celbox::LoadedDrawing> drawing = LoadNamedDrawing(file);
     if (!drawing) return 1;
     const celbox::DrawingGrid& cells = drawing->drawing.cells;
     std::copy(cells.begin(), cells.end(), frame.cells.begin());
     options.rows = celbox::kDrawingRows;
+    options.ice = drawing->drawing.properties.ice;
   }
   std::string error;
   std::optional<celbox::VgaFont> font = celbox::VgaFont::Load(celbox::VgaFont::kDefaultPath, error);
@@ -264,7 +275,7 @@ int main(int argc, char** argv) {
     std::fputs(kVersion, stdout);
     return 0;
   }
-  if (args.mode == celbox::RunMode::kCat) return Cat(args);
+  if (args.mode == celbox::RunMode::kCat || args.mode == celbox::RunMode::kSauce) return Cat(args);
   if (args.mode == celbox::RunMode::kPicture) {
 #ifdef CELBOX_WINDOW
     return Picture(args);
@@ -298,6 +309,8 @@ int main(int argc, char** argv) {
   celbox::DosFileSystem files("/", CurrentDirectory(), printer ? printer : "");
   celbox::ProcessShell shell;
   celbox::Program program({*display, files, shell, Environment()});
+  program.newDrawingsIce = args.ice;
+  celbox::StartNewDrawingProperties(program);
   // A long Linux name goes in as its alias, which the save prompt then offers.
   std::string name = args.files.empty() ? "" : files.dosNameOf(args.files.front());
 #ifdef CELBOX_WINDOW

@@ -1,7 +1,9 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace celbox {
 
@@ -156,6 +158,27 @@ int32_t Utf8Decoder::feed(uint8_t byte) {
   return valid ? static_cast<int32_t>(character_) : kMalformed;
 }
 
+int Cp437CodeOf(char32_t character) {
+  if (character < 0x80) return static_cast<int>(character);
+  // Looked up in a table sorted once, since a picture may hold millions of characters; the
+  // first code that shows a glyph wins, as in UnicodeToCp437.
+  static const std::vector<std::pair<char32_t, int>> table = [] {
+    std::vector<std::pair<char32_t, int>> codes;
+    for (int code = 128; code < 256; ++code) codes.emplace_back(kGlyphs[code], code);
+    for (const auto& [alias, code] : kAliases) codes.emplace_back(alias, code);
+    // The PC's symbols for the codes below 32 and 127 stand for those codes.
+    for (int symbol = 1; symbol < 128; ++symbol) {
+      if (symbol < 32 || symbol == 127) codes.emplace_back(kGlyphs[symbol], symbol);
+    }
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return codes;
+  }();
+  auto found = std::lower_bound(table.begin(), table.end(), character,
+                                [](const auto& entry, char32_t c) { return entry.first < c; });
+  return found != table.end() && found->first == character ? found->second : -1;
+}
+
 bool Utf8ToCp437(std::string_view text, std::string& out) {
   Utf8Decoder decoder;
   bool valid = true;
@@ -167,11 +190,7 @@ bool Utf8ToCp437(std::string_view text, std::string& out) {
       valid = false;
       continue;
     }
-    int code = UnicodeToCp437(static_cast<char32_t>(character));
-    // The PC's symbols for the codes below 32 and 127 stand for those codes.
-    for (int symbol = 1; code < 0 && symbol < 128; ++symbol) {
-      if ((symbol < 32 || symbol == 127) && kGlyphs[symbol] == character) code = symbol;
-    }
+    int code = Cp437CodeOf(static_cast<char32_t>(character));
     out += static_cast<char>(code < 0 ? '?' : code);
   }
   return valid && !decoder.midCharacter();

@@ -21,6 +21,10 @@ std::string Cp437TextUtf8(std::string_view codes);
 // code page 437 has no such character.
 int UnicodeToCp437(char32_t character);
 
+// The code that shows `character`, the PC's symbols of the codes below 32 and 127 included; -1
+// when there is none.
+int Cp437CodeOf(char32_t character);
+
 // For the letters that code page 437 has in both cases (a..z and accented pairs such as 132 and
 // 142): the capital, the small letter. Any other code is itself.
 uint8_t Cp437Upper(uint8_t code);

@@ -101,6 +101,10 @@ class Console {
   // Presents when the picture has stayed changed, unpresented, for at least 16 ms of busy reads.
   void presentIfDue() { pacer_.presentIfDue(); }
   Frame composeFrame() const { return pacer_.composeFrame(); }
+  // How the screen shows bit 7 of an attribute: blink (the PC's start-up mode), or with iCE
+  // colours a bright background. The attribute bytes stay as written either way.
+  void setIceColours(bool ice) { pacer_.setIceColours(ice); }
+  bool iceColours() const { return pacer_.iceColours(); }
 
   // The service hook said a handler is still due: a wait now would hold it up.
   bool serviceDue() const { return serviceDue_; }

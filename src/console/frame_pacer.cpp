@@ -59,6 +59,7 @@ void FramePacer::present() {
 
 FramePacer::VisibleState FramePacer::currentVisibleState() const {
   VisibleState view;
+  view.ice = ice_;
   view.page = screen_.visiblePage();
   view.generation = screen_.visibleGeneration();
   view.cursorShown = screen_.cursorShown();
@@ -92,6 +93,7 @@ Frame FramePacer::composeFrame() const {
   frame.cursorShown = screen_.cursorShown();
   frame.cursorStart = screen_.cursorStart();
   frame.cursorStop = screen_.cursorStop();
+  frame.ice = ice_;
   return frame;
 }
 

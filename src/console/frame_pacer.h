@@ -37,6 +37,9 @@ class FramePacer {
   // How many frames have gone to the host.
   uint64_t framesSent() const { return framesSent_; }
   Frame composeFrame() const;
+  // Bit 7 of every attribute shown is a bright background (iCE colours) instead of blink.
+  void setIceColours(bool ice) { ice_ = ice; }
+  bool iceColours() const { return ice_; }
 
  private:
   // Everything that decides what the user sees, compared cheaply instead of composing frames.
@@ -47,6 +50,7 @@ class FramePacer {
     int cursorRow = 0, cursorColumn = 0, cursorStart = 0, cursorStop = 0;
     bool pointerShown = false;
     int pointerX = 0, pointerY = 0;
+    bool ice = false;
     friend bool operator==(const VisibleState&, const VisibleState&) = default;
   };
   VisibleState currentVisibleState() const;
@@ -55,6 +59,7 @@ class FramePacer {
   const TextScreen& screen_;
   KeyboardSide& keyboard_;
   const MouseDriver* mouse_ = nullptr;
+  bool ice_ = false;
 
   bool presentedOnce_ = false;
   uint64_t framesSent_ = 0;

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/nearest_colour.h"
 #include "base/pc_colours.h"
+#include "base/sauce.h"
 
 namespace celbox {
 
@@ -28,17 +30,20 @@ constexpr std::array<bool, 256> kActs = [] {
   return acts;
 }();
 
-// The SAUCE record: 128 bytes at the very end of the file, after byte 26 and an optional comment
-// block of 64-byte lines introduced by "COMNT".
-constexpr std::size_t kSauceSize = 128;
-constexpr std::size_t kCommentLine = 64;
-constexpr std::size_t kCommentIdSize = 5;
-constexpr std::size_t kLargestTail = kSauceSize + kCommentIdSize + 255 * kCommentLine;
+// With UTF-8 characters every byte beyond ASCII acts too: it is part of one.
+constexpr std::array<bool, 256> kActsInUtf8 = [] {
+  std::array<bool, 256> acts = kActs;
+  for (std::size_t byte = 0x80; byte < acts.size(); ++byte) acts[byte] = true;
+  return acts;
+}();
+
+// The SAUCE record and its comment block at the very end of the file, after byte 26.
+constexpr std::size_t kLargestTail = kSauceLargestTail;
 static_assert(kLargestTail == kTailBytes);
 constexpr uint8_t kCharacterData = 1;
 constexpr uint8_t kAsciiFile = 0, kAnsiFile = 1, kAnsimationFile = 2;
-// Blink (not iCE colours), the 9-pixel letter spacing and the stretched pixels of the PC's VGA
-// text mode.
+// The 9-pixel letter spacing and the stretched pixels of the PC's VGA text mode; bit 0, iCE
+// colours, follows the drawing.
 constexpr uint8_t kSauceFlags = 0b10 << 1 | 0b01 << 3;
 
 // A parameter's value stops growing at the cap, which is far outside any picture yet cannot
@@ -47,16 +52,24 @@ constexpr int kParameterCap = 65535;
 
 enum class Form { File, Text };
 
+// With iCE colours a blank with bit 7 shows the bright black background.
+bool ShowsNothing(const Cell& cell, bool ice) {
+  return BlankOnBlack(cell) && !(ice && (cell.attr & 0x80));
+}
+
 // The colours of an attribute byte in full, after a reset, so that no reader has to know what
 // came before. A bright foreground is bold in a file, as the art world's readers take it, and
-// one of the bright colours 90-97 on a terminal, where bold may only thicken the letters.
-std::string SelectGraphics(uint8_t attr, Form form) {
+// one of the bright colours 90-97 on a terminal, where bold may only thicken the letters. Bit 7
+// is SGR 5 in a file, whose SAUCE record says whether it blinks; on a terminal it blinks, or with
+// iCE colours it is one of the bright backgrounds 100-107.
+std::string SelectGraphics(uint8_t attr, Form form, bool ice) {
   bool bright = attr & 0x08;
+  bool brightBackground = form == Form::Text && ice && (attr & 0x80);
   std::string sgr = "\x1b[0";
   if (bright && form == Form::File) sgr += ";1";
-  if (attr & 0x80) sgr += ";5";
+  if ((attr & 0x80) && !brightBackground) sgr += ";5";
   sgr += (bright && form == Form::Text ? ";9" : ";3") + std::to_string(kPcAnsiSwap[attr & 7]);
-  sgr += ";4" + std::to_string(kPcAnsiSwap[(attr >> 4) & 7]);
+  sgr += (brightBackground ? ";10" : ";4") + std::to_string(kPcAnsiSwap[(attr >> 4) & 7]);
   return sgr + "m";
 }
 
@@ -68,12 +81,13 @@ uint8_t FileByte(uint8_t code) {
   return code;
 }
 
-std::string EncodeRows(const DrawingGrid& grid, Form form) {
+std::string EncodeRows(const DrawingGrid& grid, Form form, bool ice) {
   std::size_t rows = grid.size();
+  auto blank = [&](const Cell& cell) { return ShowsNothing(cell, ice); };
   // A text for a README or a mail ends with its last row that shows anything; a file keeps all
   // the rows its SAUCE record counts.
   if (form == Form::Text) {
-    while (rows > 0 && std::all_of(grid[rows - 1].begin(), grid[rows - 1].end(), BlankOnBlack)) {
+    while (rows > 0 && std::all_of(grid[rows - 1].begin(), grid[rows - 1].end(), blank)) {
       --rows;
     }
     if (rows == 0) return "";
@@ -84,14 +98,14 @@ std::string EncodeRows(const DrawingGrid& grid, Form form) {
   for (std::size_t row = 0; row < rows; ++row) {
     const auto& cells = grid[row];
     std::size_t end = cells.size();
-    while (end > 0 && BlankOnBlack(cells[end - 1])) --end;
+    while (end > 0 && blank(cells[end - 1])) --end;
     // A full row wraps at once in a viewer and only at the next character in a terminal; that
     // next character puts both on the new row, where a bare line end would not.
     if (form == Form::File && afterFullRow && end == 0) end = 1;
     for (std::size_t i = 0; i < end; ++i) {
       if (cells[i].attr != colours) {
         colours = cells[i].attr;
-        out += SelectGraphics(cells[i].attr, form);
+        out += SelectGraphics(cells[i].attr, form, ice);
       }
       if (form == Form::File) {
         out += static_cast<char>(FileByte(cells[i].ch));
@@ -103,7 +117,8 @@ std::string EncodeRows(const DrawingGrid& grid, Form form) {
     if (afterFullRow && form == Form::File) continue;
     // A terminal that scrolls at the line end fills the new line with the background in force:
     // it has to be black there, or the blanks left out would show a colour.
-    if (colours >= 0 && (colours & 0x70) != 0) {
+    if (colours >= 0 &&
+        ((colours & 0x70) != 0 || (form == Form::Text && ice && (colours & 0x80)))) {
       out += "\x1b[0m";
       colours = kDefaultAttribute;
     }
@@ -113,34 +128,35 @@ std::string EncodeRows(const DrawingGrid& grid, Form form) {
   return colours == kDefaultAttribute ? out : out + "\x1b[0m";
 }
 
-void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::string SauceRecord(uint32_t pictureSize, CalendarDate today) {
-  std::string sauce = "SAUCE00";
-  sauce += std::string(35 + 20 + 20, ' ');  // title, author, group
+// The drawing's record, or a new one, describing the file now written: 80 columns by 21 lines of
+// ANSI, in the drawing's colour mode, dated today.
+std::string SauceFor(uint32_t pictureSize, CalendarDate today,
+                     const DrawingProperties& properties) {
+  SauceRecord record;
+  record.tInfoS = "IBM VGA";
+  record.flags = kSauceFlags;
+  // The font and flags of another kind of file say nothing about this one.
+  if (properties.sauce && properties.sauce->dataType == kCharacterData) {
+    record = *properties.sauce;
+  } else if (properties.sauce) {
+    record.title = properties.sauce->title;
+    record.author = properties.sauce->author;
+    record.group = properties.sauce->group;
+    record.comments = properties.sauce->comments;
+  }
   char date[9];
   std::snprintf(date, sizeof date, "%04d%02d%02d", std::clamp(today.year, 0, 9999),
                 std::clamp(today.month, 1, 12), std::clamp(today.day, 1, 31));
-  sauce += date;
-  AppendLittleEndian(sauce, pictureSize, 4);
-  sauce += static_cast<char>(kCharacterData);
-  sauce += static_cast<char>(kAnsiFile);
-  AppendLittleEndian(sauce, kGridColumns, 2);
-  AppendLittleEndian(sauce, kGridRows, 2);
-  AppendLittleEndian(sauce, 0, 4);  // TInfo3 and TInfo4: unused for ANSI
-  sauce += '\0';                    // no comment lines
-  sauce += static_cast<char>(kSauceFlags);
-  std::string font = "IBM VGA";
-  font.resize(22, '\0');
-  return sauce + font;
-}
-
-uint32_t LittleEndian(std::string_view bytes) {
-  uint32_t value = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes[i]);
-  return value;
+  record.date = date;
+  record.fileSize = pictureSize;
+  record.dataType = kCharacterData;
+  record.fileType = kAnsiFile;
+  record.tInfo1 = kGridColumns;
+  record.tInfo2 = kGridRows;
+  record.tInfo3 = record.tInfo4 = 0;  // unused for ANSI
+  record.flags = static_cast<uint8_t>((record.flags & ~kSauceIceColours) |
+                                      (properties.ice ? kSauceIceColours : 0));
+  return EncodeSauce(record);
 }
 
 }  // namespace
@@ -157,14 +173,15 @@ bool BlankOnBlack(const Cell& cell) {
   return (cell.ch == kBlank || cell.ch == 0) && (cell.attr & 0x70) == 0;
 }
 
-std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today) {
-  std::string picture = EncodeRows(grid, Form::File);
+std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today,
+                           const DrawingProperties& properties) {
+  std::string picture = EncodeRows(grid, Form::File, properties.ice);
   return picture + static_cast<char>(kEndOfFile) +
-         SauceRecord(static_cast<uint32_t>(picture.size()), today);
+         SauceFor(static_cast<uint32_t>(picture.size()), today, properties);
 }
 
-std::string EncodeAnsiText(const DrawingGrid& grid) {
-  return EncodeRows(grid, Form::Text);
+std::string EncodeAnsiText(const DrawingGrid& grid, bool ice) {
+  return EncodeRows(grid, Form::Text, ice);
 }
 
 // --- Scanning.
@@ -190,11 +207,29 @@ bool SgrWatch::feed(std::string_view bytes) {
   return seen_;
 }
 
+void Utf8Watch::feed(std::string_view bytes) {
+  for (char c : bytes) {
+    if (firstMalformed_ != kNever) return;  // code page 437: nothing more to learn
+    auto byte = static_cast<uint8_t>(c);
+    if (byte == kEndOfFile && firstEnd_ == kNever) firstEnd_ = offset_;
+    if (byte >= 0x80 && firstHigh_ == kNever) firstHigh_ = offset_;
+    if (decoder_.feed(byte) == Utf8Decoder::kMalformed) firstMalformed_ = offset_;
+    ++offset_;
+  }
+}
+
+bool Utf8Watch::utf8(uint64_t pictureSize) const {
+  // The picture ends at its first byte 26; a character cut off there is dropped, not a fault.
+  uint64_t end = std::min(firstEnd_, pictureSize);
+  return firstHigh_ < end && firstMalformed_ >= end;
+}
+
 void AnsiScanner::feed(std::string_view bytes) {
   size_ += bytes.size();
   tail_.append(bytes.substr(bytes.size() - std::min(bytes.size(), kLargestTail)));
   if (tail_.size() > 2 * kLargestTail) tail_.erase(0, tail_.size() - kLargestTail);
   sgr_.feed(bytes);
+  utf8_.feed(bytes);
 }
 
 AnsiLayout AnsiScanner::layout() const {
@@ -202,37 +237,37 @@ AnsiLayout AnsiScanner::layout() const {
   AnsiLayout layout =
       SauceLayout(tail.substr(tail.size() - std::min(tail.size(), kLargestTail)), size_);
   layout.sgr = sgr_.seen();
+  layout.utf8 = utf8_.utf8(layout.pictureSize);
   return layout;
 }
 
 AnsiLayout SauceLayout(std::string_view tail, uint64_t size) {
   AnsiLayout layout;
   layout.pictureSize = size;
-  if (tail.size() < kSauceSize) return layout;
-  std::string_view sauce = tail.substr(tail.size() - kSauceSize);
-  if (!sauce.starts_with("SAUCE")) return layout;
+  std::size_t taken = 0;
+  layout.record = ParseSauce(tail, &taken);
+  if (!layout.record) return layout;
+  const SauceRecord& sauce = *layout.record;
   layout.sauce = true;
-  layout.pictureSize = size - kSauceSize;
-  uint8_t dataType = static_cast<uint8_t>(sauce[94]);
-  uint8_t fileType = static_cast<uint8_t>(sauce[95]);
-  uint32_t width = LittleEndian(sauce.substr(96, 2));
-  if (dataType == kCharacterData && width > 0 &&
-      (fileType == kAsciiFile || fileType == kAnsiFile || fileType == kAnsimationFile)) {
-    layout.width = static_cast<int>(width);
-  }
-  std::size_t comments = static_cast<uint8_t>(sauce[104]) * kCommentLine + kCommentIdSize;
-  if (sauce[104] != 0 && tail.size() >= kSauceSize + comments &&
-      tail.substr(tail.size() - kSauceSize - comments).starts_with("COMNT")) {
-    layout.pictureSize -= comments;
+  layout.pictureSize = size - std::min<uint64_t>(size, taken);
+  if (sauce.dataType == kCharacterData && sauce.tInfo1 > 0 &&
+      (sauce.fileType == kAsciiFile || sauce.fileType == kAnsiFile ||
+       sauce.fileType == kAnsimationFile)) {
+    layout.width = sauce.tInfo1;
   }
   return layout;
 }
 
 // --- Decoding.
 
-AnsiDecoder::AnsiDecoder(int width) : width_(std::max(width, 1)) {
+AnsiDecoder::AnsiDecoder(int width, bool ice, bool utf8)
+    : width_(std::max(width, 1)), ice_(ice), utf8_(utf8) {
   for (auto& cells : grid_) cells.fill(Cell{kBlank, kDefaultAttribute});
 }
+
+AnsiDecoder::AnsiDecoder(const AnsiLayout& layout)
+    : AnsiDecoder(layout.width, layout.record && (layout.record->flags & kSauceIceColours),
+                  layout.utf8) {}
 
 bool AnsiDecoder::feed(std::string_view bytes) {
   const char* at = bytes.data();
@@ -275,8 +310,11 @@ bool AnsiDecoder::feed(std::string_view bytes) {
 // take byte by byte (or the end of the bytes).
 const char* AnsiDecoder::textRun(const char* at, const char* end) {
   while (at < end) {
+    const std::array<bool, 256>& acts = utf8_ ? kActsInUtf8 : kActs;
     const char* stop = at;
-    while (stop < end && !kActs[static_cast<uint8_t>(*stop)]) ++stop;
+    while (stop < end && !acts[static_cast<uint8_t>(*stop)]) ++stop;
+    // ASCII after a character begun: the character is broken off.
+    if (utf8_ && stop > at) utf8Decoder_.reset();
     putRun(at, stop);
     if (stop == end) return end;
     auto byte = static_cast<uint8_t>(*stop);
@@ -358,6 +396,13 @@ void AnsiDecoder::putRun(const char* first, const char* last) {
 }
 
 void AnsiDecoder::text(uint8_t byte) {
+  if (utf8_) {
+    if (byte >= 0x80) {
+      utf8Byte(byte);
+      return;
+    }
+    utf8Decoder_.reset();  // ASCII after a character begun: the character is broken off
+  }
   switch (byte) {
     case kEsc:
       state_ = State::Escape;
@@ -375,6 +420,20 @@ void AnsiDecoder::text(uint8_t byte) {
     default:
       put(byte);
   }
+}
+
+// A byte of a UTF-8 character: the character, once complete, paints a cell in its code page 437
+// form ("?" for one the code page lacks; nothing for a byte order mark). A byte that breaks UTF-8,
+// in a part of the file after the one it was judged by, is taken as the code page's.
+void AnsiDecoder::utf8Byte(uint8_t byte) {
+  int32_t character = utf8Decoder_.feed(byte);
+  if (character == Utf8Decoder::kIncomplete || character == 0xFEFF) return;
+  if (character < 0) {
+    put(byte);
+    return;
+  }
+  int code = Cp437CodeOf(static_cast<char32_t>(character));
+  put(static_cast<uint8_t>(code < 0 ? '?' : code));
 }
 
 void AnsiDecoder::escape(uint8_t byte) {
@@ -453,6 +512,30 @@ void AnsiDecoder::perform(uint8_t final) {
     case 'G':
       column_ = std::min<int64_t>(parameter(0, 1), width_);
       break;
+    case 'J': {
+      takePendingColours();
+      int which = parameters_[0];
+      if (which == 0) erase(row_, column_, kGridRows, kGridColumns);
+      if (which == 1) erase(1, 1, row_, column_);
+      if (which == 2) {
+        erase(1, 1, kGridRows, kGridColumns);
+        // The PC's ANSI driver, which the art was made for, homes the cursor too.
+        row_ = column_ = 1;
+      }
+      break;
+    }
+    case 'K': {
+      takePendingColours();
+      int which = parameters_[0];
+      if (which == 0) erase(row_, column_, row_, kGridColumns);
+      if (which == 1) erase(row_, 1, row_, column_);
+      if (which == 2) erase(row_, 1, row_, kGridColumns);
+      break;
+    }
+    case 't':
+      takePendingColours();
+      trueColour();
+      break;
     case 's':
       savedRow_ = row_;
       savedColumn_ = column_;
@@ -475,13 +558,23 @@ void AnsiDecoder::takePendingColours() {
   std::swap(parameters_, pendingColours_);
 }
 
+namespace {
+
+int Rgb(int red, int green, int blue) {
+  auto channel = [](int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
+  return NearestPcColour(channel(red) << 16 | channel(green) << 8 | channel(blue));
+}
+
+}  // namespace
+
 void AnsiDecoder::selectGraphics() {
-  for (std::size_t i = 0; i < parameters_.size(); ++i) {
+  const std::size_t count = parameters_.size();
+  for (std::size_t i = 0; i < count; ++i) {
     int n = parameters_[i];
     if (n == 0) {
       foreground_ = 7;
       background_ = 0;
-      bright_ = bold_ = blink_ = reverse_ = false;
+      bold_ = blink_ = reverse_ = false;
     } else if (n == 1 || n == 22) {
       bold_ = n == 1;
     } else if (n == 5 || n == 25) {
@@ -490,31 +583,67 @@ void AnsiDecoder::selectGraphics() {
       reverse_ = n == 7;
     } else if (n >= 30 && n <= 37) {
       foreground_ = kPcAnsiSwap[n - 30];
-      bright_ = false;
     } else if (n == 39) {
       foreground_ = 7;
-      bright_ = false;
     } else if (n >= 40 && n <= 47) {
       background_ = kPcAnsiSwap[n - 40];
     } else if (n == 49) {
       background_ = 0;
     } else if (n >= 90 && n <= 97) {
-      foreground_ = kPcAnsiSwap[n - 90];
-      bright_ = true;
+      foreground_ = kPcAnsiSwap[n - 90] + 8;
     } else if (n >= 100 && n <= 107) {
-      background_ = kPcAnsiSwap[n - 100];  // bright backgrounds would need the blink bit
-    } else if (n == 38 || n == 48) {
-      // An extended colour: its own parameters say nothing this palette can show.
-      if (i + 1 < parameters_.size()) i += parameters_[i + 1] == 5 ? 2 : 4;
+      background_ = kPcAnsiSwap[n - 100] + 8;
+    } else if ((n == 38 || n == 48) && i + 1 < count) {
+      // A colour of a screen with more than sixteen, as the nearest of these.
+      int colour = -1;
+      if (parameters_[i + 1] == 5) {
+        if (i + 2 < count) colour = PaletteColourToPc(parameters_[i + 2]);
+        i += 2;
+      } else {
+        if (parameters_[i + 1] == 2 && i + 4 < count) {
+          colour = Rgb(parameters_[i + 2], parameters_[i + 3], parameters_[i + 4]);
+        }
+        i += 4;
+      }
+      if (colour >= 0) (n == 38 ? foreground_ : background_) = colour;
     }
   }
 }
 
-uint8_t AnsiDecoder::attribute() const {
-  int foreground = reverse_ ? background_ : foreground_;
-  int background = reverse_ ? foreground_ : background_;
-  if (bold_ || bright_) foreground += 8;
-  return static_cast<uint8_t>((blink_ ? 0x80 : 0) | background << 4 | foreground);
+// ESC [ 0 ; r ; g ; b t sets the background, ESC [ 1 ; r ; g ; b t the foreground, as 24-bit
+// colours; other forms of t are a terminal's window operations.
+void AnsiDecoder::trueColour() {
+  if (parameters_.size() != 4 || parameters_[0] > 1) return;
+  int colour = Rgb(parameters_[1], parameters_[2], parameters_[3]);
+  (parameters_[0] == 1 ? foreground_ : background_) = colour;
+}
+
+// Blanks in the current colours over the cells from one position to another, in reading order,
+// both included; what lies outside the rows kept is no matter.
+void AnsiDecoder::erase(int64_t fromRow, int64_t fromColumn, int64_t toRow, int64_t toColumn) {
+  const Cell blank{kBlank, attribute()};
+  for (int64_t row = std::max<int64_t>(fromRow, 1); row <= std::min<int64_t>(toRow, kGridRows);
+       ++row) {
+    int64_t first = row == fromRow ? fromColumn : 1;
+    int64_t last = std::min<int64_t>(row == toRow ? toColumn : kGridColumns, kGridColumns);
+    for (int64_t column = std::max<int64_t>(first, 1); column <= last; ++column) {
+      grid_[row - 1][column - 1] = blank;
+    }
+  }
+}
+
+uint8_t AnsiDecoder::attribute() {
+  int foreground = foreground_ | (bold_ ? 8 : 0);
+  int background = background_;
+  // Reversed, the hues change places and the foreground keeps its brightness.
+  if (reverse_) {
+    background = foreground & 7;
+    foreground = background_ | (foreground & 8);
+  }
+  // A bright background is bit 7, which makes the picture one of iCE colours.
+  if (background >= 8) ice_ = true;
+  bool bit7 = blink_ || background >= 8;
+  return static_cast<uint8_t>((bit7 ? 0x80 : 0) | (background & 7) << 4 | foreground);
 }
 
 void AnsiDecoder::put(uint8_t code) {
@@ -539,7 +668,9 @@ namespace {
 class AnsiFile final : public DrawingDecoder {
  public:
   explicit AnsiFile(const AnsiLayout& layout)
-      : decoder_(layout.width), left_(layout.sauce ? layout.pictureSize : UINT64_MAX) {}
+      : decoder_(layout),
+        left_(layout.sauce ? layout.pictureSize : UINT64_MAX),
+        record_(layout.record) {}
 
   Progress feed(std::string_view bytes) override {
     std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), left_));
@@ -547,11 +678,12 @@ class AnsiFile final : public DrawingDecoder {
     if (!decoder_.feed(bytes.substr(0, n)) || left_ == 0) return Progress::Complete;
     return Progress::More;
   }
-  Drawing finish() override { return Drawing{decoder_.grid(), {}}; }
+  Drawing finish() override { return Drawing{decoder_.grid(), {decoder_.ice(), record_}}; }
 
  private:
   AnsiDecoder decoder_;
   uint64_t left_;
+  std::optional<SauceRecord> record_;
 };
 
 }  // namespace
@@ -562,26 +694,36 @@ bool SelectsAnsi(const FileGlance& file) {
 }
 
 std::unique_ptr<DrawingDecoder> AnsiFileDecoder(const FileGlance& file) {
-  return std::make_unique<AnsiFile>(SauceLayout(file.tail, file.size));
+  AnsiLayout layout = SauceLayout(file.tail, file.size);
+  // Whether the picture is UTF-8 is told by the part of it that the first read gave.
+  Utf8Watch utf8;
+  utf8.feed(file.head.substr(
+      0, static_cast<std::size_t>(std::min<uint64_t>(file.head.size(), layout.pictureSize))));
+  layout.utf8 = utf8.utf8(layout.pictureSize);
+  return std::make_unique<AnsiFile>(layout);
 }
 
 std::string EncodeAnsi(const Drawing& drawing, const EncodeContext& context) {
-  return EncodeAnsiFile(drawing.cells, context.today);
+  return EncodeAnsiFile(drawing.cells, context.today, drawing.properties);
 }
 
 std::string ShowAnsi(const Drawing& drawing) {
-  return EncodeAnsiText(drawing.cells);
+  return EncodeAnsiText(drawing.cells, drawing.properties.ice);
 }
 
 // --- Whole files.
 
-DrawingGrid DecodeAnsi(std::string_view file) {
+Drawing DecodeAnsiDrawing(std::string_view file) {
   AnsiScanner scanner;
   scanner.feed(file);
   AnsiLayout layout = scanner.layout();
-  AnsiDecoder decoder(layout.width);
+  AnsiDecoder decoder(layout);
   decoder.feed(file.substr(0, layout.pictureSize));
-  return decoder.grid();
+  return {decoder.grid(), {decoder.ice(), layout.record}};
+}
+
+DrawingGrid DecodeAnsi(std::string_view file) {
+  return DecodeAnsiDrawing(file).cells;
 }
 
 }  // namespace celbox

@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
+#include "base/sauce.h"
 #include "files/drawing_format.h"
 #include "ports/display.h"
 #include "program/drawing.h"
@@ -26,21 +29,45 @@ std::string ShowAnsi(const Drawing& drawing);
 bool BlankOnBlack(const Cell& cell);
 
 // The file a save writes: the rows with SGR sequences where the colours change, ending on the
-// colours of a reset, then byte 26 and the SAUCE record dated `today`.
-std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today);
+// colours of a reset, then byte 26 and the SAUCE record dated `today`: the drawing's own record
+// with its credits and comments when it has one, described anew as 80 columns by 21 lines in the
+// drawing's colour mode.
+std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today,
+                           const DrawingProperties& properties = {});
 
 // The picture for a terminal: UTF-8 glyphs, SGR sequences where the colours change (the bright
-// foregrounds as 90-97), LF after every row up to the last that shows anything, ending on the
-// colours of a reset; nothing at all for an empty picture.
-std::string EncodeAnsiText(const DrawingGrid& grid);
+// foregrounds as 90-97, and with iCE colours the bright backgrounds as 100-107), LF after every
+// row up to the last that shows anything, ending on the colours of a reset; nothing at all for an
+// empty picture.
+std::string EncodeAnsiText(const DrawingGrid& grid, bool ice = false);
 
 // What one pass over a whole file tells: whether it has a SAUCE record or SGR sequences, the
-// width its lines wrap at, and how many bytes at its start may hold the picture.
+// width its lines wrap at, and how many bytes at its start may hold the picture; whether the
+// picture is UTF-8 (valid, and with characters beyond ASCII) and the record itself.
 struct AnsiLayout {
   bool sauce = false;
   bool sgr = false;
   int width = 80;
   uint64_t pictureSize = 0;
+  bool utf8 = false;
+  std::optional<SauceRecord> record;
+};
+
+// Learns from bytes fed in pieces whether a picture is UTF-8: valid up to its end and with
+// characters beyond ASCII.
+class Utf8Watch {
+ public:
+  void feed(std::string_view bytes);
+  // For a picture of the first `pictureSize` bytes, or up to its first byte 26.
+  bool utf8(uint64_t pictureSize) const;
+
+ private:
+  static constexpr uint64_t kNever = ~uint64_t{0};
+  uint64_t offset_ = 0;
+  uint64_t firstEnd_ = kNever;
+  uint64_t firstHigh_ = kNever;
+  uint64_t firstMalformed_ = kNever;
+  Utf8Decoder decoder_;
 };
 
 // The layout a file's end tells: `tail` is its last bytes (kTailBytes, or all of a smaller
@@ -70,16 +97,22 @@ class AnsiScanner {
   std::string tail_;
   uint64_t size_ = 0;
   SgrWatch sgr_;
+  Utf8Watch utf8_;
 };
 
 // Paints the picture from its bytes, the way a PC screen with an ANSI driver would, into the
 // 21 rows that are kept; what lands elsewhere is lost. Byte 26 ends the picture.
 class AnsiDecoder {
  public:
-  explicit AnsiDecoder(int width);
+  // `ice`: the file says bit 7 is a bright background; `utf8`: its characters are UTF-8, to be
+  // taken into code page 437.
+  explicit AnsiDecoder(int width, bool ice = false, bool utf8 = false);
+  explicit AnsiDecoder(const AnsiLayout& layout);
   // Returns false once the picture has ended; later bytes are ignored.
   bool feed(std::string_view bytes);
   const DrawingGrid& grid() const { return grid_; }
+  // The picture shows bit 7 as a bright background: the file said so, or painted on one.
+  bool ice() const { return ice_; }
 
  private:
   enum class State { Text, Escape, EscapeIntermediate, Control, ControlString, StringEscape };
@@ -89,14 +122,17 @@ class AnsiDecoder {
   const char* wholeSequence(const char* at, const char* end);
   void putRun(const char* first, const char* last);
   void text(uint8_t byte);
+  void utf8Byte(uint8_t byte);
   void escape(uint8_t byte);
   void control(uint8_t byte);
   void perform(uint8_t final);
   void takePendingColours();
   void selectGraphics();
+  void trueColour();
+  void erase(int64_t fromRow, int64_t fromColumn, int64_t toRow, int64_t toColumn);
   int parameter(std::size_t index, int otherwise) const;
   void put(uint8_t code);
-  uint8_t attribute() const;
+  uint8_t attribute();
 
   DrawingGrid grid_;
   int64_t width_;
@@ -104,10 +140,10 @@ class AnsiDecoder {
   int64_t column_ = 1;
   int64_t savedRow_ = 1;
   int64_t savedColumn_ = 1;
-  // SGR state: PC colour numbers 0..7 and the flags that modify them.
+  // SGR state: PC colour numbers 0..15 (bright from 90-97, 100-107 or a colour of more than
+  // sixteen) and the flags that modify them.
   int foreground_ = 7;
   int background_ = 0;
-  bool bright_ = false;  // 90-97
   bool bold_ = false;
   bool blink_ = false;
   bool reverse_ = false;
@@ -136,9 +172,13 @@ class AnsiDecoder {
   bool coloursPending_ = false;
   bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
   bool ended_ = false;
+  bool ice_;
+  bool utf8_;
+  Utf8Decoder utf8Decoder_;
 };
 
-// The picture of a file held in memory.
+// The picture of a file held in memory, with its colour mode and record.
+Drawing DecodeAnsiDrawing(std::string_view file);
 DrawingGrid DecodeAnsi(std::string_view file);
 
 }  // namespace celbox

@@ -68,8 +68,8 @@ const DrawingFormat& FormatForSaving(std::string_view dosName) {
   return kDrawingFile;
 }
 
-const DrawingFormat& FormatForKeeping(const DrawingGrid& cells) {
-  if (!HasColours(cells)) return kDrawingFile;
+const DrawingFormat& FormatForKeeping(const Drawing& drawing) {
+  if (!HasColours(drawing.cells) && drawing.properties == DrawingProperties{}) return kDrawingFile;
   for (const DrawingFormat& format : kFormats) {
     if (format.keepsColours) return format;
   }

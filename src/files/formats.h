@@ -18,8 +18,9 @@ std::span<const DrawingFormat> DrawingFormats();
 // The format a save under `dosName` writes: the one the name selects, else the drawing file.
 const DrawingFormat& FormatForSaving(std::string_view dosName);
 // The format of a file for a drawing with no name of its own (the rescue file): the drawing
-// file, or one that keeps the colours when the drawing has any.
-const DrawingFormat& FormatForKeeping(const DrawingGrid& cells);
+// file, or one that keeps the colours when the drawing has any, or properties of its own (a
+// colour mode, a record) that only such a file keeps.
+const DrawingFormat& FormatForKeeping(const Drawing& drawing);
 // The plain drawing file (21 lines of text); its show() is the text of any drawing without
 // colours.
 const DrawingFormat& DrawingFileFormat();

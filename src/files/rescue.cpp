@@ -23,7 +23,7 @@ struct RescueFormat {
 
 // A drawing in colour goes into a format that keeps the colours too.
 RescueFormat ChooseRescueFormat(const Drawing& drawing, CalendarDate today) {
-  const DrawingFormat& format = FormatForKeeping(drawing.cells);
+  const DrawingFormat& format = FormatForKeeping(drawing);
   return {"RESCUE", std::string(format.extension), format.encode(drawing, {today})};
 }
 

@@ -63,7 +63,8 @@ void RetrieveDrawing(Program& p) {
     if (!p.drawingToRescue) p.drawingToRescue = before;
     throw;
   }
-  p.drawingProperties = loaded.drawing.properties;
+  // The file's drawing replaces the last one whole, its colour mode and record too.
+  SetDrawingProperties(p, loaded.drawing.properties);
   NoteDrawingKept(p);
 }
 

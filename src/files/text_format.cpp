@@ -50,7 +50,7 @@ class TextFile final : public DrawingDecoder {
  public:
   Progress feed(std::string_view bytes) override {
     if (sgr_.feed(bytes)) return Progress::OtherFormat;
-    if (form_ != Form::Cr) checkUtf8(bytes);
+    checkUtf8(bytes);
     std::size_t at = 0;
     while (row_ < kDrawingRows && at < bytes.size()) {
       if (rowFull() && !pending()) {
@@ -65,7 +65,7 @@ class TextFile final : public DrawingDecoder {
 
   Drawing finish() override {
     if (pendingCr_) append(kCr);  // the end of the file is no LF: the CR was a character
-    const bool utf8 = form_ == Form::Lf && utf8Valid_ && !utf8_.midCharacter();
+    const bool utf8 = high_ && utf8Valid_ && !utf8_.midCharacter();
     Drawing drawing;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       std::string line = rows_[row];
@@ -144,9 +144,9 @@ class TextFile final : public DrawingDecoder {
     afterLoneLf_ = false;
   }
 
-  // Until the line ends are known a Linux text file may hold UTF-8: four bytes a character.
+  // Any text file may hold UTF-8: four bytes a character, until the file is known not to.
   bool rowFull() const {
-    std::size_t keep = form_ == Form::Cr ? kColumns : kColumns * kUtf8Longest;
+    std::size_t keep = utf8Valid_ ? kColumns * kUtf8Longest : kColumns;
     return rows_[row_].size() >= keep;
   }
   bool pending() const { return pendingCr_ || swallowLf_ || afterLoneLf_ || marks_ > 0; }
@@ -171,6 +171,7 @@ class TextFile final : public DrawingDecoder {
         while (at + 8 <= bytes.size() && (Word(bytes.data() + at) & kHighBits) == 0) at += 8;
         if (at == bytes.size()) break;
       }
+      if (static_cast<uint8_t>(bytes[at]) >= 0x80) high_ = true;
       if (utf8_.feed(static_cast<uint8_t>(bytes[at++])) == Utf8Decoder::kMalformed) {
         utf8Valid_ = false;
         return;
@@ -188,6 +189,7 @@ class TextFile final : public DrawingDecoder {
   SgrWatch sgr_;
   Utf8Decoder utf8_;
   bool utf8Valid_ = true;
+  bool high_ = false;  // a byte beyond ASCII: a file of ASCII alone is the same either way
 };
 
 }  // namespace

@@ -24,8 +24,9 @@ bool FirstLineEndIsLf(std::string_view bytes);
 
 // Reads a text file into the 21 rows: a line a row, blanks added up to 80 characters and the rest
 // of a longer line left out. A CR ends a line, with an LF right after it; a file whose first line
-// end is a lone LF is a Linux text file, where an LF ends a line (with a CR right before it) and
-// UTF-8 is decoded when the whole file is UTF-8. NULs are dropped; byte 26 ends the file when only
+// end is a lone LF is a Linux text file, where an LF ends a line (with a CR right before it).
+// UTF-8 is decoded when the whole file is UTF-8 with characters beyond ASCII, whatever its line
+// ends. NULs are dropped; byte 26 ends the file when only
 // more of them follow it, and is a character otherwise. A file with escape sequences that set
 // colours is of another format.
 std::unique_ptr<DrawingDecoder> TextDecoder(const FileGlance& file);

@@ -33,6 +33,9 @@ struct Frame {
   bool cursorShown = false;
   int cursorStart = 6;  // scan lines of the cell, 0..31
   int cursorStop = 7;
+  // iCE colours: attribute bit 7 is a bright background (8..15) instead of blink, as on a VGA
+  // with blinking switched off.
+  bool ice = false;
   friend bool operator==(const Frame&, const Frame&) = default;
 };
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
+#include "base/sauce.h"
 #include "ports/display.h"
 
 namespace celbox {
@@ -19,6 +21,10 @@ using DrawingGrid = std::array<std::array<Cell, kColumns>, kDrawingRows>;
 // What a drawing file holds beside the cells (a format's own record of the picture), kept from a
 // retrieve to the next save so that a save loses nothing the file had.
 struct DrawingProperties {
+  // Bit 7 of an attribute is a bright background (iCE colours), not blink.
+  bool ice = false;
+  // The SAUCE record of the art file the drawing came from: its credits, comments and flags.
+  std::optional<SauceRecord> sauce;
   friend bool operator==(const DrawingProperties&, const DrawingProperties&) = default;
 };
 

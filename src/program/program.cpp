@@ -28,4 +28,13 @@ Program::Program(Ports ports)
   });
 }
 
+void SetDrawingProperties(Program& p, DrawingProperties properties) {
+  p.console.setIceColours(properties.ice);
+  p.drawingProperties = std::move(properties);
+}
+
+void StartNewDrawingProperties(Program& p) {
+  SetDrawingProperties(p, DrawingProperties{p.newDrawingsIce, std::nullopt});
+}
+
 }  // namespace celbox

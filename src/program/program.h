@@ -75,6 +75,9 @@ struct Program {
   int PrintRequested = 0;
   std::string TypedName;
 
+  // New drawings (at start and F10) have iCE colours: the command line asked for them.
+  bool newDrawingsIce = false;
+
   // The one file channel shared by save, print and retrieve.
   std::unique_ptr<FileStream> channel;
   // The program's own copy of the environment (NAME=value), handed to the command shell.
@@ -88,6 +91,7 @@ struct Program {
   // when the program is ended from outside is kept in a rescue file.
   DrawingGrid drawingAsKept{};
   // What the file last retrieved told about the drawing beside its cells; saves write it back.
+  // Set through SetDrawingProperties, which also shows its colour mode.
   DrawingProperties drawingProperties;
   // The drawing the rescue file keeps in place of the screen's: as it was when an unrecoverable
   // failure's report or an abandoned retrieve's painting began to cover it.
@@ -104,5 +108,10 @@ struct Program {
   // Set when the program ends: from then on no key is taken by the hot-key table.
   bool keyHookRemoved = false;
 };
+
+// The drawing's properties, and its colour mode shown on the screen.
+void SetDrawingProperties(Program& p, DrawingProperties properties);
+// A drawing of its own begins (F10): no record, and the colour mode new drawings have.
+void StartNewDrawingProperties(Program& p);
 
 }  // namespace celbox

@@ -96,6 +96,7 @@ void RefreshDrawing(Program& p) {
 }
 
 void ClearDrawing(Program& p) {
+  StartNewDrawingProperties(p);
   p.console.ClearScreen();
   DrawBottomBar(p);
 }

@@ -48,13 +48,14 @@ bool IsBlank(Cell cell) {
   return cell.ch == 0 || cell.ch == ' ' || cell.ch == 255;
 }
 
-int Background(Cell cell) {
-  return (cell.attr >> 4) & 7;
+// The PC colour of the background: with iCE colours bit 7 makes it one of the bright ones.
+int Background(Cell cell, bool ice) {
+  return ((cell.attr >> 4) & 7) | (ice && (cell.attr & 0x80) ? 8 : 0);
 }
 
 // The two cells look the same on the screen.
-bool LooksSame(Cell a, Cell b) {
-  return a == b || (IsBlank(a) && IsBlank(b) && Background(a) == Background(b));
+bool LooksSame(Cell a, Cell b, bool ice) {
+  return a == b || (IsBlank(a) && IsBlank(b) && Background(a, ice) == Background(b, ice));
 }
 
 int Digits(int n) {
@@ -69,7 +70,9 @@ constexpr std::size_t kBareFrameLimit = 64;
 
 void Renderer::render(const Frame& frame, int rows, std::string& out, bool wholeTerminal) {
   int visibleRows = std::min(rows, kRows);
-  bool full = !valid_ || rows != shownRows_;
+  // A change of colour mode changes how every cell shows.
+  bool full = !valid_ || rows != shownRows_ || frame.ice != shown_.ice;
+  ice_ = frame.ice;
   if (!full && SameCells(frame, shown_) && SameCursor(frame, shown_)) return;
 
   std::size_t start = out.size();
@@ -103,10 +106,10 @@ bool Renderer::clear(const Frame& frame, int rows, bool wholeTerminal, std::stri
     out += "\x1b[0m\x1b[H\x1b[2J";
     return false;
   }
-  std::array<int, 8> blanks{};
+  std::array<int, 16> blanks{};
   for (int row = 0; row < rows; ++row) {
     for (Cell cell : frame.cells[row]) {
-      if (IsBlank(cell)) ++blanks[static_cast<std::size_t>(Background(cell))];
+      if (IsBlank(cell)) ++blanks[static_cast<std::size_t>(Background(cell, ice_))];
     }
   }
   int background =
@@ -115,7 +118,8 @@ bool Renderer::clear(const Frame& frame, int rows, bool wholeTerminal, std::stri
   appendColour(background, true, out);
   out += "m\x1b[H\x1b[2J";
   pen_.background = background;
-  for (auto& row : shown_.cells) row.fill(Cell{' ', static_cast<uint8_t>(background << 4 | 7)});
+  const auto blank = static_cast<uint8_t>((background & 8 ? 0x80 : 0) | (background & 7) << 4 | 7);
+  for (auto& row : shown_.cells) row.fill(Cell{' ', blank});
   return true;
 }
 
@@ -125,7 +129,7 @@ void Renderer::renderRow(int row, const Frame& frame, bool every, bool wholeTerm
   const Row& before = shown_.cells[row - 1];
   for (int column = 1; column <= kColumns;) {
     Cell cell = cells[column - 1];
-    if (!every && LooksSame(cell, before[column - 1])) {
+    if (!every && LooksSame(cell, before[column - 1], ice_)) {
       ++column;
       continue;
     }
@@ -135,8 +139,8 @@ void Renderer::renderRow(int row, const Frame& frame, bool every, bool wholeTerm
       int end = column;
       int changed = 0;
       while (end <= kColumns && IsBlank(cells[end - 1]) &&
-             Background(cells[end - 1]) == Background(cell)) {
-        if (every || !LooksSame(cells[end - 1], before[end - 1])) ++changed;
+             Background(cells[end - 1], ice_) == Background(cell, ice_)) {
+        if (every || !LooksSame(cells[end - 1], before[end - 1], ice_)) ++changed;
         ++end;
       }
       int length = end - column;
@@ -224,8 +228,8 @@ void Renderer::moveTo(int row, int column, std::string& out) {
 
 void Renderer::setAttribute(Cell cell, std::string& out) {
   int foreground = cell.attr & 15;
-  int background = Background(cell);
-  int blink = cell.attr >> 7;
+  int background = Background(cell, ice_);
+  int blink = ice_ ? 0 : cell.attr >> 7;
   // A blank needs its background only.
   bool glyph = !IsBlank(cell);
   bool sendBlink = glyph && blink != pen_.blink;
@@ -268,7 +272,8 @@ void Renderer::appendColour(int pcColour, bool background, std::string& out) con
     return;
   }
   int ansi = kPcAnsiSwap[pcColour & 7];
-  AppendNumber(out, background ? 40 + ansi : (pcColour >= 8 ? 90 : 30) + ansi);
+  int base = pcColour >= 8 ? (background ? 100 : 90) : (background ? 40 : 30);
+  AppendNumber(out, base + ansi);
 }
 
 void Renderer::placeCursor(const Frame& frame, int visibleRows, std::string& out) {

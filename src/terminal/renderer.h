@@ -50,6 +50,7 @@ class Renderer {
 
   bool trueColor_;
   bool backgroundErase_;
+  bool ice_ = false;  // the frame being rendered shows bit 7 as a bright background
   bool valid_ = false;
   Frame shown_{};
   int shownRows_ = 0;

@@ -210,7 +210,7 @@ void WindowHost::pollInput(std::vector<InputEvent>& out, int waitMs) {
 int WindowHost::waitTimeout(int64_t now, int64_t deadline) const {
   int64_t timeout = deadline < 0 ? -1 : std::max<int64_t>(deadline - now, 1);
   if (lastFrame_) {
-    if (int blink = MsUntilBlinkTurns(*lastFrame_, now); blink >= 0) {
+    if (int blink = MsUntilBlinkTurns(*lastFrame_, now, lastFrame_->ice); blink >= 0) {
       timeout = timeout < 0 ? blink : std::min<int64_t>(timeout, blink);
     }
   }
@@ -290,7 +290,7 @@ void WindowHost::refresh() {
   if (!lastFrame_ || window_ == nullptr) return;
   BlinkPhase phase = BlinkPhaseAt(MonotonicNowMs());
   if (frameChanged_ || !(phase == paintedPhase_)) {
-    bool changed = painter_.paint(*lastFrame_, phase);
+    bool changed = painter_.paint(*lastFrame_, phase, lastFrame_->ice);
     frameChanged_ = false;
     paintedPhase_ = phase;
     if (changed && !renderDue_) showChangedCells();
@@ -388,7 +388,7 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
   while (!shell.update()) {
     present(shell.frame());
     SDL_Event event;
-    int blink = MsUntilBlinkTurns(*lastFrame_, MonotonicNowMs());
+    int blink = MsUntilBlinkTurns(*lastFrame_, MonotonicNowMs(), lastFrame_->ice);
     bool got = (blink >= 0 ? SDL_WaitEventTimeout(&event, std::max(blink, 1))
                            : SDL_WaitEvent(&event)) != 0;
     ++wakeUps_;

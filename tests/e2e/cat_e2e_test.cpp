@@ -133,6 +133,73 @@ TEST_F(CatE2E, ATerminalGetsTheColours) {
   EXPECT_TRUE(t.blink(1, 3));
 }
 
+// An artist's file with SAUCE: credits, comments and the iCE flag.
+std::string CreditedIceFile() {
+  SauceRecord record;
+  record.title = "Harbour";
+  record.author = "Ann";
+  record.group = "Blocktronics\x1b[2J";  // a control code is shown, never sent
+  record.date = "19960704";
+  record.tInfo2 = 1;
+  record.flags = kSauceIceColours;
+  record.tInfoS = "IBM VGA";
+  record.comments = {"first line", "second"};
+  std::string picture = "\x1b[0;31;5;44mA\r\n";
+  record.fileSize = static_cast<uint32_t>(picture.size());
+  return picture + "\x1a" + EncodeSauce(record);
+}
+
+TEST_F(CatE2E, SaucePrintsTheRecordOneFieldALine) {
+  std::ofstream(dir_ + "HARBOUR.ANS", std::ios::binary) << CreditedIceFile();
+  Run run = Cat("--sauce HARBOUR.ANS");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Title: Harbour\n"
+            "Author: Ann\n"
+            "Group: Blocktronics\u2190[2J\n"
+            "Date: 19960704\n"
+            "FileSize: 15\n"
+            "DataType: 1\n"
+            "FileType: 1\n"
+            "TInfo1: 80\n"
+            "TInfo2: 1\n"
+            "TInfo3: 0\n"
+            "TInfo4: 0\n"
+            "TFlags: 1\n"
+            "TInfoS: IBM VGA\n"
+            "Comment: first line\n"
+            "Comment: second\n");
+  EXPECT_EQ(run.err, "");
+
+  // No record: nothing said, status 1; a missing file is an error as for --cat.
+  for (const char* file : {"art.ans", "PIC.CBX"}) {
+    Run none = Cat(std::string("--sauce ") + file);
+    EXPECT_EQ(none.status, 1) << file;
+    EXPECT_EQ(none.out, "") << file;
+    EXPECT_EQ(none.err, "") << file;
+  }
+  Run missing = Cat("--sauce NOPE.ANS");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "celbox: NOPE.ANS: File not found\n");
+}
+
+// An iCE file on a terminal: bit 7 is the bright background, nothing blinks.
+TEST_F(CatE2E, AnIceFileShowsBrightBackgrounds) {
+  std::ofstream(dir_ + "HARBOUR.ANS", std::ios::binary) << CreditedIceFile();
+  EXPECT_EQ(Cat("--cat HARBOUR.ANS --color=always").out, "\x1b[0;31;104mA\x1b[0m\n");
+  testing::PtyOptions options;
+  options.arguments = {"--cat", "HARBOUR.ANS"};
+  options.workingDirectory = dir_;
+  testing::PtyTerminal t(options);
+  ASSERT_TRUE(t.started());
+  EXPECT_EQ(t.waitExit(), 0);
+  t.settle();
+  ASSERT_TRUE(t.waitForText(1, 1, "A")) << t.screenText();
+  EXPECT_EQ(t.foreground(1, 1), 4);
+  EXPECT_EQ(t.background(1, 1), 9);
+  EXPECT_FALSE(t.blink(1, 1));
+}
+
 // A saved ANSI file through cat in a terminal, which wraps a full row only at the next
 // character where a viewer wraps at once: every row lands on its own line all the same.
 TEST_F(CatE2E, ASavedAnsiFileKeepsItsRowsInATerminal) {

@@ -117,6 +117,13 @@ TEST(CommandLine, BadArgumentsAreNamedOnStandardErrorWithStatusTwo) {
       {{"--window=yes"}, "celbox: unknown option '--window=yes'\n" + kTryHelp},
       // Outside text: its control characters are shown, not sent to the terminal.
       {{"--\x1b]2;x\x07"}, "celbox: unknown option '--^[]2;x^G'\n" + kTryHelp},
+      {{"--sauce"}, "celbox: option '--sauce' requires a file name\n" + kTryHelp},
+      {{"--sauce", "a", "--cat"},
+       "celbox: options '--sauce' and '--cat' cannot be used together\n" + kTryHelp},
+      {{"--cat", "pic", "--ice"},
+       "celbox: options '--cat' and '--ice' cannot be used together\n" + kTryHelp},
+      {{"--ice", "--sauce", "pic"},
+       "celbox: options '--sauce' and '--ice' cannot be used together\n" + kTryHelp},
   };
   for (const Case& c : cases) {
     Outcome o = RunCelBox(c.args);

@@ -173,14 +173,14 @@ TEST(AnsiFileTest, HandWrittenFiles) {
         {1, 8, 'w', 0x07}}},
       {"bright forms and the defaults",
        e + "[94;103ma" + e + "[39mb" + e + "[49mc" + e + "[1;94m" + e + "[22md" + e + "[mz",
-       {{1, 1, 'a', 0x69},
-        {1, 2, 'b', 0x67},
+       {{1, 1, 'a', 0xE9},
+        {1, 2, 'b', 0xE7},
         {1, 3, 'c', 0x07},
         {1, 4, 'd', 0x09},
         {1, 5, 'z', 0x07}}},
-      {"extended colours are passed over whole",
+      {"colours of more than sixteen take their own parameters",
        e + "[38;5;196ma" + e + "[48;2;1;2;3;31mb",
-       {{1, 1, 'a', 0x07}, {1, 2, 'b', 0x04}}},
+       {{1, 1, 'a', 0x04}, {1, 2, 'b', 0x04}}},
       {"cursor position, up, down, forward, back, column",
        e + "[5;10Ha" + e + "[2Ab" + e + "[3Bc" + e + "[4Cd" + e + "[20De" + e + "[Af" + e +
            "[30Gg" + e + "[Hh" + e + "[;3fi",
@@ -265,6 +265,103 @@ TEST(AnsiFileTest, HandWrittenFiles) {
   for (const Case& c : cases) ExpectPicture(DecodeAnsi(c.bytes), c.cells, c.what);
 }
 
+// The forms that editors other than the PC's write: colours of screens with more than sixteen,
+// bright backgrounds, erasing, UTF-8 characters.
+TEST(AnsiFileTest, FormsOfOtherEditors) {
+  const std::string e = "\x1b";
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::vector<Expected> cells;
+    bool ice = false;
+  };
+  auto row = [](int r, int from, int to, char ch, int attr) {
+    std::vector<Expected> cells;
+    for (int column = from; column <= to; ++column) cells.push_back({r, column, ch, attr});
+    return cells;
+  };
+  auto join = [](std::vector<Expected> a, const std::vector<Expected>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"the xterm palette: its sixteen are the PC's, the cube and greys the nearest",
+       e + "[38;5;1ma" + e + "[38;5;9mb" + e + "[38;5;12;48;5;4mc" + e + "[38;5;231;48;5;16md" + e +
+           "[38;5;238;48;5;28me" + e + "[38;5;226;48;5;0mf",
+       {{1, 1, 'a', 0x04},
+        {1, 2, 'b', 0x0C},
+        {1, 3, 'c', 0x19},
+        {1, 4, 'd', 0x0F},
+        {1, 5, 'e', 0x28},
+        {1, 6, 'f', 0x0E}}},
+      {"24-bit colours, the VGA's own and near them",
+       e + "[38;2;255;255;85;48;2;0;0;170ma" + e + "[38;2;250;90;80;48;2;160;80;10mb" + e +
+           "[38;2;999;999;999mc",
+       {{1, 1, 'a', 0x1E}, {1, 2, 'b', 0x6C}, {1, 3, 'c', 0x6F}}},
+      {"the PC editors' form: 1 the foreground, 0 the background; other forms of t pass",
+       e + "[1;255;85;85t" + e + "[0;0;170;0ta" + e + "[8;25;80t" + e + "[2;1;1;1tb",
+       {{1, 1, 'a', 0x2C}, {1, 2, 'b', 0x2C}}},
+      {"a bright background makes the picture one of iCE colours",
+       e + "[31;104ma" + e + "[49mb",
+       {{1, 1, 'a', 0x94}, {1, 2, 'b', 0x04}},
+       true},
+      {"as does a colour of more than sixteen nearest a bright one",
+       e + "[48;2;85;85;85mx",
+       {{1, 1, 'x', 0x87}},
+       true},
+      {"reversed, the foreground keeps its brightness",
+       e + "[1;33;44;7mx" + e + "[0;94;7my",
+       {{1, 1, 'x', 0x69}, {1, 2, 'y', 0x18}}},
+      {"ESC [ K erases to the end of the row in the background in force",
+       std::string(10, 'x') + e + "[1;4H" + e + "[44m" + e + "[K",
+       join(row(1, 1, 3, 'x', 7), row(1, 4, 80, ' ', 0x17))},
+      {"ESC [ 1 K from the start of the row to the cursor, ESC [ 2 K the whole row",
+       std::string(10, 'x') + e + "[1;4H" + e + "[1K\r\n" + std::string(10, 'y') + e + "[42m" + e +
+           "[2K",
+       join(join(row(1, 1, 4, ' ', 7), row(1, 5, 10, 'x', 7)), row(2, 1, 80, ' ', 0x27))},
+      {"ESC [ J to the end of the screen, ESC [ 1 J from its start",
+       "abc\r\ndef\r\nghi" + e + "[2;2H" + e + "[41m" + e + "[J" + e + "[0m" + e + "[1;2H" + e +
+           "[1J",
+       [&] {
+         std::vector<Expected> cells = join(row(1, 1, 2, ' ', 7), {{1, 3, 'c', 7}, {2, 1, 'd', 7}});
+         cells = join(cells, row(2, 2, 80, ' ', 0x47));
+         for (int r = 3; r <= 21; ++r) cells = join(cells, row(r, 1, 80, ' ', 0x47));
+         return cells;
+       }()},
+      {"ESC [ 2 J clears the screen in the background and homes the cursor",
+       "abc" + e + "[5;5H" + e + "[46m" + e + "[2Jz",
+       [&] {
+         std::vector<Expected> cells = join({{1, 1, 'z', 0x37}}, row(1, 2, 80, ' ', 0x37));
+         for (int r = 2; r <= 21; ++r) cells = join(cells, row(r, 1, 80, ' ', 0x37));
+         return cells;
+       }()},
+      {"UTF-8 art: blocks, lines and shades as themselves, others as ?",
+       "\xe2\x96\x88\xe2\x96\x80\xe2\x96\x84\xe2\x94\x80\xe2\x94\x82\xe2\x95\x94" + e +
+           "[32m\xe2\x96\x91\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xe2\x99\xa5!",
+       {{1, 1, '\xdb', 7},
+        {1, 2, '\xdf', 7},
+        {1, 3, '\xdc', 7},
+        {1, 4, '\xc4', 7},
+        {1, 5, '\xb3', 7},
+        {1, 6, '\xc9', 7},
+        {1, 7, '\xb0', 2},
+        {1, 8, '\x82', 2},
+        {1, 9, '?', 2},
+        {1, 10, '?', 2},
+        {1, 11, '\x03', 2},
+        {1, 12, '!', 2}}},
+      {"a byte order mark shows nothing", "\xef\xbb\xbf\xe2\x96\x88", {{1, 1, '\xdb', 7}}},
+      {"code page 437 that is not UTF-8 stays as it is",
+       "\xc9\xcd\xbb\xe2",
+       {{1, 1, '\xc9', 7}, {1, 2, '\xcd', 7}, {1, 3, '\xbb', 7}, {1, 4, '\xe2', 7}}},
+  };
+  for (const Case& c : cases) {
+    Drawing picture = DecodeAnsiDrawing(c.bytes);
+    ExpectPicture(picture.cells, c.cells, c.what);
+    EXPECT_EQ(picture.properties.ice, c.ice) << c.what;
+  }
+}
+
 TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
   const std::string e = "\x1b";
   struct Case {
@@ -317,10 +414,16 @@ TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
 }
 
 TEST(AnsiFileTest, LayoutFromAScan) {
+  struct Layout {
+    bool sauce, sgr;
+    int width;
+    uint64_t pictureSize;
+    bool utf8 = false;
+  };
   struct Case {
     std::string what;
     std::string bytes;
-    AnsiLayout layout;
+    Layout layout;
   };
   std::string comment = "COMNT" + std::string(128, 'c');
   const Case cases[] = {
@@ -332,6 +435,15 @@ TEST(AnsiFileTest, LayoutFromAScan) {
       {"a SAUCE record", "ab\x1a" + Sauce(132, 50), {true, false, 132, 3}},
       {"with two comment lines", "ab\x1a" + comment + Sauce(40, 5, 2), {true, false, 40, 3}},
       {"a comment count without its block", "ab" + Sauce(80, 5, 2), {true, false, 80, 2}},
+      {"UTF-8 beyond ASCII", "\xe2\x96\x88\x1b[31m\xe2\x94\x80", {false, true, 80, 11, true}},
+      {"ASCII alone is not taken as UTF-8", "ab\r\n", {false, false, 80, 4, false}},
+      {"code page 437 that breaks UTF-8", "\xc9\xcd\xbb", {false, false, 80, 3, false}},
+      {"UTF-8 up to byte 26, anything after it",
+       "\xe2\x96\x88\x1a\xff\xcd" + Sauce(80, 1),
+       {true, false, 80, 6, true}},
+      {"a character cut off by the record",
+       "\xe2\x96\x88\xe2" + Sauce(80, 1),
+       {true, false, 80, 4, true}},
   };
   for (const Case& c : cases) {
     AnsiScanner scanner;
@@ -341,6 +453,7 @@ TEST(AnsiFileTest, LayoutFromAScan) {
     EXPECT_EQ(got.sgr, c.layout.sgr) << c.what;
     EXPECT_EQ(got.width, c.layout.width) << c.what;
     EXPECT_EQ(got.pictureSize, c.layout.pictureSize) << c.what;
+    EXPECT_EQ(got.utf8, c.layout.utf8) << c.what;
   }
 }
 

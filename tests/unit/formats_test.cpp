@@ -146,7 +146,10 @@ TEST(DrawingFormats, EachReadsBackWhatItWrites) {
     std::string bytes = format.encode(drawing, {{2026, 1, 1}});
     LoadedDrawing loaded = Read("PIC" + std::string(format.extension), bytes);
     EXPECT_EQ(loaded.format, &format) << format.name;
-    EXPECT_TRUE(loaded.drawing == drawing) << format.name;
+    EXPECT_TRUE(loaded.drawing.cells == drawing.cells) << format.name;
+    EXPECT_EQ(loaded.drawing.properties.ice, drawing.properties.ice) << format.name;
+    // What a file records beside the cells (a SAUCE record) comes back to be written again.
+    EXPECT_EQ(format.encode(loaded.drawing, {{2026, 1, 1}}), bytes) << format.name;
   }
 }
 
@@ -155,13 +158,18 @@ TEST(DrawingFormats, SavesAndRescuesChooseByNameAndColours) {
   EXPECT_EQ(FormatForSaving("C:\\ART\\PIC.ans").name, "ANSI art");
   EXPECT_EQ(FormatForSaving("PIC.CBX").name, "drawing file");
   EXPECT_EQ(FormatForSaving("PIC.TXT").name, "drawing file");
-  DrawingGrid cells;
-  for (auto& row : cells) row.fill(Cell{' ', 0x07});
-  EXPECT_EQ(FormatForKeeping(cells).extension, ".CBX");  // blanks on black show no colour
-  cells[3][4] = Cell{'A', 0x0F};
-  EXPECT_EQ(FormatForKeeping(cells).extension, ".CBX");
-  cells[3][5] = Cell{'B', 0x1E};
-  EXPECT_EQ(FormatForKeeping(cells).extension, ".ANS");
+  Drawing drawing;
+  for (auto& row : drawing.cells) row.fill(Cell{' ', 0x07});
+  EXPECT_EQ(FormatForKeeping(drawing).extension, ".CBX");  // blanks on black show no colour
+  drawing.cells[3][4] = Cell{'A', 0x0F};
+  EXPECT_EQ(FormatForKeeping(drawing).extension, ".CBX");
+  // A colour mode or a record of its own is kept only where the colours are.
+  for (DrawingProperties properties :
+       {DrawingProperties{true, std::nullopt}, DrawingProperties{false, SauceRecord{}}}) {
+    EXPECT_EQ(FormatForKeeping({drawing.cells, properties}).extension, ".ANS");
+  }
+  drawing.cells[3][5] = Cell{'B', 0x1E};
+  EXPECT_EQ(FormatForKeeping(drawing).extension, ".ANS");
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ bool IsBlank(char32_t glyph) {
 }
 
 // The terminal looks exactly like the frame's first `rows` rows: the glyph, colours and blink of
-// every cell, where a blank shows nothing but its background.
+// every cell, where a blank shows nothing but its background; with iCE colours bit 7 is a bright
+// background and nothing blinks.
 void ExpectShows(const Screen& screen, const Frame& frame, int rows = 25) {
   int mismatches = 0;
   for (int row = 1; row <= rows && mismatches < 5; ++row) {
@@ -63,11 +64,13 @@ void ExpectShows(const Screen& screen, const Frame& frame, int rows = 25) {
       Cell want = frame.cells[row - 1][column - 1];
       VTermScreenCell got = screen.cell(row, column);
       char32_t glyph = Cp437ToUnicode(want.ch);
-      bool sameBackground = Screen::pc(got.bg) == ((want.attr >> 4) & 7);
+      int background = ((want.attr >> 4) & 7) | (frame.ice && (want.attr & 0x80) ? 8 : 0);
+      int blink = frame.ice ? 0 : want.attr >> 7;
+      bool sameBackground = Screen::pc(got.bg) == background;
       bool same = IsBlank(glyph) ? IsBlank(got.chars[0]) && sameBackground
                                  : got.chars[0] == glyph && sameBackground &&
                                        Screen::pc(got.fg) == (want.attr & 15) &&
-                                       got.attrs.blink == (want.attr >> 7);
+                                       static_cast<int>(got.attrs.blink) == blink;
       if (!same) {
         ++mismatches;
         ADD_FAILURE() << "row " << row << " column " << column << ": want code " << int(want.ch)
@@ -124,6 +127,41 @@ TEST(Renderer, PcColoursGoOutInAnsiOrder) {
   }
 }
 
+// With iCE colours bit 7 is one of the bright backgrounds 100..107, in every cell of a full
+// frame, and a change of mode shows every cell anew.
+TEST(Renderer, IceColoursShowBitSevenAsABrightBackground) {
+  struct Case {
+    uint8_t attribute;
+    std::string_view sgr;
+  };
+  for (const Case& c : {Case{0xF0, "\x1b[30;107m"}, Case{0x87, "\x1b[37;100m"},
+                        Case{0x9E, "\x1b[93;104m"}, Case{0x41, "\x1b[34;41m"}}) {
+    Renderer renderer(false);
+    Frame frame;
+    frame.ice = true;
+    frame.cells[0][0] = Cell{'A', c.attribute};
+    std::string out;
+    renderer.render(frame, 25, out);
+    EXPECT_NE(out.find(std::string(c.sgr) + "A"), std::string::npos)
+        << "attribute " << int(c.attribute);
+    EXPECT_EQ(out.find("\x1b[5"), std::string::npos) << "nothing blinks";
+  }
+
+  Screen screen;
+  Renderer renderer(false);
+  Frame frame = EveryCodeAndAttribute();
+  std::string out;
+  renderer.render(frame, 25, out);
+  screen.feed(out);
+  for (bool ice : {true, false, true}) {
+    frame.ice = ice;
+    out.clear();
+    renderer.render(frame, 25, out);
+    screen.feed(out);
+    ExpectShows(screen, frame);
+  }
+}
+
 TEST(Renderer, TrueColourSendsTheVgaValues) {
   Screen screen;
   Renderer renderer(true);
@@ -137,6 +175,15 @@ TEST(Renderer, TrueColourSendsTheVgaValues) {
   EXPECT_EQ(Screen::pc(screen.cell(1, 1).bg), 0x0000AA);
   EXPECT_EQ(Screen::pc(screen.cell(1, 2).fg), 0xAA5500);
   EXPECT_NE(out.find("38;2;255;255;85"), std::string::npos);
+
+  // The bright backgrounds of iCE colours, exactly.
+  frame.ice = true;
+  frame.cells[0][2] = Cell{'C', 0xE0};
+  out.clear();
+  renderer.render(frame, 25, out);
+  screen.feed(out);
+  EXPECT_EQ(Screen::pc(screen.cell(1, 3).bg), 0xFFFF55);
+  EXPECT_EQ(screen.cell(1, 3).attrs.blink, 0u);
 }
 
 // Random changes, also of pictures made mostly of blanks (runs to erase, invisible foregrounds),
@@ -149,10 +196,12 @@ TEST(Renderer, DiffsKeepTheTerminalLookingLikeTheFrame) {
     bool backgroundErase;
     int columns;
     bool blocky;
+    bool ice = false;
   };
   for (const Case& c :
        {Case{"any cells", true, 80, false}, Case{"blanks", true, 80, true},
-        Case{"blanks, no bce", false, 80, true}, Case{"blanks, wider terminal", true, 100, true}}) {
+        Case{"blanks, no bce", false, 80, true}, Case{"blanks, wider terminal", true, 100, true},
+        Case{"blanks in iCE colours", true, 80, true, true}}) {
     SCOPED_TRACE(c.name);
     VTerm* vt = vterm_new(25, c.columns);
     vterm_set_utf8(vt, 1);
@@ -173,6 +222,7 @@ TEST(Renderer, DiffsKeepTheTerminalLookingLikeTheFrame) {
       return Cell{kBlanks[random() % 3], static_cast<uint8_t>(background | (random() & 0x8F))};
     };
     Frame frame;
+    frame.ice = c.ice;
     for (auto& row : frame.cells) {
       for (Cell& cell : row) cell = randomCell();
     }

@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "control/startup.h"
+#include "files/ansi.h"
 #include "files/file_menu.h"
 #include "program/program.h"
 #include "screen/bottom_bar.h"
@@ -60,7 +61,11 @@ TEST_F(RetrieveTest, EndOfFileAndLineRules) {
        "caf\xc3\xa9 \xe2\x96\x91\n\xe2\x82\xac!\n",
        {"caf\x82 \xb0", "?!"}},
       {"Linux text file, not UTF-8", "caf\x82\n\xc3\n", {"caf\x82", "\xc3"}},
-      {"UTF-8 with CR LF stays bytes", "caf\xc3\xa9\r\n", {"caf\xc3\xa9"}},
+      {"UTF-8 with CR LF line ends too", "caf\xc3\xa9\r\n\xe2\x95\x9a\r\n", {"caf\x82", "\xc8"}},
+      {"code page 437 with CR LF that breaks UTF-8 stays bytes",
+       "\xc9\xcd\xbb\r\n\xc8\xbc\r\n",
+       {"\xc9\xcd\xbb", "\xc8\xbc"}},
+      {"a file broken as UTF-8 only after its first line end", "A\nB\xff\n", {"A", "B\xff"}},
       {"CR alone ends a line", "A\rB\rC", {"A", "B", "C"}},
       {"LF after the first line end is a character", "A\r\nB\nC", {"A", "B C"}},
       {"CR after a lone LF is a character", "A\r\nB\n\rC\r\nD", {"A", "B  C", "D"}},
@@ -206,6 +211,84 @@ TEST_F(RetrieveTest, AnsiSaveThenRetrieveGivesTheSameCellsAndColours) {
           << "row " << row << " column " << column;
     }
   }
+}
+
+// An artist's file keeps its credits and colour mode through a load and a save; F10 and the
+// retrieve of another file start a drawing of their own.
+TEST_F(RetrieveTest, ArtKeepsItsRecordAndColourModeUntilADrawingOfItsOwn) {
+  SauceRecord credits;
+  credits.title = "Harbour";
+  credits.author = "Ann";
+  credits.group = "Blocktronics";
+  credits.date = "19960704";
+  credits.tInfo1 = 132;  // wider than kept: the save describes what it writes
+  credits.tInfo2 = 40;
+  credits.flags = kSauceIceColours | 0x04;  // and the 9-pixel letter spacing
+  credits.tInfoS = "IBM VGA";
+  credits.comments = {"made for the party", "greets to all"};
+  std::string picture = "\x1b[0;5;31;44mA\x1b[0;1;37mB";
+  host.writeFile("HARBOUR.ANS", picture + "\x1a" + EncodeSauce(credits));
+
+  Retrieve("HARBOUR.ANS");
+  EXPECT_TRUE(At(p, 1, 1) == (Cell{'A', 0x94}));
+  ASSERT_TRUE(p.drawingProperties.sauce);
+  EXPECT_EQ(*p.drawingProperties.sauce, credits);
+  EXPECT_TRUE(p.drawingProperties.ice);
+  p.console.present();
+  EXPECT_TRUE(host.lastFrame().ice) << "the screen shows bit 7 as a bright background";
+
+  host.after(0.1).text("S").after(0.1).text("COPY.ANS").enter();
+  FileMenu(p);
+  std::string saved = host.readFile("COPY.ANS");
+  std::optional<SauceRecord> back = ParseSauce(saved);
+  ASSERT_TRUE(back);
+  SauceRecord expected = credits;
+  expected.date = "20260314";  // the day of the save
+  expected.tInfo1 = 80;
+  expected.tInfo2 = 21;
+  expected.fileSize = back->fileSize;
+  EXPECT_EQ(*back, expected);
+  Drawing reread = DecodeAnsiDrawing(saved);
+  EXPECT_TRUE(reread.properties.ice);
+  EXPECT_TRUE(reread.cells[0][0] == (Cell{'A', 0x94}));
+  EXPECT_TRUE(reread.cells[0][1] == (Cell{'B', 0x0F}));
+
+  ClearDrawing(p);  // F10
+  EXPECT_FALSE(p.drawingProperties.sauce);
+  EXPECT_FALSE(p.drawingProperties.ice);
+  p.console.present();
+  EXPECT_FALSE(host.lastFrame().ice);
+
+  Retrieve("HARBOUR.ANS");
+  host.writeFile("PLAIN.CBX", "plain\r\n");
+  Retrieve("PLAIN.CBX");
+  EXPECT_EQ(p.drawingProperties, DrawingProperties{});
+
+  // A drawing without a record saves a record of its own, in blink mode.
+  host.after(0.1).text("S").after(0.1).text("OWN.ANS").enter();
+  FileMenu(p);
+  back = ParseSauce(host.readFile("OWN.ANS"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->title, "");
+  EXPECT_EQ(back->flags & kSauceIceColours, 0);
+  EXPECT_TRUE(back->comments.empty());
+}
+
+// New drawings in iCE colours, as --ice asks: at start and at F10.
+TEST_F(RetrieveTest, NewDrawingsMayHaveIceColours) {
+  p.newDrawingsIce = true;
+  StartNewDrawingProperties(p);
+  EXPECT_TRUE(p.drawingProperties.ice);
+  host.writeFile("PLAIN.CBX", "plain\r\n");
+  Retrieve("PLAIN.CBX");
+  EXPECT_FALSE(p.drawingProperties.ice) << "a file's drawing has the file's mode";
+  ClearDrawing(p);
+  EXPECT_TRUE(p.drawingProperties.ice);
+  host.after(0.1).text("S").after(0.1).text("NEW.ANS").enter();
+  FileMenu(p);
+  std::optional<SauceRecord> back = ParseSauce(host.readFile("NEW.ANS"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->flags & kSauceIceColours, kSauceIceColours);
 }
 
 TEST_F(RetrieveTest, PaintsInBrightWhiteAndLeavesTheFileOnTheChannel) {
