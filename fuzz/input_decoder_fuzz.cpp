@@ -51,12 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
+  // Half the runs with the terminal program's settings: its Alt keys named (B, C, M, T), and
+  // the 8-bit Alt keys of a multiplexer on.
+  InputDecoder settings;
+  if (data[0] & 1) {
+    static constexpr uint8_t kAltKeys[] = {0x30, 0x2E, 0x32, 0x14};
+    settings.setAltKeys(kAltKeys);
+    settings.setEightBitMeta(true);
+  }
+
   // All at once, and in reads of every length, at one moment: the same events.
   std::vector<InputEvent> whole, pieces;
-  InputDecoder once;
+  InputDecoder once = settings;
   once.feed(bytes, kStart, whole);
   Settle(once, kStart, whole);
-  InputDecoder cut;
+  InputDecoder cut = settings;
   Plan lengths(data[0], data[1]);
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t n = std::min(lengths.nextLength(), bytes.size() - at);
@@ -68,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // With pauses between the reads, as the terminal host runs it: every timer that is due is
   // resolved when it says, and none is left waiting at the end.
-  InputDecoder timed;
+  InputDecoder timed = settings;
   std::vector<InputEvent> events;
   Plan plan(data[1], data[0]);
   int64_t now = kStart;
