@@ -17,7 +17,7 @@
 
 namespace celbox {
 
-using namespace io_failure;
+using namespace failures;
 
 DosFileSystem::DosFileSystem(std::string rootDir, std::string currentDir,
                              std::string printerSetting, DeviceTimeouts timeouts)

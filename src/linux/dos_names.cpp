@@ -19,7 +19,7 @@
 
 namespace celbox {
 
-using namespace io_failure;
+using namespace failures;
 
 namespace {
 

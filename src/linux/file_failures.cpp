@@ -5,7 +5,7 @@
 
 namespace celbox {
 
-using namespace io_failure;
+using namespace failures;
 
 int OpenFailure(int err, int otherwise) {
   switch (err) {

@@ -7,8 +7,6 @@
 
 namespace celbox {
 
-namespace io_failure = failures;
-
 // How long a wait for a device or a file pauses between its tries.
 constexpr int kRetryPauseMs = 10;
 

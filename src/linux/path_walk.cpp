@@ -14,7 +14,7 @@
 
 namespace celbox {
 
-using namespace io_failure;
+using namespace failures;
 
 namespace {
 

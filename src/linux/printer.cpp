@@ -27,7 +27,7 @@
 
 namespace celbox {
 
-using namespace io_failure;
+using namespace failures;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace celbox {
 
-using namespace io_failure;
+using namespace failures;
 
 namespace {
 

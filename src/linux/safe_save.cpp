@@ -24,7 +24,7 @@
 
 namespace celbox {
 
-using namespace io_failure;
+using namespace failures;
 
 namespace {
 

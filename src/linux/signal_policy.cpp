@@ -49,13 +49,6 @@ std::vector<std::pair<int, struct sigaction>> g_saved;
 // Crash handlers run here, so that a stack overflow can still give the display back.
 alignas(16) char g_alternateStack[64 * 1024];
 
-void Unblock(int sig) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
 void GiveBack() {
   if (GiveBackHook hook = g_giveBack.exchange(nullptr)) hook();
 }
@@ -64,7 +57,7 @@ void GiveBack() {
 [[noreturn]] void EndNow(int sig) {
   GiveBack();
   signal(sig, SIG_DFL);
-  Unblock(sig);
+  UnblockSignal(sig);
   raise(sig);
   _exit(128 + sig);
 }
@@ -121,6 +114,13 @@ void Keep(int sig) {
 }
 
 }  // namespace
+
+void UnblockSignal(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 void WakeFromHandler() {
   int fd = g_wakeWrite;

@@ -39,6 +39,8 @@ class SignalPolicy {
 
 // Async-signal-safe: makes the wake descriptor readable.
 void WakeFromHandler();
+// Async-signal-safe: lets `sig` through the mask of the handler that runs.
+void UnblockSignal(int sig);
 
 // Installs `handler` for `sig`, never interrupted by a signal that ends or stops the process.
 void InstallSignalHandler(int sig, void (*handler)(int), int flags);

@@ -91,13 +91,6 @@ void TakeAgainFromHandler() {
   WakeFromHandler();
 }
 
-void Unblock(int sig) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
 // The signal policy's hook: the terminal's modes back before the process ends without its way out.
 void GiveBackForGood() {
   GiveBackFromHandler(kNotOurs);
@@ -110,8 +103,8 @@ extern "C" void OnStop(int) {
   int savedErrno = errno;
   GiveBackFromHandler(kGivenForAStop);
   signal(SIGTSTP, SIG_DFL);
-  Unblock(SIGCONT);  // its handler runs as soon as the process continues
-  Unblock(SIGTSTP);
+  UnblockSignal(SIGCONT);  // its handler runs as soon as the process continues
+  UnblockSignal(SIGTSTP);
   raise(SIGTSTP);  // stopped here until SIGCONT
   InstallSignalHandler(SIGTSTP, OnStop, SA_RESTART);
   if (g_signals.state == kGivenForAStop) TakeAgainFromHandler();
