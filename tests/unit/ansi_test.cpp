@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/pc_colours.h"
+#include "base/sauce.h"
 #include "files/formats.h"
 
 namespace celbox {
@@ -507,13 +511,15 @@ class AnsiViewerTest : public ::testing::Test {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
   }
 
-  // The RGB bytes of the rendering, with its size.
-  std::string Render(const std::string& file, int& width, int& height) {
+  // The RGB bytes of the rendering, with its size; `options` for the viewer (-S: as the SAUCE
+  // record says, its iCE flag among them).
+  std::string Render(const std::string& file, int& width, int& height,
+                     const std::string& options = "") {
     // Named after the process: tests run in parallel.
     std::string base = ::testing::TempDir() + "celbox_viewer." + std::to_string(getpid());
     std::string ans = base + ".ans", png = base + ".png";
     std::ofstream(ans, std::ios::binary) << file;
-    std::string render = "ansilove -o '" + png + "' '" + ans + "' >/dev/null 2>&1";
+    std::string render = "ansilove " + options + " -o '" + png + "' '" + ans + "' >/dev/null 2>&1";
     std::string rgb;
     if (std::system(render.c_str()) == 0) {
       std::string size = Output("identify -format '%w %h' '" + png + "'");
@@ -578,6 +584,138 @@ TEST_F(AnsiViewerTest, RendersTheSavedColours) {
   EXPECT_EQ(pixel(7, 1), vga[0]);
   EXPECT_EQ(pixel(8, 4), vga[13]);
   EXPECT_EQ(pixel(21, 41), vga[11]);
+}
+
+// The SAUCE record as the viewer reads it: its fields, one a line, the padding cut.
+std::string ViewerSauce(const std::string& file) {
+  std::string base = ::testing::TempDir() + "celbox_sauce." + std::to_string(getpid());
+  std::ofstream(base + ".ans", std::ios::binary) << file;
+  std::string command = "ansilove -s '" + base + ".ans' 2>&1";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  std::remove((base + ".ans").c_str());
+  std::string fields;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.starts_with("Processed in")) fields += line + "\n";
+    start = end + 1;
+  }
+  return fields;
+}
+
+// Files in the forms other editors write come back from a load and a save with their colours, as
+// the viewer renders the saved file cell for cell, and with their SAUCE fields, as the viewer
+// reads them.
+TEST_F(AnsiViewerTest, FilesOfOtherEditorsSurviveALoadAndASave) {
+  if (!Installed("ansilove") || !Installed("convert"))
+    GTEST_SKIP() << "ansilove or convert missing";
+  const std::string e = "\x1b";
+  const std::string block = "\xdb";              // code page 437
+  const std::string utf8Block = "\xe2\x96\x88";  // the same in UTF-8
+  SauceRecord credits;
+  credits.title = "Harbour";
+  credits.author = "Ann";
+  credits.group = "Blocktronics";
+  credits.date = "19960704";
+  credits.tInfo2 = 3;
+  credits.flags = kSauceIceColours | 0x0C;
+  credits.tInfoS = "IBM VGA";
+  credits.comments = {"made for the party", "greets to all"};
+  struct Case {
+    std::string what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"SAUCE with comments and the iCE flag",
+       e + "[0;5;31;44m" + block + " " + e + "[0;1;5;33;40m" + block + " \r\n" + e + "[0;5;47m  " +
+           e + "[0m" + block + "\x1a" + EncodeSauce(credits)},
+      {"24-bit colours in both forms", e + "[38;2;255;85;85;48;2;0;0;170m" + block + " " + e +
+                                           "[1;85;255;85t" + e + "[0;170;85;0t" + block + " " + e +
+                                           "[38;2;200;200;200;48;2;90;90;90m" + block + " "},
+      {"256 colours", e + "[38;5;9;48;5;4m" + block + " " + e + "[38;5;226;48;5;22m" + block + " " +
+                          e + "[38;5;250;48;5;240m" + block + " "},
+      {"UTF-8 art", e + "[33;44m" + utf8Block + utf8Block + " \xe2\x96\x80" + e + "[0m\n" + e +
+                        "[32m" + utf8Block + "\xe2\x94\x80\xe2\x94\x82\n"},
+      {"erase sequences", std::string(20, 'x') + "\r\n" + std::string(20, 'y') + e + "[1;5H" + e +
+                              "[46m" + e + "[K" + e + "[2;3H" + e + "[41m" + e + "[1K" + e +
+                              "[3;1H" + e + "[42m" + e + "[J" + e + "[0;31m" + block},
+      {"a screen cleared in a colour", "old" + e + "[45m" + e + "[2J" + e + "[1;37m" + block},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawing loaded = DecodeAnsiDrawing(c.file);
+    std::string saved = EncodeAnsiFile(loaded.cells, {2026, 3, 14}, loaded.properties);
+    Drawing again = DecodeAnsiDrawing(saved);
+    EXPECT_TRUE(again.cells == loaded.cells);
+    EXPECT_EQ(again.properties.ice, loaded.properties.ice);
+
+    // The viewer shows iCE colours when the saved record's flag, as it reads it, says so.
+    std::string flags = ViewerSauce(saved);
+    std::size_t flagsAt = flags.find("Flags: 0b");
+    ASSERT_NE(flagsAt, std::string::npos) << flags;
+    const bool iceFlag = flags[flagsAt + 16] == '1';
+    EXPECT_EQ(iceFlag, loaded.properties.ice);
+    int width = 0, height = 0;
+    std::string rgb = Render(saved, width, height, iceFlag ? "-i" : "");
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
+    // The viewer leaves out the rows after the last that holds anything.
+    const int rowsShown = std::min(21, height / 16);
+    int mismatches = 0;
+    for (int row = 1; row <= 21 && mismatches < 5; ++row) {
+      for (int column = 1; column <= 80 && mismatches < 5; ++column) {
+        const Cell& cell = loaded.cells[row - 1][column - 1];
+        if (row > rowsShown) {
+          EXPECT_TRUE(cell.ch == ' ' && (cell.attr & 0x70) == 0) << row << " " << column;
+          continue;
+        }
+        if (cell.ch != 0xDB && cell.ch != ' ') continue;  // a full block shows its foreground
+        int background = (cell.attr >> 4 & 7) | (loaded.properties.ice && cell.attr & 0x80 ? 8 : 0);
+        uint32_t want = kVgaRgb[cell.ch == ' ' ? background : cell.attr & 15];
+        std::size_t at =
+            ((static_cast<std::size_t>(row - 1) * 16 + 8) * width + (column - 1) * 8 + 4) * 3;
+        uint32_t got = static_cast<uint32_t>(static_cast<uint8_t>(rgb[at])) << 16 |
+                       static_cast<uint32_t>(static_cast<uint8_t>(rgb[at + 1])) << 8 |
+                       static_cast<uint8_t>(rgb[at + 2]);
+        if (got != want) {
+          ++mismatches;
+          ADD_FAILURE() << "row " << row << " column " << column << ": the viewer shows "
+                        << std::hex << got << ", not " << want;
+        }
+      }
+    }
+  }
+
+  // The credits as the viewer reads them, before and after: only what describes the file written
+  // anew differs (its date, its lines).
+  std::string original = cases[0].file;
+  Drawing loaded = DecodeAnsiDrawing(original);
+  ASSERT_TRUE(loaded.properties.sauce);
+  EXPECT_EQ(*loaded.properties.sauce, credits);
+  std::string saved = EncodeAnsiFile(loaded.cells, {2026, 3, 14}, loaded.properties);
+  std::string before = ViewerSauce(original), after = ViewerSauce(saved);
+  ASSERT_NE(before.find("Title: Harbour\n"), std::string::npos) << before;
+  for (const char* field : {"Date: 19960704\n", "Tinfo2: 3\n"}) {
+    std::size_t at = before.find(field);
+    ASSERT_NE(at, std::string::npos) << field;
+    before.erase(at, std::strlen(field));
+  }
+  for (const char* field : {"Date: 20260314\n", "Tinfo2: 21\n"}) {
+    std::size_t at = after.find(field);
+    ASSERT_NE(at, std::string::npos) << field << after;
+    after.erase(at, std::strlen(field));
+  }
+  EXPECT_EQ(after, before);
+  EXPECT_NE(after.find("Flags: 0b00001101"), std::string::npos) << after;
+  EXPECT_NE(after.find("made for the party"), std::string::npos) << after;
 }
 
 }  // namespace
