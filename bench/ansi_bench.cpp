@@ -2,9 +2,13 @@
 // a full picture and a large one, in bytes per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "base/sauce.h"
 #include "files/ansi.h"
+#include "files/formats.h"
 
 namespace celbox {
 namespace {
@@ -43,6 +47,70 @@ void BM_DecodeAnsi(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_DecodeAnsi)->Arg(1)->Arg(256);
+
+// A file held in memory, read as a retrieve reads one.
+class MemoryFile : public FileStream {
+ public:
+  explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
+  bool isDevice() const override { return false; }
+  void write(std::string_view) override { std::abort(); }
+  std::size_t read(char*, std::size_t) override { std::abort(); }
+  uint64_t size() const override { return bytes_.size(); }
+  std::size_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= bytes_.size()) return 0;
+    return bytes_.copy(buffer, size, static_cast<std::size_t>(offset));
+  }
+  void close() override {}
+
+ private:
+  const std::string& bytes_;
+};
+
+// A long scroll of art as other editors write it, `megabytes` of it: colours of every form
+// (the sixteen, bright backgrounds, 256 and 24-bit), erases, and in UTF-8 or code page 437,
+// with a SAUCE record and comments at the end.
+std::string OtherEditorsFile(int64_t megabytes, bool utf8) {
+  const std::string block = utf8 ? "\xe2\x96\x88" : "\xdb";
+  const std::string shade = utf8 ? "\xe2\x96\x92" : "\xb1";
+  std::string line = "\x1b[0;1;31;44m" + block + block + shade + "\x1b[0;93;104m" + shade +
+                     "\x1b[38;5;202;48;5;17m" + block + "\x1b[38;2;250;90;80;48;2;0;0;170m" +
+                     shade + block + "\x1b[1;85;255;85t" + block + "\x1b[K";
+  while (line.size() < 300) line += "\x1b[0;3" + std::to_string(line.size() % 8) + "m" + block;
+  line += "\r\n";
+  std::string file;
+  const std::size_t size = static_cast<std::size_t>(megabytes) << 20;
+  file.reserve(size + kSauceLargestTail);
+  while (file.size() < size) file += line;
+  SauceRecord record;
+  record.title = "Scroll";
+  record.tInfo2 = static_cast<uint16_t>(std::min<std::size_t>(file.size() / line.size(), 65535));
+  record.flags = kSauceIceColours;
+  record.comments = {"a long scroll", "of many colours"};
+  record.fileSize = static_cast<uint32_t>(file.size());
+  return file + "\x1a" + EncodeSauce(record);
+}
+
+// A retrieve of such a file, 1, 4 and 10 MB: the time grows as the size does.
+void BM_LoadOtherEditorsFile(benchmark::State& state) {
+  const bool utf8 = state.range(1) != 0;
+  std::string bytes = OtherEditorsFile(state.range(0), utf8);
+  for (auto _ : state) {
+    MemoryFile file(bytes);
+    LoadedDrawing loaded = ReadDrawingFile("SCROLL.ANS", file);
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.SetComplexityN(static_cast<int64_t>(bytes.size()));
+  state.SetLabel(utf8 ? "UTF-8" : "code page 437");
+}
+BENCHMARK(BM_LoadOtherEditorsFile)
+    ->ArgsProduct({{1, 4, 10}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadOtherEditorsFile)
+    ->ArgsProduct({{1, 4, 10}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace celbox
