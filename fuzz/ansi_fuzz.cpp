@@ -1,5 +1,6 @@
-// The ANSI reader on any bytes: no crash, no hang, the same picture however the file arrives in
-// pieces, and any drawing made of the bytes survives a save and a load cell for cell.
+// The ANSI reader on any bytes: no crash, no hang, the same picture, colour mode and record
+// however the file arrives in pieces, and any drawing made of the bytes survives a save and a load
+// cell for cell, in either colour mode, with its record.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,17 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace celbox;
   using fuzzing::Check;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  DrawingGrid whole = DecodeAnsi(bytes);
+  Drawing whole = DecodeAnsiDrawing(bytes);
 
   std::size_t piece = size == 0 ? 1 : data[0] % 7 + 1;
   FileGlance file;
+  file.head = bytes;  // all of it, as the first read of a small file gives it
   file.tail = bytes.substr(size - std::min(size, kTailBytes));
   file.size = size;
   std::unique_ptr<DrawingDecoder> decoder = AnsiFileDecoder(file);
   for (std::size_t at = 0; at < size; at += piece) {
     if (decoder->feed(bytes.substr(at, piece)) != DrawingDecoder::Progress::More) break;
   }
-  Check(decoder->finish().cells == whole, "the pieces change the picture");
+  Check(decoder->finish() == whole, "the pieces change the picture");
 
   // The bytes as a drawing: a character and an attribute per cell, the codes that stand for
   // line ends, sequences and the end of the picture made printable.
@@ -40,7 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       cell = Cell{code, attr};
     }
   }
-  Check(DecodeAnsi(EncodeAnsiFile(drawing, {2026, 1, 1})) == drawing,
-        "a saved drawing loads otherwise");
+  DrawingProperties properties{size > 0 && (data[size - 1] & 1) != 0, whole.properties.sauce};
+  std::string saved = EncodeAnsiFile(drawing, {2026, 1, 1}, properties);
+  Drawing back = DecodeAnsiDrawing(saved);
+  Check(back.cells == drawing, "a saved drawing loads otherwise");
+  Check(back.properties.ice == properties.ice, "a saved drawing changes its colour mode");
+  Check(EncodeAnsiFile(back.cells, {2026, 1, 1}, back.properties) == saved,
+        "a saved drawing's record changes when it is saved again");
   return 0;
 }

@@ -128,6 +128,13 @@ std::string EncodeRows(const DrawingGrid& grid, Form form, bool ice) {
   return colours == kDefaultAttribute ? out : out + "\x1b[0m";
 }
 
+// A record that names a font (the PC's "IBM VGA", an Amiga font) says which code page the bytes
+// are: they are not UTF-8, however they happen to fit it, and the program's own saves name one.
+bool NamesAFont(const AnsiLayout& layout) {
+  return layout.record && layout.record->dataType == kCharacterData &&
+         !layout.record->tInfoS.empty();
+}
+
 // The drawing's record, or a new one, describing the file now written: 80 columns by 21 lines of
 // ANSI, in the drawing's colour mode, dated today.
 std::string SauceFor(uint32_t pictureSize, CalendarDate today,
@@ -144,6 +151,8 @@ std::string SauceFor(uint32_t pictureSize, CalendarDate today,
     record.group = properties.sauce->group;
     record.comments = properties.sauce->comments;
   }
+  // The bytes written are the VGA font's codes, which a record naming a font says.
+  if (record.tInfoS.empty()) record.tInfoS = "IBM VGA";
   char date[9];
   std::snprintf(date, sizeof date, "%04d%02d%02d", std::clamp(today.year, 0, 9999),
                 std::clamp(today.month, 1, 12), std::clamp(today.day, 1, 31));
@@ -237,7 +246,7 @@ AnsiLayout AnsiScanner::layout() const {
   AnsiLayout layout =
       SauceLayout(tail.substr(tail.size() - std::min(tail.size(), kLargestTail)), size_);
   layout.sgr = sgr_.seen();
-  layout.utf8 = utf8_.utf8(layout.pictureSize);
+  layout.utf8 = utf8_.utf8(layout.pictureSize) && !NamesAFont(layout);
   return layout;
 }
 
@@ -699,7 +708,7 @@ std::unique_ptr<DrawingDecoder> AnsiFileDecoder(const FileGlance& file) {
   Utf8Watch utf8;
   utf8.feed(file.head.substr(
       0, static_cast<std::size_t>(std::min<uint64_t>(file.head.size(), layout.pictureSize))));
-  layout.utf8 = utf8.utf8(layout.pictureSize);
+  layout.utf8 = utf8.utf8(layout.pictureSize) && !NamesAFont(layout);
   return std::make_unique<AnsiFile>(layout);
 }
 

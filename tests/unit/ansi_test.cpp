@@ -448,6 +448,13 @@ TEST(AnsiFileTest, LayoutFromAScan) {
       {"a character cut off by the record",
        "\xe2\x96\x88\xe2" + Sauce(80, 1),
        {true, false, 80, 4, true}},
+      {"bytes that fit UTF-8 under a record naming a font are that font's",
+       "\xcd\x8c\x1a" +
+           [] {
+             std::string sauce = Sauce(80, 1);
+             return sauce.replace(106, 7, "IBM VGA");
+           }(),
+       {true, false, 80, 3, false}},
   };
   for (const Case& c : cases) {
     AnsiScanner scanner;
