@@ -168,7 +168,10 @@ class TerminalHost final : public Display {
     }
     endIfAskedOrGone();
     decoder_.expire(now, out);
-    if (!takeResize() || !fitted) out.resize(before);
+    if ((!takeResize() || !fitted) && out.size() > before) {
+      trace::Note("dropped: the window is too small");
+      out.resize(before);
+    }
   }
 
   // The answers to the start-up questions, which come with the input once the first frame is
