@@ -59,12 +59,13 @@ void RetrieveDrawing(Program& p) {
         RepaintDrawing(p, loaded.drawing.cells);
       }
     });
+    // The file's drawing replaces the last one whole, its colour mode and record too, in the
+    // same undo step.
+    SetDrawingProperties(p, loaded.drawing.properties);
   } catch (const EndFromOutside&) {
     if (!p.drawingToRescue) p.drawingToRescue = before;
     throw;
   }
-  // The file's drawing replaces the last one whole, its colour mode and record too.
-  SetDrawingProperties(p, loaded.drawing.properties);
   NoteDrawingKept(p);
 }
 

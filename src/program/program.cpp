@@ -13,6 +13,7 @@ Program::Program(Ports ports)
       history(console, kDrawingPage),
       environment(std::move(ports.environment)) {
   console.attachMouse(&mouse);
+  history.trackProperties(&drawingProperties);
   // Until the mouse check has passed no key is taken, so that any key ends the wait of the
   // no-mouse message; once the program ends, none is taken either.
   console.setKeyTaker([this](const KeyEvent& key, uint8_t shiftState) {

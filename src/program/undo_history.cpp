@@ -13,6 +13,7 @@ Cell UndoHistory::current(int position) const {
 void UndoHistory::beginStep() {
   if (depth_++ > 0) return;
   for (int i = 0; i < kCells; ++i) before_[i] = current(i);
+  if (properties_ != nullptr) propertiesBefore_ = *properties_;
 }
 
 void UndoHistory::endStep() noexcept {
@@ -35,7 +36,10 @@ void UndoHistory::closeStep() {
     }
     step.cells.push_back(before_[i]);
   }
-  if (step.cells.empty()) return;  // nothing changed: no step to undo
+  if (properties_ != nullptr && *properties_ != propertiesBefore_) {
+    step.properties = std::make_unique<DrawingProperties>(propertiesBefore_);
+  }
+  if (step.cells.empty() && !step.properties) return;  // nothing changed: no step to undo
   step.runs.shrink_to_fit();
   step.cells.shrink_to_fit();
   done_.push_back(std::move(step));
@@ -51,6 +55,10 @@ void UndoHistory::swapIn(Step& step) {
       console_.storeCell(page_, kFirstRow + i / kColumns, 1 + i % kColumns, step.cells[n]);
       step.cells[n] = replaced;
     }
+  }
+  if (step.properties && properties_ != nullptr) {
+    std::swap(*step.properties, *properties_);
+    console_.setIceColours(properties_->ice);
   }
 }
 
@@ -78,8 +86,9 @@ void UndoHistory::forget() {
 std::size_t UndoHistory::bytesHeld() const {
   std::size_t bytes = 0;
   auto add = [&bytes](const Step& step) {
-    bytes +=
-        sizeof(Step) + step.runs.capacity() * sizeof(Run) + step.cells.capacity() * sizeof(Cell);
+    bytes += sizeof(Step) + step.runs.capacity() * sizeof(Run) +
+             step.cells.capacity() * sizeof(Cell) +
+             (step.properties ? sizeof(DrawingProperties) : 0);
   };
   for (const Step& step : done_) add(step);
   for (const Step& step : undone_) add(step);

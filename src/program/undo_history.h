@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "ports/display.h"
@@ -24,6 +25,9 @@ class UndoHistory {
 
   // `page` is the drawing page of `console`.
   UndoHistory(Console& console, int page) : console_(console), page_(page) {}
+  // The drawing's properties (its colour mode, its record) are part of a step too: an undo of a
+  // retrieve or of F10 gives them back with the cells, and shows the colour mode.
+  void trackProperties(DrawingProperties* properties) { properties_ = properties; }
 
   void beginStep();
   void endStep() noexcept;
@@ -53,6 +57,7 @@ class UndoHistory {
   struct Step {
     std::vector<Run> runs;
     std::vector<Cell> cells;
+    std::unique_ptr<DrawingProperties> properties;  // to put back, when the step changed them
   };
 
   Cell current(int position) const;
@@ -63,6 +68,8 @@ class UndoHistory {
   const int page_;
   int depth_ = 0;
   std::array<Cell, kCells> before_{};
+  DrawingProperties* properties_ = nullptr;
+  DrawingProperties propertiesBefore_;
   std::deque<Step> done_;
   std::vector<Step> undone_;
 };

@@ -274,6 +274,38 @@ TEST_F(RetrieveTest, ArtKeepsItsRecordAndColourModeUntilADrawingOfItsOwn) {
   EXPECT_TRUE(back->comments.empty());
 }
 
+// Undo gives a retrieved file's record and colour mode back with its cells, and takes them away
+// with them; redo too.
+TEST_F(RetrieveTest, UndoAndRedoCarryTheRecordAndTheColourMode) {
+  SauceRecord credits;
+  credits.title = "Harbour";
+  credits.flags = kSauceIceColours;
+  host.writeFile("HARBOUR.ANS", "\x1b[0;5;31;44mA\x1a" + EncodeSauce(credits));
+  Retrieve("HARBOUR.ANS");
+  const DrawingProperties retrieved = p.drawingProperties;
+  ASSERT_TRUE(retrieved.ice && retrieved.sauce);
+  {
+    UndoStep step(p.history);  // F10, as its hot key runs it
+    ClearDrawing(p);
+  }
+  EXPECT_EQ(p.drawingProperties, DrawingProperties{});
+  struct Turn {
+    bool (UndoHistory::*turn)();
+    bool ice;
+    bool sauce;
+    char cell;
+  };
+  for (const Turn& t :
+       {Turn{&UndoHistory::undo, true, true, 'A'}, Turn{&UndoHistory::undo, false, false, ' '},
+        Turn{&UndoHistory::redo, true, true, 'A'}, Turn{&UndoHistory::redo, false, false, ' '}}) {
+    ASSERT_TRUE((p.history.*t.turn)());
+    EXPECT_EQ(p.drawingProperties.ice, t.ice);
+    EXPECT_EQ(p.console.iceColours(), t.ice) << "the screen shows the mode";
+    EXPECT_EQ(p.drawingProperties.sauce.has_value(), t.sauce);
+    EXPECT_EQ(At(p, 1, 1).ch, t.cell);
+  }
+}
+
 // New drawings in iCE colours, as --ice asks: at start and at F10.
 TEST_F(RetrieveTest, NewDrawingsMayHaveIceColours) {
   p.newDrawingsIce = true;
