@@ -114,6 +114,30 @@ TEST_F(FilesE2e, RetrieveOfAMissingNameKeepsTheDrawing) {
   EXPECT_TRUE(t.waitForText(24, 23, "Save, Retrieve or Print? ")) << t.screenText();
 }
 
+// An art file whose SAUCE record sets the iCE flag shows bit 7 as a bright background on the
+// terminal, nothing blinking; F10 starts a drawing of its own, in blink mode.
+TEST_F(FilesE2e, AnIceFileShowsBrightBackgroundsUntilF10) {
+  std::string picture = "\x1b[0;5;31;44mA\x1b[0;5;37;40m  ";
+  std::string sauce = "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0') +
+                      std::string("\x01\x01\x50\x00\x01\x00\x00\x00\x00\x00\x00\x01", 12) +
+                      "IBM VGA" + std::string(15, '\0');
+  std::ofstream(dir_ + "/HARBOUR.ANS", std::ios::binary) << picture + "\x1a" + sauce;
+  PtyOptions o = options();
+  o.arguments = {"HARBOUR.ANS"};
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  ASSERT_TRUE(t.waitForText(1, 1, "A")) << t.screenText();
+  EXPECT_EQ(t.foreground(1, 1), 4);
+  EXPECT_EQ(t.background(1, 1), 9);
+  EXPECT_FALSE(t.blink(1, 1));
+  EXPECT_EQ(t.background(1, 2), 8);  // bright black
+
+  t.fkey(10);
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(1, 1) == U' ' && t.background(1, 2) == 0; }))
+      << t.screenText();
+}
+
 // The pointer is the inverted cell: a cell on black shows on grey.
 bool PointerAt(const PtyTerminal& t, int column, int row) {
   return t.background(row, column) == 7;
