@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace celbox {
 
@@ -13,6 +14,17 @@ inline std::string OneChar(int code) {
 // a..z as A..Z; every other code as it is (DOS names and keys are upper-cased in ASCII only).
 inline char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The DOS name ends in `extension` (its dot included), in either case; trailing blanks aside.
+inline bool HasExtension(std::string_view name, std::string_view extension) {
+  name = name.substr(0, name.find_last_not_of(' ') + 1);
+  if (name.size() < extension.size()) return false;
+  std::string_view tail = name.substr(name.size() - extension.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (AsciiUpper(tail[i]) != AsciiUpper(extension[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace celbox

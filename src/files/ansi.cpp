@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "base/nearest_colour.h"
 #include "base/pc_colours.h"
 #include "base/sauce.h"
@@ -171,11 +172,7 @@ std::string SauceFor(uint32_t pictureSize, CalendarDate today,
 }  // namespace
 
 bool IsAnsiName(std::string_view name) {
-  std::size_t last = name.find_last_not_of(' ');
-  if (last == std::string_view::npos || last < 3) return false;
-  std::string_view tail = name.substr(last - 3, 4);
-  return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'n' &&
-         (tail[3] | 0x20) == 's';
+  return HasExtension(name, ".ANS");
 }
 
 bool BlankOnBlack(const Cell& cell) {

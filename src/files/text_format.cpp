@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "files/ansi.h"
 
 namespace celbox {
@@ -48,6 +49,10 @@ bool HasControl(uint64_t word) {
 
 class TextFile final : public DrawingDecoder {
  public:
+  // A .CBX file with CR LF lines is the program's own drawing file: code page 437 though its
+  // bytes happen to form UTF-8 ("├│" is C3 B3), so that every save reads back as it was.
+  explicit TextFile(bool ownDrawingFile) : ownDrawingFile_(ownDrawingFile) {}
+
   Progress feed(std::string_view bytes) override {
     if (sgr_.feed(bytes)) return Progress::OtherFormat;
     checkUtf8(bytes);
@@ -65,7 +70,8 @@ class TextFile final : public DrawingDecoder {
 
   Drawing finish() override {
     if (pendingCr_) append(kCr);  // the end of the file is no LF: the CR was a character
-    const bool utf8 = high_ && utf8Valid_ && !utf8_.midCharacter();
+    const bool utf8 = high_ && utf8Valid_ && !utf8_.midCharacter() &&
+                      !(form_ == Form::Cr && ownDrawingFile_);
     Drawing drawing;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       std::string line = rows_[row];
@@ -190,6 +196,7 @@ class TextFile final : public DrawingDecoder {
   Utf8Decoder utf8_;
   bool utf8Valid_ = true;
   bool high_ = false;  // a byte beyond ASCII: a file of ASCII alone is the same either way
+  const bool ownDrawingFile_;
 };
 
 }  // namespace
@@ -229,8 +236,8 @@ bool FirstLineEndIsLf(std::string_view bytes) {
   return end != std::string_view::npos && bytes[end] == kLf;
 }
 
-std::unique_ptr<DrawingDecoder> TextDecoder(const FileGlance&) {
-  return std::make_unique<TextFile>();
+std::unique_ptr<DrawingDecoder> TextDecoder(const FileGlance& glance) {
+  return std::make_unique<TextFile>(HasExtension(glance.name, ".CBX"));
 }
 
 }  // namespace celbox

@@ -49,6 +49,7 @@ TEST_F(RetrieveTest, EndOfFileAndLineRules) {
     std::string what;
     std::string bytes;
     std::vector<std::string> rows;  // rows 1.. as they show; all later rows are blank
+    std::string name = "FIXTURE.TXT";
   };
   // Codes 10 and 13 act when painted (the cursor moves away), so their cells show blank.
   const std::vector<Case> cases = {
@@ -62,6 +63,8 @@ TEST_F(RetrieveTest, EndOfFileAndLineRules) {
        {"caf\x82 \xb0", "?!"}},
       {"Linux text file, not UTF-8", "caf\x82\n\xc3\n", {"caf\x82", "\xc3"}},
       {"UTF-8 with CR LF line ends too", "caf\xc3\xa9\r\n\xe2\x95\x9a\r\n", {"caf\x82", "\xc8"}},
+      {"in a drawing file (.CBX) the bytes stay code page 437", "caf\xc3\xa9\r\n\xc3\xb3\r\n",
+       {"caf\xc3\xa9", "\xc3\xb3"}, "FIXTURE.CBX"},
       {"code page 437 with CR LF that breaks UTF-8 stays bytes",
        "\xc9\xcd\xbb\r\n\xc8\xbc\r\n",
        {"\xc9\xcd\xbb", "\xc8\xbc"}},
@@ -84,8 +87,8 @@ TEST_F(RetrieveTest, EndOfFileAndLineRules) {
       {"last line without CR", "A\r\nlast", {"A", "last"}},
   };
   for (const Case& c : cases) {
-    host.writeFile("FIXTURE.TXT", c.bytes);
-    Retrieve("FIXTURE.TXT");
+    host.writeFile(c.name, c.bytes);
+    Retrieve(c.name);
     for (int row = 1; row <= 21; ++row) {
       std::string expected = row <= static_cast<int>(c.rows.size()) ? c.rows[row - 1] : "";
       EXPECT_EQ(Line(p, row), expected) << c.what << ", row " << row;
