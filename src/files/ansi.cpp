@@ -345,18 +345,23 @@ const char* AnsiDecoder::textRun(const char* at, const char* end) {
 const char* AnsiDecoder::wholeSequence(const char* at, const char* end) {
   if (at == end || *at != '[') return nullptr;
   parameters_.reset();
+  // The value being read stays out of the array until it ends: a store for every digit would
+  // cost more than the rest of the sequence.
+  int value = 0;
   for (++at; at < end; ++at) {
     auto byte = static_cast<uint8_t>(*at);
-    if (byte >= '0' && byte <= '9') {
-      int& value = parameters_.back();
-      value = std::min(value * 10 + (byte - '0'), kParameterCap);
+    if (auto digit = static_cast<unsigned>(byte - '0'); digit <= 9) {
+      value = std::min(value * 10 + static_cast<int>(digit), kParameterCap);
     } else if ((byte == ';' || byte == ':') && parameters_.size() < Parameters::kMost) {
-      parameters_.push_back(0);
+      parameters_.back() = value;
+      parameters_.push_back(0, byte == ':');
+      value = 0;
     } else if (byte >= 0x40 && byte <= 0x7E) {
+      parameters_.back() = value;
       // Below the drawing, colours that begin with a reset are only kept until a character is
       // shown with them: the art world's files set them for every few characters.
       if (byte == 'm' && row_ > kGridRows && parameters_[0] == 0) {
-        pendingColours_ = parameters_;
+        pendingColours_.assign(parameters_);
         coloursPending_ = true;
       } else {
         perform(byte);
@@ -471,7 +476,7 @@ void AnsiDecoder::control(uint8_t byte) {
     value = std::min(value * 10 + (byte - '0'), kParameterCap);
   } else if (byte == ';' || byte == ':') {
     if (parameters_.size() < Parameters::kMost) {
-      parameters_.push_back(0);
+      parameters_.push_back(0, byte == ':');
     } else {
       unusual_ = true;
     }
@@ -496,7 +501,7 @@ void AnsiDecoder::perform(uint8_t final) {
   switch (final) {
     case 'm':
       takePendingColours();
-      selectGraphics();
+      selectGraphics(parameters_);
       break;
     case 'H':
     case 'f':
@@ -559,9 +564,7 @@ void AnsiDecoder::perform(uint8_t final) {
 void AnsiDecoder::takePendingColours() {
   if (!coloursPending_) return;
   coloursPending_ = false;
-  std::swap(parameters_, pendingColours_);
-  selectGraphics();
-  std::swap(parameters_, pendingColours_);
+  selectGraphics(pendingColours_);
 }
 
 namespace {
@@ -573,10 +576,33 @@ int Rgb(int red, int green, int blue) {
 
 }  // namespace
 
-void AnsiDecoder::selectGraphics() {
-  const std::size_t count = parameters_.size();
+void AnsiDecoder::selectGraphics(const Parameters& parameters) {
+  const std::size_t count = parameters.size();
   for (std::size_t i = 0; i < count; ++i) {
-    int n = parameters_[i];
+    int n = parameters[i];
+    // A parameter's sub-parameters are its own: none of them is read as a parameter.
+    std::size_t last = i;
+    while (last + 1 < count && parameters.joined(last + 1)) ++last;
+    if (last > i) {
+      if (n == 38 || n == 48) {
+        // A colour of a screen with more than sixteen: 5:n of the 256, 2:r:g:b, or
+        // 2:cs:r:g:b with a colour space (often empty) first and maybe further values after.
+        const std::size_t subs = last - i;
+        auto sub = [&](std::size_t k) { return parameters[i + 1 + k]; };
+        int colour = -1;
+        if (subs >= 2 && sub(0) == 5) {
+          colour = PaletteColourToPc(sub(1));
+        } else if (subs == 4 && sub(0) == 2) {
+          colour = Rgb(sub(1), sub(2), sub(3));
+        } else if (subs >= 5 && sub(0) == 2) {
+          colour = Rgb(sub(2), sub(3), sub(4));
+        }
+        if (colour >= 0) (n == 38 ? foreground_ : background_) = colour;
+        i = last;
+        continue;
+      }
+      i = last;
+    }
     if (n == 0) {
       foreground_ = 7;
       background_ = 0;
@@ -600,18 +626,19 @@ void AnsiDecoder::selectGraphics() {
     } else if (n >= 100 && n <= 107) {
       background_ = kPcAnsiSwap[n - 100] + 8;
     } else if ((n == 38 || n == 48) && i + 1 < count) {
-      // A colour of a screen with more than sixteen, as the nearest of these.
+      // The older form, with semicolons: the colour's values follow as parameters.
       int colour = -1;
-      if (parameters_[i + 1] == 5) {
-        if (i + 2 < count) colour = PaletteColourToPc(parameters_[i + 2]);
+      if (parameters[i + 1] == 5) {
+        if (i + 2 < count) colour = PaletteColourToPc(parameters[i + 2]);
         i += 2;
       } else {
-        if (parameters_[i + 1] == 2 && i + 4 < count) {
-          colour = Rgb(parameters_[i + 2], parameters_[i + 3], parameters_[i + 4]);
+        if (parameters[i + 1] == 2 && i + 4 < count) {
+          colour = Rgb(parameters[i + 2], parameters[i + 3], parameters[i + 4]);
         }
         i += 4;
       }
       if (colour >= 0) (n == 38 ? foreground_ : background_) = colour;
+      while (i + 1 < count && parameters.joined(i + 1)) ++i;
     }
   }
 }

@@ -3,6 +3,7 @@
 // cells, so that they are tested and fuzzed apart from the screen and the files.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -127,7 +128,8 @@ class AnsiDecoder {
   void control(uint8_t byte);
   void perform(uint8_t final);
   void takePendingColours();
-  void selectGraphics();
+  class Parameters;
+  void selectGraphics(const Parameters& parameters);
   void trueColour();
   void erase(int64_t fromRow, int64_t fromColumn, int64_t toRow, int64_t toColumn);
   int parameter(std::size_t index, int otherwise) const;
@@ -150,22 +152,37 @@ class AnsiDecoder {
 
   State state_ = State::Text;
   // A control sequence's parameters, without an allocation. A sequence with more than kMost is
-  // read and ignored whole.
+  // read and ignored whole. A value after a colon is a sub-parameter: it belongs to the value
+  // before it, as the 5 and the colour number of 38:5:n do.
   class Parameters {
    public:
     static constexpr std::size_t kMost = 32;
     void reset() {
       size_ = 1;
       values_[0] = 0;
+      joined_ = 0;
     }
     std::size_t size() const { return size_; }
     int operator[](std::size_t index) const { return values_[index]; }
+    // Whether value `index` follows a colon.
+    bool joined(std::size_t index) const { return (joined_ >> index) & 1; }
     int& back() { return values_[size_ - 1]; }
-    void push_back(int value) { values_[size_++] = value; }
+    void push_back(int value, bool joined) {
+      joined_ |= uint32_t{joined} << size_;
+      values_[size_++] = value;
+    }
+    // Only the values in use: copying all kMost would cost more than the sequence's reading.
+    void assign(const Parameters& other) {
+      size_ = other.size_;
+      joined_ = other.joined_;
+      std::copy_n(other.values_.begin(), size_, values_.begin());
+    }
 
    private:
+    static_assert(kMost <= 32, "one bit of joined_ a value");
     std::array<int, kMost> values_{};
     std::size_t size_ = 1;
+    uint32_t joined_ = 0;
   };
   Parameters parameters_;
   Parameters pendingColours_;  // an SGR sequence that begins with a reset, not yet taken

@@ -366,6 +366,46 @@ TEST(AnsiFileTest, FormsOfOtherEditors) {
   }
 }
 
+// Values after a colon belong to the parameter before them: 38 and 48 take theirs as a colour,
+// in every form that is written, and no group spills into the next parameter. The same holds
+// for a sequence read in one piece, one read byte by byte, and one below the drawing whose
+// colours are kept until the cursor comes back.
+TEST(AnsiFileTest, ColonSubParameters) {
+  const std::string e = "\x1b";
+  const struct {
+    std::string parameters;
+    int attr;
+  } cases[] = {
+      {"38:5:9", 0x0C},
+      {"48:5:4", 0x17},
+      {"38:5:12;48:5:4", 0x19},
+      {"38:2:255:255:85", 0x0E},
+      {"38:2::255:255:85", 0x0E},
+      {"38:2:0:255:255:85", 0x0E},
+      {"38:2:1:255:255:85:0:0:0", 0x0E},
+      {"48:2::0:0:170", 0x17},
+      {"38:2::170:0:0;1", 0x0C},
+      {"38:2::0:0:170;42", 0x21},
+      {"38:5:1:1", 0x04},
+      {"38:5;31", 0x04},
+      {"38:2::1:2;31", 0x04},
+      {"38:3:0:0:0;32", 0x02},
+      {"4:5", 0x07},
+      {"58:2::255:0:0;44", 0x17},
+      {"38;5;9:1", 0x0C},
+  };
+  for (const auto& c : cases) {
+    const std::string sequence = e + "[" + c.parameters + "m";
+    const std::string what = "ESC [ " + c.parameters + " m";
+    ExpectPicture(DecodeAnsi(sequence + "x"), {{1, 1, 'x', c.attr}}, what + " in one piece");
+    AnsiDecoder bytewise(80);
+    for (char byte : sequence + "x") bytewise.feed(std::string_view(&byte, 1));
+    ExpectPicture(bytewise.grid(), {{1, 1, 'x', c.attr}}, what + " byte by byte");
+    ExpectPicture(DecodeAnsi(e + "[30B" + e + "[0;" + c.parameters + "m" + e + "[Hx"),
+                  {{1, 1, 'x', c.attr}}, what + " below the drawing");
+  }
+}
+
 TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
   const std::string e = "\x1b";
   struct Case {
