@@ -1,6 +1,7 @@
 #include "window/frame_painter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/pc_colours.h"
 
@@ -136,6 +137,23 @@ Layout LayoutFor(int windowWidth, int windowHeight) {
   int scale = std::max(1, std::min(windowWidth / kScreenWidth, windowHeight / kScreenHeight));
   return {scale, (windowWidth - kScreenWidth * scale) / 2,
           (windowHeight - kScreenHeight * scale) / 2};
+}
+
+// Each source row is widened once; its copies are whole-row copies.
+void CopyScaled(const uint32_t* screen, PixelRect from, uint32_t* to, int toPitch, int scale) {
+  const std::size_t rowBytes = static_cast<std::size_t>(from.w) * scale * sizeof(uint32_t);
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  for (int y = from.y; y < from.y + from.h; ++y) {
+    const uint32_t* in = screen + static_cast<std::size_t>(y) * kScreenWidth + from.x;
+    auto* first = reinterpret_cast<uint32_t*>(out);
+    if (scale == 2) {
+      for (int x = 0; x < from.w; ++x) first[2 * x] = first[2 * x + 1] = in[x];
+    } else {
+      for (int x = 0; x < from.w; ++x) std::fill_n(first + x * scale, scale, in[x]);
+    }
+    out += toPitch;
+    for (int copy = 1; copy < scale; ++copy, out += toPitch) std::memcpy(out, first, rowBytes);
+  }
 }
 
 CellPosition CellAt(const Layout& layout, int x, int y) {

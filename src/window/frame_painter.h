@@ -96,4 +96,12 @@ struct CellPosition {
 };
 CellPosition CellAt(const Layout& layout, int x, int y);
 
+// A rectangle of the painter's pixels (in screen pixels) into 32-bit pixels `to` (whose rows are
+// `toPitch` bytes apart) at a whole `scale`, its top left corner at `to`. Each pixel becomes a
+// scale x scale square.
+struct PixelRect {
+  int x, y, w, h;
+};
+void CopyScaled(const uint32_t* screen, PixelRect from, uint32_t* to, int toPitch, int scale);
+
 }  // namespace celbox

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -70,13 +72,37 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::string& error, const Options& 
 
 std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& error,
                                                                const Options& options) {
-  std::optional<VgaFont> font = VgaFont::Load(
-      options.fontPath.empty() ? std::string(VgaFont::kDefaultPath) : options.fontPath, error);
-  if (!font) return std::nullopt;
+  // The font is read and rasterised in a thread of its own while the window is made, once SDL
+  // has started: a thread started before it would make the C library lock each character libX11
+  // reads of the compose table, a fifth longer. A font that cannot be read is the first error.
+  std::optional<VgaFont> font;
+  std::string fontError;
+  auto readFont = [&font, &fontError, path = options.fontPath.empty()
+                                                 ? std::string(VgaFont::kDefaultPath)
+                                                 : options.fontPath] {
+    font = VgaFont::Load(path, fontError);
+  };
+  std::thread fontReader;
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } fontJoined{fontReader};
+  bool fontStarted = false;
+  auto fontRead = [&] {
+    if (!fontStarted) readFont();
+    fontStarted = true;
+    if (fontReader.joinable()) fontReader.join();
+    if (!font) error = fontError;
+    return font.has_value();
+  };
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (fontRead()) {
+      error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    }
     return std::nullopt;
   }
   // The program's own way out answers the ending signals, not SDL's.
@@ -99,14 +125,23 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     }
   } sessionBusBack{noSessionBus};
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    if (fontRead()) error = std::string("cannot open a window: ") + SDL_GetError();
     return std::nullopt;
+  }
+  try {
+    fontReader = std::thread(readFont);
+    fontStarted = true;
+  } catch (const std::system_error&) {
+    // No thread to spare: it is read when it is needed.
   }
   // With no display SDL falls back to drawing into memory; only a test asks for that by name.
   std::string_view driver = SDL_GetCurrentVideoDriver();
   if (requested == nullptr && (driver == "offscreen" || driver == "dummy")) {
+    if (fontRead()) {
+      error =
+          "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
+    }
     SDL_Quit();
-    error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
     return std::nullopt;
   }
   CatchLostX();
@@ -115,12 +150,17 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
       SDL_CreateWindow("CelBox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    if (fontRead()) error = std::string("cannot open a window: ") + SDL_GetError();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  if (!fontRead()) {
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return std::nullopt;
+  }
   return OpenedWindow{*std::move(font), window};
 }
 
@@ -143,6 +183,31 @@ WindowHost::WindowHost(OpenedWindow opened)
   layout_ = LayoutFor(width, height);
   SDL_StartTextInput();
   catchEndSignals();
+  prefaultSurface();
+}
+
+// The window's pixels are fresh shared memory, whose pages the kernel zeroes at their first
+// touch: some 3 ms for a window twice the screen. A thread of its own has them made while the
+// program starts, instead of the first frame waiting for them.
+void WindowHost::prefaultSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->pixels == nullptr) return;
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto begin = reinterpret_cast<uintptr_t>(surface->pixels) & ~static_cast<uintptr_t>(page - 1);
+  const auto end = reinterpret_cast<uintptr_t>(surface->pixels) +
+                   static_cast<std::size_t>(surface->pitch) * surface->h;
+  try {
+    prefault_ = std::thread([begin, end] {
+      // Only faults the pages in: what they hold is not changed.
+      madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    });
+  } catch (const std::system_error&) {
+    // The first frame makes them.
+  }
+}
+
+void WindowHost::awaitPrefault() {
+  if (prefault_.joinable()) prefault_.join();
 }
 
 // A signal handler may not touch SDL: a thread of the window's own waits for the policy's wake-up
@@ -298,8 +363,28 @@ void WindowHost::refresh() {
   if (renderDue_) render();
 }
 
+// The screen's pixels at the layout's scale; the window's own pixels in the form the painter
+// keeps take a plain copy, which is several times quicker than SDL's general stretch. SDL's
+// stretch clips where the screen does not fit (a window held smaller than the screen).
+void WindowHost::copyToWindow(SDL_Surface* surface, const SDL_Rect& from, const SDL_Rect& to) {
+  const bool plain = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                     surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  const bool inside =
+      to.x >= 0 && to.y >= 0 && to.x + to.w <= surface->w && to.y + to.h <= surface->h;
+  if (!plain || !inside || SDL_LockSurface(surface) != 0) {
+    SDL_BlitScaled(screen_, &from, surface, const_cast<SDL_Rect*>(&to));
+    return;
+  }
+  auto* corner = static_cast<unsigned char*>(surface->pixels) +
+                 static_cast<std::ptrdiff_t>(to.y) * surface->pitch + to.x * 4;
+  CopyScaled(painter_.pixels(), {from.x, from.y, from.w, from.h},
+             reinterpret_cast<uint32_t*>(corner), surface->pitch, layout_.scale);
+  SDL_UnlockSurface(surface);
+}
+
 // The whole window: black around the screen, the screen at its scale.
 void WindowHost::render() {
+  awaitPrefault();  // the surface may be replaced below, while the thread still works on it
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || screen_ == nullptr) return;
   SDL_Rect whole{layout_.x, layout_.y, kScreenWidth * layout_.scale, kScreenHeight * layout_.scale};
@@ -311,7 +396,7 @@ void WindowHost::render() {
       {whole.x + whole.w, whole.y, surface->w - whole.x - whole.w, whole.h},
   };
   SDL_FillRects(surface, margins, 4, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_BlitScaled(screen_, nullptr, surface, &whole);
+  copyToWindow(surface, {0, 0, kScreenWidth, kScreenHeight}, whole);
   SDL_UpdateWindowSurface(window_);
   shownSize_ = {surface->w, surface->h};
   renderDue_ = false;
@@ -321,6 +406,7 @@ void WindowHost::render() {
 // Only the cells the painter drew again go to the window: a pointer move sends two cells and the
 // status line's figures, not the screen.
 void WindowHost::showChangedCells() {
+  awaitPrefault();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || screen_ == nullptr) return;
   // A window resized a moment ago, its event still queued, has a new surface: laid out afresh and
@@ -340,7 +426,7 @@ void WindowHost::showChangedCells() {
                   (span.last - span.first + 1) * kGlyphWidth, kGlyphHeight};
     SDL_Rect to{layout_.x + from.x * scale, layout_.y + from.y * scale, from.w * scale,
                 from.h * scale};
-    SDL_BlitScaled(screen_, &from, surface, &to);
+    copyToWindow(surface, from, to);
     rects[count++] = to;
   }
   if (count > 0 && SDL_UpdateWindowSurfaceRects(window_, rects, count) != 0) {
@@ -411,6 +497,7 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
 
 void WindowHost::restore(bool keepLastFrame) {
   if (window_ == nullptr) return;
+  awaitPrefault();
   stopQuitEvents();
   SDL_FreeSurface(screen_);
   screen_ = nullptr;

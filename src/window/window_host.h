@@ -77,8 +77,11 @@ class WindowHost : public Display {
   void refresh();
   void render();
   void showChangedCells();
+  void copyToWindow(SDL_Surface* surface, const SDL_Rect& from, const SDL_Rect& to);
   void catchEndSignals();
   void stopQuitEvents();
+  void prefaultSurface();
+  void awaitPrefault();
 
   VgaFont font_;
   SDL_Window* window_;
@@ -99,6 +102,7 @@ class WindowHost : public Display {
   std::unique_ptr<SignalPolicy> signals_;
   std::thread signalThread_;  // turns an end asked for into a quit event
   std::atomic<bool> stopWaking_{false};
+  std::thread prefault_;  // makes the window's pixels' pages before the first frame needs them
 };
 
 }  // namespace celbox

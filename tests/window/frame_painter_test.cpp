@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_font.h"
 
@@ -239,6 +240,32 @@ TEST(Layout, WindowPointsToCells) {
       {9, 49, {0, 0}},  {1290, 850, {81, 26}}, {0, 0, {0, -1}},
   };
   for (const Case& c : cases) EXPECT_EQ(CellAt(layout, c.x, c.y), c.cell) << c.x << "," << c.y;
+}
+
+// Every pixel of the rectangle becomes a scale x scale square in its place, and nothing around
+// the copy is touched (a row of the window is longer than the copy: the pitch is kept).
+TEST(CopyScaled, EachPixelBecomesASquareAndNothingAroundIsTouched) {
+  std::vector<uint32_t> screen(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint32_t>(i * 2654435761u);
+  const PixelRect rects[] = {{0, 0, kScreenWidth, kScreenHeight}, {8, 16, 24, 16}, {639, 399, 1, 1}};
+  constexpr uint32_t kUntouched = 0xDEADBEEF;
+  for (int scale : {1, 2, 3}) {
+    for (const PixelRect& rect : rects) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << rect.x << "," << rect.y
+                                      << " " << rect.w << "x" << rect.h);
+      const int width = rect.w * scale + 5, height = rect.h * scale + 2;  // a margin right, below
+      std::vector<uint32_t> window(static_cast<std::size_t>(width) * height, kUntouched);
+      CopyScaled(screen.data(), rect, window.data(), width * 4, scale);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const bool inCopy = x < rect.w * scale && y < rect.h * scale;
+          const uint32_t expected =
+              inCopy ? screen[(rect.y + y / scale) * kScreenWidth + rect.x + x / scale] : kUntouched;
+          ASSERT_EQ(window[y * width + x], expected) << "at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

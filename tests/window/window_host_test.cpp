@@ -441,6 +441,19 @@ TEST(WindowHost, TheWindowShowsTheScreenAtItsScaleWithBlackAround) {
   EXPECT_EQ(host->layout(), (Layout{2, 60, 50}));
   EXPECT_EQ(WindowMismatch(*host), "");
 
+  // Three times the screen, and a window too small for it, which shows its top left part.
+  SDL_SetWindowSize(host->window(), 2000, 1300);
+  host->pollInput(events, 0);
+  EXPECT_EQ(host->layout(), (Layout{3, 40, 50}));
+  EXPECT_EQ(WindowMismatch(*host), "");
+  SDL_SetWindowMinimumSize(host->window(), 1, 1);
+  SDL_SetWindowSize(host->window(), 600, 380);
+  host->pollInput(events, 0);
+  EXPECT_EQ(host->layout(), (Layout{1, -20, -10}));
+  EXPECT_EQ(WindowMismatch(*host), "");
+  SDL_SetWindowSize(host->window(), 1400, 900);
+  host->pollInput(events, 0);
+
   // Changed cells alone are sent, and land in their place.
   frame.cells[12][40] = {'x', 0x1F};
   frame.cells[24][79] = {219, 0x0A};
