@@ -5,10 +5,11 @@
 set -euo pipefail
 # The window display (celbox --window) needs SDL2, FreeType, libvterm and the VGA font; its
 # pictures (celbox --png) need libpng.
-packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libfreetype-dev libvterm-dev fonts-pc
+packages=(cmake g++ make pkg-config libsdl2-dev libfreetype-dev libvterm-dev fonts-pc
   libpng-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
+  # tic compiles the terminfo entries of the tests.
+  packages+=(ncurses-bin clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
     dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool xterm tmux
     screen)
 fi

@@ -90,10 +90,9 @@ packaged=$(printf '%s\n' "$files" "$window_files" | grep . |
   fail "installed but not packaged, or the other way round: $(diff <(echo "$installed") <(echo "$packaged"))"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# The terminal program needs the C and C++ runtimes and libtinfo, and nothing else.
-grep -q libtinfo <<<"$depends" || fail "celbox: no libtinfo in Depends: $depends"
-others=$(tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -vxE 'libc6|libgcc-s1|libstdc\+\+6|libtinfo6' || true)
-[ -z "$others" ] || fail "celbox depends on more than the runtimes and libtinfo: $depends"
+# The terminal program needs the C and C++ runtimes, and nothing else: it reads terminfo itself.
+others=$(tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -vxE 'libc6|libgcc-s1|libstdc\+\+6' || true)
+[ -z "$others" ] || fail "celbox depends on more than the runtimes: $depends"
 grep -qE '^\./usr/(libexec|share/applications)/' <<<"$files" && fail "celbox holds the window's files"
 grep -q "^celbox " <<<"$($pkg/root/usr/bin/celbox --version)" || fail "the packaged celbox does not run"
 for f in usr/bin/celbox usr/share/man/man1/celbox.1.gz usr/share/doc/celbox/README.md \

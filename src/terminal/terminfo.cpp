@@ -1,14 +1,20 @@
-// Kept apart: <term.h> defines macros with everyday names (lines, columns, bell).
+// The entry is read here, not through the curses library: two capabilities of one small file
+// do not pay for loading a library at every start.
 #include "terminal/terminfo.h"
 
-#include <curses.h>
-#include <term.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/visible_text.h"
+#include "linux/unique_fd.h"
 
 namespace celbox {
 
@@ -43,22 +49,119 @@ bool UnderMultiplexer(std::string_view term) {
   return InFamily(term, "screen") || InFamily(term, "tmux") || term.starts_with("screen.");
 }
 
+// Entries are small (xterm-256color: 4 KB); anything far larger is not one.
+constexpr std::size_t kMaxEntrySize = 64 * 1024;
+constexpr int kBackColorErase = 28;  // the boolean's place in the standard order
+constexpr int kKeyMouse = 355;       // the string's
+
+int Short(std::string_view bytes, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  return static_cast<int16_t>(byte(at) | byte(at + 1) << 8);
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  std::string bytes(kMaxEntrySize + 1, '\0');
+  std::size_t size = 0;
+  while (size < bytes.size()) {
+    ssize_t n = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  if (size > kMaxEntrySize) return std::nullopt;
+  bytes.resize(size);
+  return bytes;
+}
+
+// The places a terminal's entry is looked for, first to last, as the curses library looks.
+std::vector<std::string> TerminfoDirectories() {
+  std::vector<std::string> dirs;
+  auto add = [&](std::string_view dir) {
+    if (!dir.empty()) dirs.emplace_back(dir);
+  };
+  if (const char* own = std::getenv("TERMINFO")) add(own);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    dirs.push_back(std::string(home) + "/.terminfo");
+  }
+  constexpr std::string_view kSystem = "/usr/share/terminfo";
+  if (const char* list = std::getenv("TERMINFO_DIRS")) {
+    std::string_view rest = list;
+    while (true) {
+      std::size_t colon = rest.find(':');
+      std::string_view dir = rest.substr(0, colon);
+      add(dir.empty() ? kSystem : dir);  // an empty one is the system's
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  for (std::string_view dir : {std::string_view("/etc/terminfo"), std::string_view("/lib/terminfo"), kSystem}) {
+    add(dir);
+  }
+  return dirs;
+}
+
 }  // namespace
+
+std::optional<TerminfoEntry> ParseTerminfoEntry(std::string_view bytes) {
+  constexpr int kLegacyMagic = 0432, kWideMagic = 01036;  // numbers of 16 and of 32 bits
+  constexpr std::size_t kHeader = 12;
+  if (bytes.size() < kHeader) return std::nullopt;
+  int magic = Short(bytes, 0);
+  if (magic != kLegacyMagic && magic != kWideMagic) return std::nullopt;
+  int names = Short(bytes, 2), booleans = Short(bytes, 4), numbers = Short(bytes, 6);
+  int strings = Short(bytes, 8), table = Short(bytes, 10);
+  if (names < 0 || booleans < 0 || numbers < 0 || strings < 0 || table < 0) return std::nullopt;
+  std::size_t at = kHeader + static_cast<std::size_t>(names);
+  std::size_t booleansAt = at;
+  at += static_cast<std::size_t>(booleans);
+  at += at % 2;  // the numbers start on an even byte
+  at += static_cast<std::size_t>(numbers) * (magic == kWideMagic ? 4 : 2);
+  std::size_t offsetsAt = at;
+  at += static_cast<std::size_t>(strings) * 2;
+  if (at + static_cast<std::size_t>(table) > bytes.size()) return std::nullopt;
+  TerminfoEntry entry;
+  entry.backColorErase = booleans > kBackColorErase && bytes[booleansAt + kBackColorErase] == 1;
+  if (strings > kKeyMouse) {
+    // Absent (-1) and cancelled (-2) strings have negative offsets.
+    int offset = Short(bytes, offsetsAt + 2 * kKeyMouse);
+    entry.hasKeyMouse = offset >= 0 && offset < table;
+  }
+  return entry;
+}
+
+std::optional<TerminfoEntry> FindTerminfoEntry(std::string_view term) {
+  // A name is a file's name, never a path.
+  if (term.empty() || term.find('/') != std::string_view::npos || term == "." || term == "..") {
+    return std::nullopt;
+  }
+  constexpr char kHex[] = "0123456789abcdef";
+  unsigned char first = static_cast<unsigned char>(term.front());
+  const std::string byLetter = std::string(1, term.front()) + "/" + std::string(term);
+  // Where file names ignore case, the entries are filed under the first byte in hexadecimal.
+  const std::string byHex =
+      std::string{kHex[first >> 4], kHex[first & 15]} + "/" + std::string(term);
+  for (const std::string& dir : TerminfoDirectories()) {
+    for (const std::string* file : {&byLetter, &byHex}) {
+      // A damaged file is passed over, as the curses library does.
+      if (std::optional<std::string> bytes = ReadSmallFile(dir + "/" + *file)) {
+        if (std::optional<TerminfoEntry> entry = ParseTerminfoEntry(*bytes)) return entry;
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 TerminalTraits ReadTerminalTraits() {
   TerminalTraits traits;
   const char* name = std::getenv("TERM");
   std::string_view term = name != nullptr ? name : "";
   traits.multiplexer = UnderMultiplexer(term);
-  bool kmous = false;
-  int status = 0;
-  // With a status to fill in, setupterm reports a missing entry instead of printing and exiting.
-  if (!term.empty() && setupterm(name, STDOUT_FILENO, &status) == OK) {
-    const char* mouse = tigetstr(const_cast<char*>("kmous"));
-    kmous = mouse != nullptr && mouse != reinterpret_cast<const char*>(-1);
-    traits.erasesInBackground = tigetflag(const_cast<char*>("bce")) > 0;
-    del_curterm(cur_term);
-  }
+  std::optional<TerminfoEntry> entry = FindTerminfoEntry(term);
+  bool kmous = entry && entry->hasKeyMouse;
+  traits.erasesInBackground = entry && entry->backColorErase;
   const char* forced = std::getenv("CELBOX_MOUSE");
   traits.reportsMouse = (forced != nullptr && std::string_view(forced) == "1") ||
                         (!term.empty() && !NeverReports(term) && (ReportsSgrMouse(term) || kmous));

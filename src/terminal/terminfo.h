@@ -2,7 +2,9 @@
 // terminals people use.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace celbox {
 
@@ -21,6 +23,17 @@ struct TerminalTraits {
   bool multiplexer = false;
 };
 TerminalTraits ReadTerminalTraits();
+
+// What the program takes from a compiled terminfo entry.
+struct TerminfoEntry {
+  bool hasKeyMouse = false;     // kmous
+  bool backColorErase = false;  // bce
+};
+// The entry from the bytes of its file; nothing when they are not an entry.
+std::optional<TerminfoEntry> ParseTerminfoEntry(std::string_view bytes);
+// The entry of the terminal `term` from the first place that has one: TERMINFO, ~/.terminfo,
+// TERMINFO_DIRS, then the system's directories. Nothing for a name that is not a plain file name.
+std::optional<TerminfoEntry> FindTerminfoEntry(std::string_view term);
 
 // The line for standard error when the terminal does not report the mouse: TERM and the
 // override.

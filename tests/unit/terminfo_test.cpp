@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -46,7 +47,12 @@ class TerminfoTest : public ::testing::Test {
     std::ofstream(dir_ + "/entries.src") << "celbox-test-mouse|a terminal that reports the mouse,\n"
                                             "\tbce, kmous=\\E[<,\n"
                                             "celbox-test-plain|a terminal that does not,\n"
-                                            "\tcr=\\r,\n";
+                                            "\tcr=\\r,\n"
+                                            // numbers too big for 16 bits: the wider format
+                                            "celbox-test-wide|numbers of 32 bits,\n"
+                                            "\tbce, kmous=\\E[<, colors#0x1000000,\n"
+                                            "celbox-test-cancelled|kmous taken away,\n"
+                                            "\tkmous@, use=celbox-test-mouse,\n";
     std::string compile = "tic -x -o '" + dir_ + "' '" + dir_ + "/entries.src' 2>/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0) << "tic";
   }
@@ -106,6 +112,72 @@ TEST_F(TerminfoTest, AnEraseInTheBackgroundOnlyWhereTheEntrySaysSo) {
   }
   Setting term("TERM", nullptr);
   EXPECT_FALSE(ReadTerminalTraits().erasesInBackground);
+}
+
+// Both compiled formats, and a capability the entry cancels from the one it uses.
+TEST_F(TerminfoTest, TheEntrysFormatsAndCancelledCapabilities) {
+  struct Case {
+    const char* term;
+    bool kmous;
+    bool bce;
+  };
+  for (const Case& c : {Case{"celbox-test-mouse", true, true}, Case{"celbox-test-wide", true, true},
+                        Case{"celbox-test-cancelled", false, true},
+                        Case{"celbox-test-plain", false, false}}) {
+    std::optional<TerminfoEntry> entry = FindTerminfoEntry(c.term);
+    ASSERT_TRUE(entry) << c.term;
+    EXPECT_EQ(entry->hasKeyMouse, c.kmous) << c.term;
+    EXPECT_EQ(entry->backColorErase, c.bce) << c.term;
+  }
+}
+
+// Bytes that are not an entry are no entry, whatever they claim: no read beyond them.
+TEST_F(TerminfoTest, BytesThatAreNotAnEntry) {
+  std::ifstream in(dir_ + "/c/celbox-test-mouse", std::ios::binary);
+  std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(ParseTerminfoEntry(good));
+  std::string badMagic = good;
+  badMagic[0] = 'x';
+  std::string hugeTable = good;
+  hugeTable[10] = '\xff';
+  hugeTable[11] = '\x7f';
+  std::string negative = good;
+  negative[5] = '\x80';
+  for (const std::string& bytes : {std::string(), good.substr(0, 11), good.substr(0, good.size() - 1),
+                                   badMagic, hugeTable, negative}) {
+    EXPECT_FALSE(ParseTerminfoEntry(bytes)) << bytes.size();
+  }
+}
+
+// Looked for where the curses library looks: TERMINFO, ~/.terminfo, then each of TERMINFO_DIRS
+// (an empty one the system's), under the first letter or its hexadecimal code; a damaged file
+// is passed over; a TERM that is a path opens nothing.
+TEST_F(TerminfoTest, WhereTheEntryIsLookedFor) {
+  namespace fs = std::filesystem;
+  const std::string other = dir_ + "/other";
+  fs::create_directories(other + "/63");
+  fs::copy_file(dir_ + "/c/celbox-test-mouse", other + "/63/celbox-test-hex",
+                fs::copy_options::overwrite_existing);
+  fs::create_directories(other + "/.terminfo/c");
+  fs::copy_file(dir_ + "/c/celbox-test-mouse", other + "/.terminfo/c/celbox-test-home",
+                fs::copy_options::overwrite_existing);
+  // Damaged in the first place looked, sound in the next.
+  std::ofstream(dir_ + "/c/celbox-test-hex") << "not an entry";
+  {
+    Setting unset("TERMINFO", nullptr);
+    Setting dirs("TERMINFO_DIRS", ("/nonexistent::" + other).c_str());
+    EXPECT_TRUE(FindTerminfoEntry("celbox-test-hex"));
+    EXPECT_TRUE(FindTerminfoEntry("xterm"));  // the empty one: the system's
+    EXPECT_FALSE(FindTerminfoEntry("celbox-test-mouse"));
+    Setting home("HOME", other.c_str());
+    EXPECT_TRUE(FindTerminfoEntry("celbox-test-home"));
+  }
+  Setting dirs("TERMINFO_DIRS", other.c_str());
+  EXPECT_TRUE(FindTerminfoEntry("celbox-test-hex"));
+  for (std::string path : {dir_ + "/c/celbox-test-mouse", std::string("../c/celbox-test-mouse"),
+                           std::string("."), std::string("..")}) {
+    EXPECT_FALSE(FindTerminfoEntry(path)) << path;
+  }
 }
 
 // tmux and screen say so in the environment, or, where it was cleared (sudo, ssh), in TERM.
