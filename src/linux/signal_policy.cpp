@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -103,14 +104,12 @@ void EachEndingSignal(void (*use)(int)) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) use(sig);
 }
 
-bool InheritedIgnored(int sig) {
-  struct sigaction current {};
-  return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
-void Keep(int sig) {
-  struct sigaction before {};
-  if (sigaction(sig, nullptr, &before) == 0) g_saved.emplace_back(sig, before);
+// The handler found at start, kept to be put back when the policy goes; false when there is none
+// to read.
+bool Found(int sig, struct sigaction& before) {
+  if (sigaction(sig, nullptr, &before) != 0) return false;
+  g_saved.emplace_back(sig, before);
+  return true;
 }
 
 }  // namespace
@@ -163,22 +162,30 @@ std::unique_ptr<SignalPolicy> SignalPolicy::Install(GiveBackHook giveBack, std::
   sigemptyset(&g_handlerMask);
   EachEndingSignal([](int sig) { sigaddset(&g_handlerMask, sig); });
   for (int sig : {SIGTSTP, SIGCONT}) sigaddset(&g_handlerMask, sig);
+  // One look at each signal's handler serves both to keep it and to tell whether it came
+  // ignored: at start-up every system call shows.
+  g_saved.reserve(std::size(kEndingSignals) + std::size(kCrashSignals) +
+                  static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1));
   EachEndingSignal([](int sig) {
-    bool ignored = InheritedIgnored(sig);
+    struct sigaction before {};
+    bool found = Found(sig, before);
+    bool ignored = found && before.sa_handler == SIG_IGN;
     if (sig == SIGALRM) g_outsideAlarmIgnored = ignored;
-    if (ignored && sig != SIGALRM) return;
-    Keep(sig);
+    if (ignored && sig != SIGALRM) {
+      g_saved.pop_back();  // left as it is: nothing to put back
+      return;
+    }
     InstallSignalHandler(sig, OnEndingSignal, 0);
   });
   // On a stack of their own, for a stack overflow. Left installed by a crash: a second fault in
   // the handler is blocked, so the kernel ends the process.
   for (int sig : kCrashSignals) {
-    Keep(sig);
     struct sigaction action {};
     action.sa_sigaction = OnCrashSignal;
     action.sa_mask = g_handlerMask;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigaction(sig, &action, nullptr);
+    struct sigaction before {};
+    if (sigaction(sig, &action, &before) == 0) g_saved.emplace_back(sig, before);  // set and kept
   }
   return policy;
 }
