@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/mman.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -54,6 +56,50 @@ void CatchLostX() {
   dlclose(xlib);  // SDL's own reference keeps it loaded
 }
 
+// Makes each missing directory of `path`, only for its owner; true when it ends a directory of
+// this user that no one else may write to, as libX11 wants of a cache it trusts.
+bool PrivateDirectory(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat status{};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == geteuid() && (status.st_mode & 0022) == 0;
+}
+
+// libX11 reads the compose table of the locale (which dead keys need) when SDL opens the input
+// method: half a megabyte parsed a character at a time, about 10 ms of the first frame. It keeps
+// a parsed copy in a cache directory when it is given one; the program's own cache directory is
+// given to it while SDL starts, unless the user or the system has one (and never for root, whose
+// cache libX11 refuses). The environment is given back after, for the shell of F3.
+class ComposeCache {
+ public:
+  ComposeCache() {
+    struct stat status{};
+    if (std::getenv("XCOMPOSECACHE") != nullptr || geteuid() == 0 || getuid() != geteuid() ||
+        getgid() != getegid() || stat("/var/cache/libx11/compose", &status) == 0) {
+      return;
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && stat((std::string(home) + "/.compose-cache").c_str(), &status) == 0) {
+      return;
+    }
+    std::string directory = ComposeCacheDirectory(std::getenv("XDG_CACHE_HOME"), home);
+    if (directory.empty() || !PrivateDirectory(directory)) return;
+    set_ = setenv("XCOMPOSECACHE", directory.c_str(), 1) == 0;
+  }
+  ~ComposeCache() {
+    if (set_) unsetenv("XCOMPOSECACHE");
+  }
+  ComposeCache(const ComposeCache&) = delete;
+  ComposeCache& operator=(const ComposeCache&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
 // 2, unless the desktop has no room for the screen at twice its size.
 int ChooseScale() {
   SDL_Rect usable{};
@@ -63,6 +109,15 @@ int ChooseScale() {
 }
 
 }  // namespace
+
+std::string ComposeCacheDirectory(const char* xdgCacheHome, const char* home) {
+  // A relative XDG_CACHE_HOME is to be ignored, as the base directory rules say.
+  if (xdgCacheHome != nullptr && xdgCacheHome[0] == '/') {
+    return std::string(xdgCacheHome) + "/celbox/compose";
+  }
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/celbox/compose";
+  return "";
+}
 
 std::unique_ptr<WindowHost> WindowHost::Open(std::string& error, const Options& options) {
   std::optional<OpenedWindow> opened = OpenWindow(error, options);
@@ -124,7 +179,12 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
       if (unset) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
   } sessionBusBack{noSessionBus};
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  int sdlStarted;
+  {
+    ComposeCache composeCache;
+    sdlStarted = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (sdlStarted != 0) {
     if (fontRead()) error = std::string("cannot open a window: ") + SDL_GetError();
     return std::nullopt;
   }

@@ -22,6 +22,10 @@
 
 namespace celbox {
 
+// Where the window keeps libX11's parsed compose table: under XDG_CACHE_HOME, else under
+// HOME/.cache; empty when neither names an absolute directory.
+std::string ComposeCacheDirectory(const char* xdgCacheHome, const char* home);
+
 class WindowHost : public Display {
  public:
   struct Options {

@@ -420,6 +420,40 @@ std::string WindowMismatch(WindowHost& host) {
   return "";
 }
 
+TEST(ComposeCache, UnderTheUsersCacheDirectoryWhenOneIsNamedAbsolutely) {
+  struct Case {
+    const char* xdgCacheHome;
+    const char* home;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"/home/ann/.cache-x", "/home/ann", "/home/ann/.cache-x/celbox/compose"},
+      {nullptr, "/home/ann", "/home/ann/.cache/celbox/compose"},
+      {"", "/home/ann", "/home/ann/.cache/celbox/compose"},
+      {"relative/cache", "/home/ann", "/home/ann/.cache/celbox/compose"},
+      {nullptr, "relative", ""},
+      {nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComposeCacheDirectory(c.xdgCacheHome, c.home), c.directory)
+        << (c.xdgCacheHome ? c.xdgCacheHome : "(none)") << " " << (c.home ? c.home : "(none)");
+  }
+}
+
+// What the window sets for SDL's start is taken back: the shell of F3 sees the environment the
+// program was started with.
+TEST(WindowHost, TheEnvironmentIsGivenBackOnceTheWindowIsOpen) {
+  ASSERT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string busBefore = bus ? bus : "(none)";
+  std::string error;
+  std::unique_ptr<WindowHost> host = WindowHost::Open(error, {});
+  ASSERT_TRUE(host) << error;
+  EXPECT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
+  bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  EXPECT_EQ(bus ? bus : "(none)", busBefore);
+}
+
 TEST(WindowHost, TheWindowShowsTheScreenAtItsScaleWithBlackAround) {
   std::string error;
   WindowHost::Options options;
