@@ -152,6 +152,39 @@ void PaintACell(const XServer& x, const std::string& window) {
   Pause();
 }
 
+// A dead key and the letter after it type one character through the input method and its
+// compose table, which the window may have parsed at an earlier start and kept.
+TEST(WindowOnX, ADeadKeyAndALetterTypeTheirAccentedCharacter) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  std::string home = std::filesystem::temp_directory_path() / "celbox-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  for (int start = 0; start < 2; ++start) {  // the second start finds what the first kept
+    SCOPED_TRACE(start);
+    WindowProgram program(x, {"LC_ALL=C.UTF-8", "HOME=" + home});
+    const std::string window = WindowOf(x);
+    ASSERT_FALSE(window.empty()) << "no window";
+    Pause();
+    x.xdotool("mousemove --window " + window + " " + At(40, 15));
+    x.xdotool("key --window " + window + " alt+t");
+    Pause();
+    x.xdotool("key --window " + window + " dead_acute e Escape");
+    Pause();
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.waitExit(10), 128 + SIGTERM);
+    const std::string rescue = program.file("RESCUE.CBX");
+    std::vector<std::string> rows;
+    for (std::size_t from = 0, end; (end = rescue.find("\r\n", from)) != std::string::npos;
+         from = end + 2) {
+      rows.push_back(rescue.substr(from, end - from));
+    }
+    ASSERT_GE(rows.size(), 15u) << rescue;
+    EXPECT_EQ(rows[14], std::string(39, ' ') + "\x82");  // é in code page 437
+  }
+  std::filesystem::remove_all(home);
+}
+
 // Stuck in a print to a command that never reads, the window program still ends at once when
 // asked, and keeps the drawing.
 TEST(WindowOnX, AStuckPrintGivesWayToAnEndFromOutside) {
