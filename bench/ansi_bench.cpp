@@ -112,5 +112,30 @@ BENCHMARK(BM_LoadOtherEditorsFile)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// A long scroll whose colours are set anew, a reset first, every four cells, as
+// bench/measure_files.py writes it for --cat: nearly all of it below the drawing's rows.
+void BM_LoadScroll(benchmark::State& state) {
+  std::string row;
+  for (int column = 0; column < 80; ++column) {
+    if (column % 4 == 0) {
+      row += "\x1b[0;3" + std::to_string(column / 4 % 8) + ";4" +
+             std::to_string((column / 4 + 3) % 8) + "m";
+    }
+    row += static_cast<char>(176 + column % 3);
+  }
+  row += "\x1b[0m\r\n";
+  std::string bytes;
+  const std::size_t size = static_cast<std::size_t>(state.range(0)) * 1'000'000;
+  bytes.reserve(size + row.size());
+  while (bytes.size() + row.size() <= size) bytes += row;
+  for (auto _ : state) {
+    MemoryFile file(bytes);
+    LoadedDrawing loaded = ReadDrawingFile("SCROLL.ANS", file);
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_LoadScroll)->Arg(10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace celbox

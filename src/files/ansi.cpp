@@ -3,6 +3,7 @@
 #include "files/ansi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,111 @@ constexpr std::array<bool, 256> kActsInUtf8 = [] {
   for (std::size_t byte = 0x80; byte < acts.size(); ++byte) acts[byte] = true;
   return acts;
 }();
+
+// The bytes of a control sequence's parameters: 1 a digit, 2 a separator.
+constexpr std::array<uint8_t, 256> kParameterBytes = [] {
+  std::array<uint8_t, 256> bytes{};
+  for (int byte = '0'; byte <= '9'; ++byte) bytes[byte] = 1;
+  bytes[';'] = bytes[':'] = 2;
+  return bytes;
+}();
+
+// Eight bytes at a time, for the runs of text and of parameters that make up most of a file.
+using Word = uint64_t;
+constexpr Word kOnes = 0x0101010101010101;
+constexpr Word kTops = 0x8080808080808080;
+constexpr bool kWords = std::endian::native == std::endian::little;
+
+Word LoadWord(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The top bit of each byte of `word` that lies from `low` to `high`, both below 0x80: exact for
+// every byte, since no sum carries into the next one.
+constexpr Word Between(Word word, uint8_t low, uint8_t high) {
+  Word seven = word & ~kTops;
+  Word atLeast = seven + kOnes * static_cast<uint8_t>(0x80 - low);
+  Word atMost = ~(seven + kOnes * static_cast<uint8_t>(0x7F - high));
+  return atLeast & atMost & ~word & kTops;
+}
+
+// The first byte from `at` on that acts, or `end`. Only the control codes (and with UTF-8 the
+// bytes beyond ASCII) may act; a word without any is passed over whole.
+const char* NextActing(const char* at, const char* end, const std::array<bool, 256>& acts,
+                       bool utf8) {
+  if constexpr (kWords) {
+    const Word beyondAscii = utf8 ? kTops : 0;
+    while (end - at >= 8) {
+      Word word = LoadWord(at);
+      Word candidates = Between(word, 0, 0x1F) | (word & beyondAscii);
+      if (candidates == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(candidates) / 8;
+      if (acts[static_cast<uint8_t>(*at)]) return at;
+      ++at;  // a low code shown as its character
+    }
+  }
+  while (at < end && !acts[static_cast<uint8_t>(*at)]) ++at;
+  return at;
+}
+
+// ResetColours for the common sequence whose parameters and final byte lie in the eight bytes
+// from `at` on, none of which may be past `end`: all but certainly one of them, in a word's few
+// steps. Null where it cannot tell so.
+inline const char* ShortResetColours(const char* at) {
+  if constexpr (kWords) {
+    Word word = LoadWord(at);
+    Word others = ~Between(word, '0', ';') & kTops;
+    if (others == 0) return nullptr;
+    const char* final = at + std::countr_zero(others) / 8;
+    // Seven values at most, and the first is zero when its first byte other than 0 ends it.
+    const char* nonZero = at + std::countr_zero(~Between(word, '0', '0') & kTops) / 8;
+    if (*final != 'm' || (nonZero < final && kParameterBytes[static_cast<uint8_t>(*nonZero)] != 2)) {
+      return nullptr;
+    }
+    return final;
+  }
+  return nullptr;
+}
+
+// Where the final m stands when the bytes from `at` on, up to it, are the parameters of an SGR
+// sequence that begins with a reset (its first value empty or zero) and has at most `most`
+// values; null for any other bytes.
+const char* ResetColours(const char* at, const char* end, std::size_t most) {
+  const char* stop = at;
+  while (stop < end && *stop == '0') ++stop;
+  if (stop == end || (*stop != 'm' && kParameterBytes[static_cast<uint8_t>(*stop)] != 2)) {
+    return nullptr;
+  }
+  std::size_t separators = 0;
+  bool ended = false;
+  if constexpr (kWords) {
+    while (!ended && end - stop >= 8) {
+      Word word = LoadWord(stop);
+      Word others = ~Between(word, '0', ';') & kTops;
+      Word separatorTops = Between(word, ':', ';');
+      if (others != 0) {
+        separatorTops &= (others & (~others + 1)) - 1;  // those before the first other byte
+        stop += std::countr_zero(others) / 8;
+        ended = true;
+      } else {
+        stop += 8;
+      }
+      // One in the top bit of each separator's byte: their sum in the top byte.
+      separators += static_cast<std::size_t>(((separatorTops >> 7) * kOnes) >> 56);
+    }
+  }
+  for (uint8_t kind; !ended && stop < end && (kind = kParameterBytes[static_cast<uint8_t>(*stop)]);
+       ++stop) {
+    separators += kind >> 1;
+  }
+  if (stop == end || *stop != 'm' || separators >= most) return nullptr;
+  return stop;
+}
 
 // The SAUCE record and its comment block at the very end of the file, after byte 26.
 constexpr std::size_t kLargestTail = kSauceLargestTail;
@@ -309,6 +415,7 @@ bool AnsiDecoder::feed(std::string_view bytes) {
         break;
     }
   }
+  readPendingColours();
   return !ended_;
 }
 
@@ -316,9 +423,11 @@ bool AnsiDecoder::feed(std::string_view bytes) {
 // take byte by byte (or the end of the bytes).
 const char* AnsiDecoder::textRun(const char* at, const char* end) {
   while (at < end) {
-    const std::array<bool, 256>& acts = utf8_ ? kActsInUtf8 : kActs;
-    const char* stop = at;
-    while (stop < end && !acts[static_cast<uint8_t>(*stop)]) ++stop;
+    if (row_ > kGridRows && !utf8_) {
+      at = belowRun(at, end);
+      if (at == end) return end;
+    }
+    const char* stop = NextActing(at, end, utf8_ ? kActsInUtf8 : kActs, utf8_);
     // ASCII after a character begun: the character is broken off.
     if (utf8_ && stop > at) utf8Decoder_.reset();
     putRun(at, stop);
@@ -339,16 +448,72 @@ const char* AnsiDecoder::textRun(const char* at, const char* end) {
   return end;
 }
 
+// Below the drawing, where most of a long scroll lies, what nearly all its bytes do: characters,
+// line ends and colours that begin with a reset only move the cursor on or set colours to be
+// taken later, and none of them can bring the cursor back up. Read in one tight loop up to any
+// other byte, which the caller takes.
+const char* AnsiDecoder::belowRun(const char* at, const char* end) {
+  int64_t row = row_;
+  int64_t column = column_;
+  while (at < end) {
+    const char* stop = NextActing(at, end, kActs, false);
+    if (stop > at) {
+      int64_t index = column - 1 + (stop - at);
+      if (index < width_) {
+        column = index + 1;
+      } else {
+        row += index / width_;
+        column = index % width_ + 1;
+      }
+      at = stop;
+      if (at == end) break;
+    }
+    if (*at == '\n') {
+      ++row;
+      column = 1;
+      ++at;
+    } else if (*at == '\r') {
+      column = 1;
+      ++at;
+    } else if (*at == kEsc && end - at > 2 && at[1] == '[') {
+      const char* final = end - at >= 10 ? ShortResetColours(at + 2) : nullptr;
+      if (final == nullptr) final = ResetColours(at + 2, end, Parameters::kMost);
+      if (final == nullptr) break;
+      pendingFirst_ = at + 2;
+      pendingLast_ = final;
+      coloursPending_ = true;
+      at = final + 1;
+    } else {
+      break;
+    }
+  }
+  row_ = row;
+  column_ = column;
+  return at;
+}
+
 // A control sequence that lies whole in the bytes, plain (parameters and a final byte), read in
 // one go and performed: what the state machine would do with it, at a fraction of the cost. Null
 // for any other: the state machine takes it from its ESC on.
 const char* AnsiDecoder::wholeSequence(const char* at, const char* end) {
   if (at == end || *at != '[') return nullptr;
+  ++at;
+  // Below the drawing, colours that begin with a reset are only kept until a character is shown
+  // with them, and only then read: the art world's files set them every few characters, and
+  // most are never shown in the drawing.
+  if (row_ > kGridRows) {
+    if (const char* final = ResetColours(at, end, Parameters::kMost)) {
+      pendingFirst_ = at;
+      pendingLast_ = final;
+      coloursPending_ = true;
+      return final + 1;
+    }
+  }
   parameters_.reset();
   // The value being read stays out of the array until it ends: a store for every digit would
   // cost more than the rest of the sequence.
   int value = 0;
-  for (++at; at < end; ++at) {
+  for (; at < end; ++at) {
     auto byte = static_cast<uint8_t>(*at);
     if (auto digit = static_cast<unsigned>(byte - '0'); digit <= 9) {
       value = std::min(value * 10 + static_cast<int>(digit), kParameterCap);
@@ -358,14 +523,7 @@ const char* AnsiDecoder::wholeSequence(const char* at, const char* end) {
       value = 0;
     } else if (byte >= 0x40 && byte <= 0x7E) {
       parameters_.back() = value;
-      // Below the drawing, colours that begin with a reset are only kept until a character is
-      // shown with them: the art world's files set them for every few characters.
-      if (byte == 'm' && row_ > kGridRows && parameters_[0] == 0) {
-        pendingColours_.assign(parameters_);
-        coloursPending_ = true;
-      } else {
-        perform(byte);
-      }
+      perform(byte);
       return at + 1;
     } else {
       return nullptr;
@@ -564,7 +722,28 @@ void AnsiDecoder::perform(uint8_t final) {
 void AnsiDecoder::takePendingColours() {
   if (!coloursPending_) return;
   coloursPending_ = false;
+  readPendingColours();
   selectGraphics(pendingColours_);
+}
+
+// The pending colours' bytes read into their parameters: when they are taken, or before the bytes
+// they lie in go.
+void AnsiDecoder::readPendingColours() {
+  if (pendingFirst_ == nullptr) return;
+  pendingColours_.read(pendingFirst_, pendingLast_);
+  pendingFirst_ = pendingLast_ = nullptr;
+}
+
+void AnsiDecoder::Parameters::read(const char* first, const char* last) {
+  reset();
+  for (; first < last; ++first) {
+    if (*first == ';' || *first == ':') {
+      push_back(0, *first == ':');
+    } else {
+      int& value = back();
+      value = std::min(value * 10 + (*first - '0'), kParameterCap);
+    }
+  }
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // cells, so that they are tested and fuzzed apart from the screen and the files.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -119,6 +118,7 @@ class AnsiDecoder {
   enum class State { Text, Escape, EscapeIntermediate, Control, ControlString, StringEscape };
 
   const char* textRun(const char* at, const char* end);
+  const char* belowRun(const char* at, const char* end);
   const char* controlRun(const char* at, const char* end);
   const char* wholeSequence(const char* at, const char* end);
   void putRun(const char* first, const char* last);
@@ -128,6 +128,7 @@ class AnsiDecoder {
   void control(uint8_t byte);
   void perform(uint8_t final);
   void takePendingColours();
+  void readPendingColours();
   class Parameters;
   void selectGraphics(const Parameters& parameters);
   void trueColour();
@@ -171,12 +172,9 @@ class AnsiDecoder {
       joined_ |= uint32_t{joined} << size_;
       values_[size_++] = value;
     }
-    // Only the values in use: copying all kMost would cost more than the sequence's reading.
-    void assign(const Parameters& other) {
-      size_ = other.size_;
-      joined_ = other.joined_;
-      std::copy_n(other.values_.begin(), size_, values_.begin());
-    }
+    // From the bytes between ESC [ and the final byte, known to be digits, semicolons and
+    // colons, and no more than kMost values.
+    void read(const char* first, const char* last);
 
    private:
     static_assert(kMost <= 32, "one bit of joined_ a value");
@@ -185,7 +183,11 @@ class AnsiDecoder {
     uint32_t joined_ = 0;
   };
   Parameters parameters_;
-  Parameters pendingColours_;  // an SGR sequence that begins with a reset, not yet taken
+  // An SGR sequence that begins with a reset, not yet taken; while its bytes lie in those being
+  // fed, only where they are.
+  Parameters pendingColours_;
+  const char* pendingFirst_ = nullptr;
+  const char* pendingLast_ = nullptr;
   bool coloursPending_ = false;
   bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
   bool ended_ = false;

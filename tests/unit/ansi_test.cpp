@@ -406,6 +406,43 @@ TEST(AnsiFileTest, ColonSubParameters) {
   }
 }
 
+// Below the drawing the colours are kept until the cursor comes back; they must be the ones the
+// file set last, however long the sequence, and however the reads cut the file, the bytes of
+// each read being gone once it is taken.
+TEST(AnsiFileTest, ColoursKeptBelowTheDrawing) {
+  const std::string e = "\x1b";
+  std::string tooMany = e + "[0";
+  for (int i = 0; i < 40; ++i) tooMany += ";32";
+  tooMany += "m";
+  const struct {
+    std::string what;
+    std::string bytes;
+    int attr;
+  } cases[] = {
+      {"the last of several", e + "[0;32m" + e + "[0;1;31;44m", 0x1C},
+      {"a long one", e + "[0000;0;0;0;0;0;1;33;45m", 0x5E},
+      {"only a reset", e + "[0;31m" + e + "[m", 0x07},
+      {"one too long to be read is ignored", e + "[0;31m" + tooMany, 0x04},
+      {"one not beginning with a reset adds to the last", e + "[0;31m" + e + "[1m" + e + "[44m",
+       0x1C},
+      {"a first value of 01 is no reset", e + "[0;31m" + e + "[01m", 0x0C},
+      {"text and line ends between them", e + "[0;31mab\r\ncd" + e + "[0;36mef\r\n", 0x03},
+  };
+  for (const auto& c : cases) {
+    const std::string file = e + "[30B" + c.bytes + e + "[Hx";
+    ExpectPicture(DecodeAnsi(file), {{1, 1, 'x', c.attr}}, c.what);
+    for (std::size_t cut = 1; cut < file.size(); ++cut) {
+      AnsiDecoder decoder(80);
+      std::string piece = file.substr(0, cut);
+      decoder.feed(piece);
+      piece.assign(piece.size(), 'z');  // the read's buffer, filled again
+      decoder.feed(file.substr(cut));
+      ExpectPicture(decoder.grid(), {{1, 1, 'x', c.attr}},
+                    c.what + ", cut at " + std::to_string(cut));
+    }
+  }
+}
+
 TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
   const std::string e = "\x1b";
   struct Case {
