@@ -7,7 +7,8 @@
 #   - bytes of F9 over an empty drawing,
 #   - bytes per painted cell of a drag, the status line excluded; a held button sends nothing,
 #   - a repaint of all 1,680 drawing cells arrives as one synchronized frame,
-#   - the first frame after start beside the floor of a program that only writes, the time from
+#   - the first frame after start beside the floor of a program that only writes (medians of
+#     runs taken in turns), the time from
 #     a mouse report to the start of its frame, and the resident memory;
 #   - big files: a 100 MB text file to the first frame, --cat of ANSI art beside cat, the cost
 #     at 10 and 100 MB and the memory (bench/measure_files.py),
@@ -40,32 +41,61 @@ def spawn(argv, env):
 env = {k: v for k, v in os.environ.items() if k != "COLORTERM"}
 env["TERM"] = "xterm-256color"
 
-# The floor: a program that starts and writes a screenful at once.
-floor = []
-for _ in range(5):
+
+
+def first_frame_ms(argv):
+    """The time from the start of `argv` to the end of its first synchronized frame; the
+    program is ended afterwards."""
     start = time.monotonic()
-    fpid, ffd = spawn(["/bin/sh", "-c", "printf '\\033[?2026h%2000s\\033[?2026l' x"], env)
-    seen = b""
-    while b"\x1b[?2026l" not in seen:
+    child, master = spawn(argv, env)
+    seen, took = b"", None
+    while took is None:
+        ready, _, _ = select.select([master], [], [], 2.0)
+        if not ready:
+            break
         try:
-            seen += os.read(ffd, 65536)
+            data = os.read(master, 65536)
         except OSError:
             break
-    floor.append((time.monotonic() - start) * 1000)
-    os.waitpid(fpid, 0)
-    os.close(ffd)
+        if not data:
+            break
+        seen += data
+        if b"\x1b[?2026l" in seen:
+            took = (time.monotonic() - start) * 1000
+    try:
+        os.kill(child, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        while select.select([master], [], [], 1.0)[0] and os.read(master, 65536):
+            pass
+    except OSError:
+        pass
+    os.waitpid(child, 0)
+    os.close(master)
+    return took
 
-spawned = time.monotonic()
+
+# The floor: a program that starts and writes a screenful at once. Taken in turns with the
+# program's own start, so that both see the same machine; the medians of many runs, since one
+# start is a few milliseconds and the machine's other work shows in any one of them.
+FIRST_FRAME_RUNS = 20
+floor, starts = [], []
+for _ in range(FIRST_FRAME_RUNS):
+    floor.append(first_frame_ms(["/bin/sh", "-c", "printf '\\033[?2026h%2000s\\033[?2026l' x"]))
+    starts.append(first_frame_ms([binary]))
+if None in floor or None in starts:
+    sys.exit("measure.sh: no first frame came")
+
 pid, fd = spawn([binary], env)
 out = bytearray()
 answered = 0
-first_frame_ms = None
 stamps = []  # (monotonic time, length of out) after each read
 
 
 def pump(seconds):
     """Reads the program's output for `seconds`, answering the device-attributes query."""
-    global answered, first_frame_ms
+    global answered
     end = time.monotonic() + seconds
     while (left := end - time.monotonic()) > 0:
         ready, _, _ = select.select([fd], [], [], left)
@@ -79,8 +109,6 @@ def pump(seconds):
             return
         out.extend(data)
         stamps.append((time.monotonic(), len(out)))
-        if first_frame_ms is None and b"\x1b[?2026l" in out:
-            first_frame_ms = (time.monotonic() - spawned) * 1000
         at = out.find(b"\x1b[c", answered)
         if at >= 0:
             answered = at + 3
@@ -175,8 +203,10 @@ try:
     if b"\x1b[?1049h" not in out:
         sys.exit("measure.sh: the program did not start its screen")
     row("figure", "measured", "goal")
-    row("first frame after start", f"{first_frame_ms:.1f} ms (floor {statistics.median(floor):.1f} ms)",
-        "within 2 ms of the floor")
+    started, floored = statistics.median(starts), statistics.median(floor)
+    row("first frame after start",
+        f"{started / floored:.2f}x the floor ({started:.1f} ms; floor {floored:.1f} ms)",
+        "within 1.3x the floor")
 
     # Idle: the pointer rests in the drawing; the loop waits.
     mouse(35, 40, 10)
