@@ -3,6 +3,7 @@
 #include "terminal/terminfo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -61,8 +62,13 @@ int Short(std::string_view bytes, std::size_t at) {
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  std::string bytes(kMaxEntrySize + 1, '\0');
+  struct stat status {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > static_cast<off_t>(kMaxEntrySize)) {
+    return std::nullopt;
+  }
+  // Sized by the file: a buffer of the largest size would be paged in at every start.
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t size = 0;
   while (size < bytes.size()) {
     ssize_t n = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
@@ -71,7 +77,6 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     if (n == 0) break;
     size += static_cast<std::size_t>(n);
   }
-  if (size > kMaxEntrySize) return std::nullopt;
   bytes.resize(size);
   return bytes;
 }
