@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/pty_terminal.h"
 
 namespace celbox::testing {
@@ -31,12 +32,7 @@ class FilesE2e : public ::testing::Test {
     o.workingDirectory = dir_;
     return o;
   }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string read(const std::string& name) { return FileBytes(dir_ + "/" + name); }
 
   // Picks the medium shade and paints row 5 from column 10 to 20; the pointer then rests away.
   static void Draw(PtyTerminal& t) {

@@ -8,16 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/pty_terminal.h"
 
 namespace celbox::testing {
 namespace {
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return FileBytes(path);
 }
 
 pid_t PidIn(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "support/file_bytes.h"
 #include "support/pty_terminal.h"
 
 namespace celbox::testing {
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return FileBytes(path);
 }
 
 // Picks the palette's first character (code 128 on row 22) and paints it at (column, row).

@@ -13,6 +13,7 @@
 #include "base/failure.h"
 #include "control/startup.h"
 #include "linux/us_layout.h"
+#include "support/file_bytes.h"
 
 namespace celbox::testing {
 
@@ -166,10 +167,7 @@ void ScriptedHost::restore(bool keepLastFrame) {
 }
 
 std::string ScriptedHost::readFile(const std::string& relativePath) const {
-  std::ifstream in(directory_ + "/" + relativePath, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return FileBytes(directory_ + "/" + relativePath);
 }
 
 void ScriptedHost::writeFile(const std::string& relativePath, std::string_view bytes) const {

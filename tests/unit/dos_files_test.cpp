@@ -23,6 +23,7 @@
 #include "base/failure.h"
 #include "linux/file_failures.h"
 #include "linux/path_walk.h"
+#include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 
 namespace celbox {
@@ -67,12 +68,7 @@ class DosFilesTest : public ::testing::Test {
   void write(const std::string& relative, const std::string& bytes) {
     std::ofstream(dir_ + "/" + relative, std::ios::binary) << bytes;
   }
-  std::string read(const std::string& relative) {
-    std::ifstream in(dir_ + "/" + relative, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string read(const std::string& relative) { return testing::FileBytes(dir_ + "/" + relative); }
   std::string readDos(const std::string& dosName) {
     auto stream = files().openForInput(dosName);
     return ReadAll(*stream);
