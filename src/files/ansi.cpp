@@ -12,6 +12,7 @@
 #include "base/nearest_colour.h"
 #include "base/pc_colours.h"
 #include "base/sauce.h"
+#include "files/ansi_scroll.h"
 
 namespace celbox {
 
@@ -143,6 +144,7 @@ const char* ResetColours(const char* at, const char* end, std::size_t most) {
   if (stop == end || *stop != 'm' || separators >= most) return nullptr;
   return stop;
 }
+
 
 // The SAUCE record and its comment block at the very end of the file, after byte 26.
 constexpr std::size_t kLargestTail = kSauceLargestTail;
@@ -455,16 +457,28 @@ const char* AnsiDecoder::textRun(const char* at, const char* end) {
 const char* AnsiDecoder::belowRun(const char* at, const char* end) {
   int64_t row = row_;
   int64_t column = column_;
+  auto advance = [&](int64_t characters) {
+    int64_t index = column - 1 + characters;
+    if (index < width_) {
+      column = index + 1;
+    } else {
+      row += index / width_;
+      column = index % width_ + 1;
+    }
+  };
   while (at < end) {
+    {
+      ScrollBlocks blocks{row, column, width_, pendingFirst_, pendingLast_};
+      at = ReadScrollBlocks(blocks, at, end);
+      row = blocks.row;
+      column = blocks.column;
+      if (blocks.coloursFirst != pendingFirst_) coloursPending_ = true;
+      pendingFirst_ = blocks.coloursFirst;
+      pendingLast_ = blocks.coloursLast;
+    }
     const char* stop = NextActing(at, end, kActs, false);
     if (stop > at) {
-      int64_t index = column - 1 + (stop - at);
-      if (index < width_) {
-        column = index + 1;
-      } else {
-        row += index / width_;
-        column = index % width_ + 1;
-      }
+      advance(stop - at);
       at = stop;
       if (at == end) break;
     }

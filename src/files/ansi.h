@@ -12,6 +12,7 @@
 
 #include "base/cp437.h"
 #include "base/sauce.h"
+#include "files/ansi_scroll.h"
 #include "files/drawing_format.h"
 #include "ports/display.h"
 #include "program/drawing.h"
@@ -157,7 +158,7 @@ class AnsiDecoder {
   // before it, as the 5 and the colour number of 38:5:n do.
   class Parameters {
    public:
-    static constexpr std::size_t kMost = 32;
+    static constexpr std::size_t kMost = kMostSequenceValues;
     void reset() {
       size_ = 1;
       values_[0] = 0;

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/pc_colours.h"
@@ -439,6 +441,66 @@ TEST(AnsiFileTest, ColoursKeptBelowTheDrawing) {
       decoder.feed(file.substr(cut));
       ExpectPicture(decoder.grid(), {{1, 1, 'x', c.attr}},
                     c.what + ", cut at " + std::to_string(cut));
+    }
+  }
+}
+
+// A long scroll below the drawing is read many bytes at a time; it must leave the cursor and the
+// colours exactly where reading it a byte at a time does, whatever it holds: runs of characters
+// that wrap, line ends, colours with and without a reset, sequences that are cut off or move the
+// cursor, sequences across the reads. The cursor then climbs back one row a character, so that
+// the row and column it was left at show in the drawing, and comes back now and then on the way.
+TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
+  const std::string e = "\x1b";
+  std::string tooMany = e + "[0";
+  for (int i = 0; i < 40; ++i) tooMany += ";5";
+  tooMany += "m";
+  const std::vector<std::string> pieces = {
+      "\r\n", "\n", "\r", "\t", e + "[0;31;44m", e + "[m", e + "[;1;35m", e + "[00;5;46m",
+      e + "[0m", e + "[0:1m", e + "[1m", e + "[01;32m", e + "[33m", tooMany, e + "[2A",
+      e + "[3C", e + "[25A", e + "[0;31\r\n", e + e + "[0;36m", e + "[0;3x", e + "7", e + "[",
+      e + "[0;", e + "[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m",
+  };
+  const std::string characters = "ab0123456789;:m[\x07\x08\xb0\xdb ";
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 random(seed);
+    std::string file = e + "[30B";
+    while (file.size() < 40000) {
+      if (random() % 3 == 0) {
+        file += pieces[random() % pieces.size()];
+      } else {
+        for (unsigned n = random() % (random() % 4 == 0 ? 200 : 12) + 1; n > 0; --n) {
+          file += characters[random() % characters.size()];
+        }
+      }
+    }
+    for (int up = 0; up < 150; ++up) file += e + "[Ax";
+    for (int width : {80, 64, 160, 40}) {
+      const std::string what = "seed " + std::to_string(seed) + ", width " + std::to_string(width);
+      AnsiDecoder bytewise(width);
+      for (char byte : file) bytewise.feed(std::string_view(&byte, 1));
+      AnsiDecoder whole(width);
+      whole.feed(file);
+      EXPECT_EQ(whole.grid(), bytewise.grid()) << what;
+      AnsiDecoder inReads(width);
+      for (std::size_t at = 0; at < file.size(); at += 1000) {
+        std::string read = file.substr(at, 1000);
+        inReads.feed(read);
+        read.assign(read.size(), 'z');  // the read's buffer, filled again
+      }
+      EXPECT_EQ(inReads.grid(), bytewise.grid()) << what << ", in reads";
+      // The registers of every x86-64 processor read the blocks as the widest do.
+      for (std::size_t from = 0; from + 64 < file.size(); from += 997) {
+        ScrollBlocks widest{30, 1, width, nullptr, nullptr};
+        ScrollBlocks narrow = widest;
+        const char* end = file.data() + file.size();
+        const char* stopped = ReadScrollBlocks(widest, file.data() + from, end);
+        EXPECT_EQ(ReadScrollBlocks(narrow, file.data() + from, end, BlockLanes::Sixteen), stopped)
+            << what << ", from " << from;
+        EXPECT_EQ(std::tie(narrow.row, narrow.column, narrow.coloursFirst, narrow.coloursLast),
+                  std::tie(widest.row, widest.column, widest.coloursFirst, widest.coloursLast))
+            << what << ", from " << from;
+      }
     }
   }
 }
