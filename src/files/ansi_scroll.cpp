@@ -101,14 +101,11 @@ inline int TakenBytes(const BlockBytes& b, std::ptrdiff_t* coloursFirst,
   // The first value's first byte other than 0, which must end the value.
   const uint64_t nonZero = ((b.zeros + (starts & b.zeros)) & ~b.zeros) | (starts & ~b.zeros);
   const uint64_t wrong = (ends & ~b.finals) | (nonZero & ~(b.finals | b.separators));
-  // Each wrong byte lies in the sequence of the last escape before it.
-  int taken = 64;
-  if (uint64_t unbracketed = b.escapes & ~(b.brackets >> 1)) taken = std::countr_zero(unbracketed);
-  if (wrong != 0) {
-    uint64_t before = b.escapes & Below(std::countr_zero(wrong));
-    if (before != 0) taken = std::min(taken, 63 - std::countl_zero(before));
-  }
-  if (b.stops != 0) taken = std::min(taken, std::countr_zero(b.stops));
+  // Each wrong byte lies in the sequence of the last escape before it. (A count of the zeros of
+  // an empty mask is 64: no cut.)
+  const uint64_t beforeWrong = b.escapes & Below(std::countr_zero(wrong));
+  int taken = std::min(std::countr_zero(b.escapes & ~(b.brackets >> 1)), std::countr_zero(b.stops));
+  taken = std::min(taken, wrong == 0 ? 64 : 63 - std::countl_zero(beforeWrong));
   uint64_t escapes = b.escapes & Below(taken);
   if (escapes != 0) {
     // The last sequence may go on past the block.
@@ -161,6 +158,9 @@ struct Reader {
     int64_t index = scroll.column - 1 + characters;
     if (index < scroll.width) {
       scroll.column = index + 1;
+    } else if (index < 2 * scroll.width) {  // a line's end: no division
+      ++scroll.row;
+      scroll.column = index - scroll.width + 1;
     } else {
       scroll.row += index / scroll.width;
       scroll.column = index % scroll.width + 1;

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "files/ansi.h"
 #include "files/text_format.h"
@@ -90,7 +91,9 @@ bool HasColours(const DrawingGrid& cells) {
 }
 
 LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in) {
-  std::vector<char> buffer(kReadSize);
+  // Left unfilled: the reads fill it, and a small file touches only the pages it needs.
+  const auto storage = std::make_unique_for_overwrite<char[]>(kReadSize);
+  const std::span<char> buffer(storage.get(), kReadSize);
   FileGlance file;
   file.name = dosName;
   file.size = in.size();
