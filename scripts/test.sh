@@ -90,9 +90,10 @@ packaged=$(printf '%s\n' "$files" "$window_files" | grep . |
   fail "installed but not packaged, or the other way round: $(diff <(echo "$installed") <(echo "$packaged"))"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# The terminal program needs the C and C++ runtimes, and nothing else: it reads terminfo itself.
-others=$(tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -vxE 'libc6|libgcc-s1|libstdc\+\+6' || true)
-[ -z "$others" ] || fail "celbox depends on more than the runtimes: $depends"
+# The terminal program needs the C library, and nothing else: it holds its C++ runtime and reads
+# terminfo itself.
+others=$(tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -vxE 'libc6' || true)
+[ -z "$others" ] || fail "celbox depends on more than the C library: $depends"
 grep -qE '^\./usr/(libexec|share/applications)/' <<<"$files" && fail "celbox holds the window's files"
 grep -q "^celbox " <<<"$($pkg/root/usr/bin/celbox --version)" || fail "the packaged celbox does not run"
 for f in usr/bin/celbox usr/share/man/man1/celbox.1.gz usr/share/doc/celbox/README.md \

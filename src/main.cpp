@@ -7,11 +7,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -129,9 +130,13 @@ int Cat(const celbox::Arguments& args) {
 }
 
 std::string CurrentDirectory() {
-  std::error_code error;
-  std::filesystem::path current = std::filesystem::current_path(error);
-  return error ? std::string(".") : current.string();
+  std::string path(256, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::strlen(path.c_str()));
+  return path;
 }
 
 #ifdef CELBOX_WINDOW
@@ -222,20 +227,49 @@ int Picture(const celbox::Arguments& args) {
 #endif
 
 #ifndef CELBOX_WINDOW
+// An absolute path without its . and .. parts, as "/usr/libexec/celbox/celbox-window" for
+// "/usr/bin/../libexec/celbox/celbox-window": the name the program is known by.
+[[maybe_unused]] std::string WithoutDotDot(const std::string& path) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at < path.size();) {
+    std::size_t slash = std::min(path.find('/', at), path.size());
+    std::string part = path.substr(at, slash - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    at = slash + 1;
+  }
+  std::string normal;
+  for (const std::string& part : parts) normal += "/" + part;
+  return normal.empty() ? "/" : normal;
+}
+
 // The window program in this one's place, with the same arguments: beside this program (in the
 // build tree), else where it is installed, relative to this program. Returns only when there is
 // none to start, with the reason; `option` is the one that asked for it.
 std::string StartWindowProgram(char** argv, std::string_view option) {
 #ifdef CELBOX_WINDOW_PROGRAM
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "cannot find the window program: /proc/self/exe: " + error.message();
-  execv((self.parent_path() / "celbox-window").c_str(), argv);
-  std::filesystem::path installed = (self.parent_path() / CELBOX_WINDOW_PROGRAM).lexically_normal();
+  std::string self(256, '\0');
+  for (ssize_t n; (n = readlink("/proc/self/exe", self.data(), self.size())) >= 0;) {
+    if (static_cast<std::size_t>(n) < self.size()) {
+      self.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    self.resize(self.size() * 2);  // cut short: a longer name
+  }
+  if (self.empty() || self[0] != '/') {
+    return "cannot find the window program: /proc/self/exe: " +
+           std::generic_category().message(errno);
+  }
+  const std::string directory = self.substr(0, self.find_last_of('/') + 1);
+  execv((directory + "celbox-window").c_str(), argv);
+  const std::string installed = WithoutDotDot(directory + CELBOX_WINDOW_PROGRAM);
   execv(installed.c_str(), argv);
   // The window is a package of its own; one that is there but does not start is another fault.
   if (errno != ENOENT && errno != ENOTDIR) {
-    return "cannot start the window program " + installed.string() + ": " +
+    return "cannot start the window program " + installed + ": " +
            std::generic_category().message(errno);
   }
   return std::string(option) +
