@@ -2,7 +2,8 @@
 """Whole-process figures of reading big files (not a test), each beside its floor as a ratio:
   - a 100 MB text file named on the command line, to the first frame, beside a program that reads
     the file and then writes a screenful in the same pseudo-terminal;
-  - celbox --cat of a 10 MB ANSI file, in CPU seconds beside those of cat reading it;
+  - celbox --cat of a 10 MB ANSI file, in CPU seconds beside those of cat reading it (medians of
+    runs in turns);
   - the CPU at 10 MB and at 100 MB (linear: ten times as much at most), and the peak memory.
 Usage: bench/measure_files.py path/to/celbox [runs]"""
 import fcntl, os, pty, shutil, statistics, struct, sys, tempfile, termios, time
@@ -10,6 +11,7 @@ import fcntl, os, pty, shutil, statistics, struct, sys, tempfile, termios, time
 binary = os.path.abspath(sys.argv[1])
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 workdir = tempfile.mkdtemp(prefix="celbox-files-")
+os.chdir(workdir)  # where the programs run
 env = {k: v for k, v in os.environ.items() if k != "COLORTERM"}
 env["TERM"] = "xterm-256color"
 END_OF_FRAME = b"\x1b[?2026l"
@@ -73,15 +75,22 @@ def first_frame_ms(argv):
 
 
 def cpu_seconds(argv):
-    """User and system CPU of one run of `argv`, its output discarded."""
-    pid = os.fork()
-    if pid == 0:
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, 1)
-        os.chdir(workdir)
-        os.execv(argv[0], argv)
+    """User and system CPU of one run of `argv`, its output discarded. Started with posix_spawn:
+    a child forked by this interpreter would count the copying of the interpreter's pages before
+    its exec, some milliseconds that would hide the difference between two small programs."""
+    pid = os.posix_spawn(argv[0], argv, env,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
     _, _, usage = os.wait4(pid, 0)
     return usage.ru_utime + usage.ru_stime
+
+
+def in_turns(argvs, runs):
+    """The median CPU of each of `argvs`, run in turns so that all see the same machine."""
+    seconds = [[] for _ in argvs]
+    for _ in range(runs):
+        for taken, argv in zip(seconds, argvs):
+            taken.append(cpu_seconds(argv))
+    return [median(taken) for taken in seconds]
 
 
 def peak_memory_mb(argv):
@@ -131,15 +140,15 @@ try:
     row("100 MB text file on the command line, first frame",
         f"{loaded:.1f} ms, {loaded / floor:.2f}x the floor ({floor:.1f} ms)", "within 100 ms")
 
-    cat_cpu = min(cpu_seconds([cat, art10]) for _ in range(runs))
-    art_cpu = min(cpu_seconds([binary, "--cat", art10, "--color=always"]) for _ in range(runs))
+    cat_cpu, art_cpu = in_turns([[cat, art10], [binary, "--cat", art10, "--color=always"]],
+                                runs * 5)
     row("--cat of a 10 MB ANSI file, CPU",
         f"{art_cpu * 1000:.1f} ms, {art_cpu / cat_cpu:.2f}x cat ({cat_cpu * 1000:.1f} ms)",
         "within 3x cat")
 
     for label, small, big in (("text", text10, text100), ("ANSI", art10, art100)):
-        at10 = min(cpu_seconds([binary, "--cat", small, "--color=always"]) for _ in range(runs))
-        at100 = min(cpu_seconds([binary, "--cat", big, "--color=always"]) for _ in range(runs))
+        at10, at100 = in_turns([[binary, "--cat", small, "--color=always"],
+                                [binary, "--cat", big, "--color=always"]], runs)
         row(f"--cat of {label}, CPU at 10 / 100 MB",
             f"{at10 * 1000:.1f} / {at100 * 1000:.1f} ms ({at100 / at10:.1f}x for 10x the bytes)",
             "linear: at most 10x")
