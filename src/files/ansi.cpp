@@ -440,6 +440,8 @@ const char* AnsiDecoder::textRun(const char* at, const char* end) {
       return stop + 1;
     }
     if (byte == kEsc) {
+      // A character begun is broken off here, as it is when the escape comes alone.
+      if (utf8_) utf8Decoder_.reset();
       at = wholeSequence(stop + 1, end);
       if (at != nullptr) continue;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/pc_colours.h"
+#include "base/visible_text.h"
 #include "base/sauce.h"
 #include "files/formats.h"
 
@@ -481,14 +482,14 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
       for (char byte : file) bytewise.feed(std::string_view(&byte, 1));
       AnsiDecoder whole(width);
       whole.feed(file);
-      EXPECT_EQ(whole.grid(), bytewise.grid()) << what;
+      EXPECT_TRUE(whole.grid() == bytewise.grid()) << what;
       AnsiDecoder inReads(width);
       for (std::size_t at = 0; at < file.size(); at += 1000) {
         std::string read = file.substr(at, 1000);
         inReads.feed(read);
         read.assign(read.size(), 'z');  // the read's buffer, filled again
       }
-      EXPECT_EQ(inReads.grid(), bytewise.grid()) << what << ", in reads";
+      EXPECT_TRUE(inReads.grid() == bytewise.grid()) << what << ", in reads";
       // The registers of every x86-64 processor read the blocks as the widest do.
       for (std::size_t from = 0; from + 64 < file.size(); from += 997) {
         ScrollBlocks widest{30, 1, width, nullptr, nullptr};
@@ -502,6 +503,21 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
             << what << ", from " << from;
       }
     }
+  }
+}
+
+// A UTF-8 character that a sequence breaks off (past the part of the file that told it is UTF-8)
+// reads the same whether the sequence lies whole in a read or arrives a byte at a time.
+TEST(AnsiFileTest, Utf8CharacterBrokenBySequence) {
+  const std::string e = "\x1b";
+  for (const std::string& bytes :
+       {"a\xc3" + e + "[0;31m\xa9z", "a\xe2\x96" + e + "[1mz", "a\xc3" + e + "[C\xa9z",
+        "a\xc3" + e + "[m" + e + "[32m\xa9z"}) {
+    AnsiDecoder whole(80, false, true);
+    whole.feed(bytes);
+    AnsiDecoder bytewise(80, false, true);
+    for (char byte : bytes) bytewise.feed(std::string_view(&byte, 1));
+    EXPECT_TRUE(whole.grid() == bytewise.grid()) << VisibleText(bytes);
   }
 }
 
