@@ -5,7 +5,7 @@
 set -euo pipefail
 # The window display (celbox --window) needs SDL2, FreeType, libvterm and the VGA font; its
 # pictures (celbox --png) need libpng.
-packages=(cmake g++ make pkg-config libsdl2-dev libfreetype-dev libvterm-dev fonts-pc
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libfreetype-dev libvterm-dev fonts-pc
   libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   # tic compiles the terminfo entries of the tests.

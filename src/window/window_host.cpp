@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,11 +68,11 @@ bool PrivateDirectory(const std::string& path) {
          status.st_uid == geteuid() && (status.st_mode & 0022) == 0;
 }
 
-// libX11 reads the compose table of the locale (which dead keys need) when SDL opens the input
-// method: half a megabyte parsed a character at a time, about 10 ms of the first frame. It keeps
-// a parsed copy in a cache directory when it is given one; the program's own cache directory is
-// given to it while SDL starts, unless the user or the system has one (and never for root, whose
-// cache libX11 refuses). The environment is given back after, for the shell of F3.
+// libX11 reads the compose table of the locale (which dead keys need) when an input method is
+// opened: half a megabyte parsed a character at a time, about 10 ms. It keeps a parsed copy in a
+// cache directory when it is given one; the program's own cache directory is given to it while
+// the method opens, unless the user or the system has one (and never for root, whose cache
+// libX11 refuses). The environment is given back after, for the shell of F3.
 class ComposeCache {
  public:
   ComposeCache() {
@@ -180,9 +179,14 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     }
   } sessionBusBack{noSessionBus};
   int sdlStarted;
+  bool composeDeferred;
   {
+    // Where no input method of D-Bus can take the keys, the compose table waits for the window
+    // to show (see x_compose.h).
+    XCompose::Deferral deferral(noSessionBus);
     ComposeCache composeCache;
     sdlStarted = SDL_Init(SDL_INIT_VIDEO);
+    composeDeferred = deferral.deferred();
   }
   if (sdlStarted != 0) {
     if (fontRead()) error = std::string("cannot open a window: ") + SDL_GetError();
@@ -221,7 +225,7 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     SDL_Quit();
     return std::nullopt;
   }
-  return OpenedWindow{*std::move(font), window};
+  return OpenedWindow{*std::move(font), window, composeDeferred};
 }
 
 void WindowHost::OnDisplayLost(std::function<void()> lost) {
@@ -232,7 +236,8 @@ WindowHost::WindowHost(OpenedWindow opened)
     : font_(std::move(opened.font)),
       window_(opened.window),
       shellEvent_(SDL_RegisterEvents(1)),
-      painter_(font_) {
+      painter_(font_),
+      composeDue_(opened.composeDeferred) {
   // A copy only reads its source: the painter's pixels are not changed through it. XRGB, since
   // that is what an X server's window holds: the copy is then a plain scaled copy.
   screen_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(painter_.pixels()),
@@ -343,14 +348,32 @@ int WindowHost::waitTimeout(int64_t now, int64_t deadline) const {
 }
 
 void WindowHost::drain(std::vector<InputEvent>& out) {
+  // Keys that came before the first frame was shown are read with the compose table too.
+  if (composeDue_ && framesShown_ > 0) openCompose();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event, out);
+  if (compose_) compose_->flush([&](const SDL_Event& typed) { take(typed, out); });
   const std::size_t first = out.size();
   input_.flush(out);
   trace::Events("window", out, first);
 }
 
+// Off the path to the first frame; it takes some 10 ms where libX11 keeps no parsed copy.
+void WindowHost::openCompose() {
+  composeDue_ = false;
+  ComposeCache composeCache;
+  compose_ = XCompose::Open(window_);
+}
+
 void WindowHost::handle(const SDL_Event& event, std::vector<InputEvent>& out) {
+  if (compose_) {
+    compose_->relay(event, [&](const SDL_Event& relayed) { take(relayed, out); });
+  } else {
+    take(event, out);
+  }
+}
+
+void WindowHost::take(const SDL_Event& event, std::vector<InputEvent>& out) {
   if (windowEvent(event)) return;
   if (event.type == SDL_MOUSEMOTION) {
     // The program draws its own pointer on the screen; the system's shows only beside it.
@@ -461,6 +484,7 @@ void WindowHost::render() {
   shownSize_ = {surface->w, surface->h};
   renderDue_ = false;
   ++framesShown_;
+  if (composeDue_) openCompose();
 }
 
 // Only the cells the painter drew again go to the window: a pointer move sends two cells and the
@@ -538,13 +562,20 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
     bool got = (blink >= 0 ? SDL_WaitEventTimeout(&event, std::max(blink, 1))
                            : SDL_WaitEvent(&event)) != 0;
     ++wakeUps_;
+    auto take = [this, &shell](const SDL_Event& taken) {
+      if (windowEvent(taken)) return;
+      if (taken.type == SDL_KEYDOWN) shell.key(taken.key);
+      if (taken.type == SDL_TEXTINPUT) shell.text(taken.text.text);
+    };
     while (got) {
-      if (!windowEvent(event)) {
-        if (event.type == SDL_KEYDOWN) shell.key(event.key);
-        if (event.type == SDL_TEXTINPUT) shell.text(event.text.text);
+      if (compose_) {
+        compose_->relay(event, take);
+      } else {
+        take(event);
       }
       got = SDL_PollEvent(&event) != 0;
     }
+    if (compose_) compose_->flush(take);
     shell.endOfKeys();
     refresh();
   }
@@ -552,6 +583,8 @@ void WindowHost::runShell(CommandShell& commandShell, const std::string& interpr
   present(shellScreen_);
   // Keys typed while the interpreter ended were meant for it.
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_FlushEvent(SDL_SYSWMEVENT);
+  if (compose_) compose_->forget();
   input_.reset();
 }
 
@@ -559,6 +592,7 @@ void WindowHost::restore(bool keepLastFrame) {
   if (window_ == nullptr) return;
   awaitPrefault();
   stopQuitEvents();
+  compose_.reset();  // on SDL's display, which goes below
   SDL_FreeSurface(screen_);
   screen_ = nullptr;
   SDL_DestroyWindow(window_);

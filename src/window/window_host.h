@@ -19,6 +19,7 @@
 #include "window/frame_painter.h"
 #include "window/vga_font.h"
 #include "window/window_input.h"
+#include "window/x_compose.h"
 
 namespace celbox {
 
@@ -36,6 +37,7 @@ class WindowHost : public Display {
   struct OpenedWindow {
     VgaFont font;
     SDL_Window* window;
+    bool composeDeferred = false;  // the compose table is to be read once the window shows
   };
   // Opens the window. Returns nothing, with the reason in `error`, when no window can be opened
   // or the font cannot be read.
@@ -75,6 +77,8 @@ class WindowHost : public Display {
 
  private:
   void handle(const SDL_Event& event, std::vector<InputEvent>& out);
+  void take(const SDL_Event& event, std::vector<InputEvent>& out);
+  void openCompose();
   void drain(std::vector<InputEvent>& out);
   bool windowEvent(const SDL_Event& event);  // true when it was one
   int waitTimeout(int64_t now, int64_t deadline) const;
@@ -107,6 +111,8 @@ class WindowHost : public Display {
   std::thread signalThread_;  // turns an end asked for into a quit event
   std::atomic<bool> stopWaking_{false};
   std::thread prefault_;  // makes the window's pixels' pages before the first frame needs them
+  bool composeDue_;                   // the compose table waits for the first frame
+  std::unique_ptr<XCompose> compose_;  // dead keys and the Compose key, once read
 };
 
 }  // namespace celbox

@@ -444,12 +444,14 @@ TEST(ComposeCache, UnderTheUsersCacheDirectoryWhenOneIsNamedAbsolutely) {
 // program was started with.
 TEST(WindowHost, TheEnvironmentIsGivenBackOnceTheWindowIsOpen) {
   ASSERT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
+  ASSERT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const std::string busBefore = bus ? bus : "(none)";
   std::string error;
   std::unique_ptr<WindowHost> host = WindowHost::Open(error, {});
   ASSERT_TRUE(host) << error;
   EXPECT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
+  EXPECT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
   bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   EXPECT_EQ(bus ? bus : "(none)", busBefore);
 }
