@@ -477,6 +477,7 @@ const char* AnsiDecoder::belowRun(const char* at, const char* end) {
       if (blocks.coloursFirst != pendingFirst_) coloursPending_ = true;
       pendingFirst_ = blocks.coloursFirst;
       pendingLast_ = blocks.coloursLast;
+      if (at == end) break;
     }
     const char* stop = NextActing(at, end, kActs, false);
     if (stop > at) {

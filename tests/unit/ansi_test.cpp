@@ -462,6 +462,17 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
       e + "[3C", e + "[25A", e + "[0;31\r\n", e + e + "[0;36m", e + "[0;3x", e + "7", e + "[",
       e + "[0;", e + "[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m",
   };
+  // Blocks that end where a read does, in a buffer of just its size.
+  for (std::size_t size : {64, 128, 192}) {
+    std::vector<char> read(size, 'a');
+    read[size - 2] = '\r';
+    read[size - 1] = '\n';
+    AnsiDecoder decoder(80);
+    decoder.feed(e + "[30B");
+    decoder.feed({read.data(), read.size()});
+    decoder.feed(e + "[35Ax");
+    ExpectPicture(decoder.grid(), {{1, 1, 'x', 7}}, std::to_string(size));
+  }
   const std::string characters = "ab0123456789;:m[\x07\x08\xb0\xdb ";
   for (unsigned seed = 1; seed <= 6; ++seed) {
     std::mt19937 random(seed);
