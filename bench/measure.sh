@@ -7,6 +7,7 @@
 #   - bytes of F9 over an empty drawing,
 #   - bytes per painted cell of a drag, the status line excluded; a held button sends nothing,
 #   - a repaint of all 1,680 drawing cells arrives as one synchronized frame,
+#   - the CPU a flood of 100,000 pointer reports costs,
 #   - the first frame after start beside the floor of a program that only writes (medians of
 #     runs taken in turns), the time from
 #     a mouse report to the start of its frame, and the resident memory;
@@ -135,6 +136,13 @@ def cpu_seconds():
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def schedstat_ms():
+    """The CPU the program has used, from the scheduler's own count (the tick count of
+    /proc/PID/stat is too coarse for a burst)."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0]) / 1e6
 
 
 def wakeups():
@@ -290,6 +298,23 @@ try:
     size = max((f["size"] for f in touching), default=0)
     row("retrieve filling all 1,680 drawing cells",
         f"{len(touching)} frame(s), the largest {size} bytes", "one frame")
+
+    # A flood: 100,000 pointer reports between two cells, written as fast as the program takes
+    # them, its output read meanwhile; the CPU it spends until its screen is still again.
+    reports = b"".join(f"\x1b[<35;{20 + i % 2};12M".encode() for i in range(100_000))
+    before, sent = schedstat_ms(), 0
+    while sent < len(reports):
+        readable, writable, _ = select.select([fd], [fd], [], 1.0)
+        if writable:
+            sent += os.write(fd, reports[sent:sent + 4096])
+        if readable:
+            pump(0.0001)
+    mark, settled = len(out), time.monotonic()
+    pump(0.3)
+    last = max((t for t, n in stamps if n > mark), default=settled)
+    row("flood of 100,000 pointer reports",
+        f"{schedstat_ms() - before:.0f} ms of CPU, still {(last - settled) * 1000:.0f} ms "
+        "after the last", "")
     row("resident memory", f"{proc_status('VmRSS') / 1024:.1f} MB (peak "
         f"{proc_status('VmHWM') / 1024:.1f} MB)", "")
 finally:
