@@ -99,6 +99,25 @@ class ComposeCache {
   bool set_ = false;
 };
 
+// The window's pixels are fresh shared memory, whose pages the kernel zeroes at their first
+// touch: some 3 ms for a window twice the screen. A thread of its own has them made while the
+// window and the program start, instead of the first frame waiting for them.
+std::thread PrefaultPixels(SDL_Surface* surface) {
+  if (surface == nullptr || surface->pixels == nullptr) return {};
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto begin = reinterpret_cast<uintptr_t>(surface->pixels) & ~static_cast<uintptr_t>(page - 1);
+  const auto end = reinterpret_cast<uintptr_t>(surface->pixels) +
+                   static_cast<std::size_t>(surface->pitch) * surface->h;
+  try {
+    return std::thread([begin, end] {
+      // Only faults the pages in: what they hold is not changed.
+      madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    });
+  } catch (const std::system_error&) {
+    return {};  // the first frame makes them
+  }
+}
+
 // 2, unless the desktop has no room for the screen at twice its size.
 int ChooseScale() {
   SDL_Rect usable{};
@@ -219,13 +238,15 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     SDL_Quit();
     return std::nullopt;
   }
+  std::thread prefault = PrefaultPixels(SDL_GetWindowSurface(window));
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
   if (!fontRead()) {
+    if (prefault.joinable()) prefault.join();
     SDL_DestroyWindow(window);
     SDL_Quit();
     return std::nullopt;
   }
-  return OpenedWindow{*std::move(font), window, composeDeferred};
+  return OpenedWindow{*std::move(font), window, composeDeferred, std::move(prefault)};
 }
 
 void WindowHost::OnDisplayLost(std::function<void()> lost) {
@@ -237,6 +258,7 @@ WindowHost::WindowHost(OpenedWindow opened)
       window_(opened.window),
       shellEvent_(SDL_RegisterEvents(1)),
       painter_(font_),
+      prefault_(std::move(opened.prefault)),
       composeDue_(opened.composeDeferred) {
   // A copy only reads its source: the painter's pixels are not changed through it. XRGB, since
   // that is what an X server's window holds: the copy is then a plain scaled copy.
@@ -248,27 +270,6 @@ WindowHost::WindowHost(OpenedWindow opened)
   layout_ = LayoutFor(width, height);
   SDL_StartTextInput();
   catchEndSignals();
-  prefaultSurface();
-}
-
-// The window's pixels are fresh shared memory, whose pages the kernel zeroes at their first
-// touch: some 3 ms for a window twice the screen. A thread of its own has them made while the
-// program starts, instead of the first frame waiting for them.
-void WindowHost::prefaultSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || surface->pixels == nullptr) return;
-  const long page = sysconf(_SC_PAGESIZE);
-  const auto begin = reinterpret_cast<uintptr_t>(surface->pixels) & ~static_cast<uintptr_t>(page - 1);
-  const auto end = reinterpret_cast<uintptr_t>(surface->pixels) +
-                   static_cast<std::size_t>(surface->pitch) * surface->h;
-  try {
-    prefault_ = std::thread([begin, end] {
-      // Only faults the pages in: what they hold is not changed.
-      madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    });
-  } catch (const std::system_error&) {
-    // The first frame makes them.
-  }
 }
 
 void WindowHost::awaitPrefault() {
@@ -316,6 +317,9 @@ WindowHost::~WindowHost() {
 // --- Input and waiting.
 
 void WindowHost::pollInput(std::vector<InputEvent>& out, int waitMs) {
+  // Until the first frame is out, a look that would not wait leaves the window's events queued
+  // (those of its mapping cost SDL round trips to the X server): they are read once it shows.
+  if (waitMs == 0 && framesShown_ == 0) return;
   std::size_t before = out.size();
   drain(out);
   refresh();

@@ -38,6 +38,7 @@ class WindowHost : public Display {
     VgaFont font;
     SDL_Window* window;
     bool composeDeferred = false;  // the compose table is to be read once the window shows
+    std::thread prefault;          // makes the pages of the window's pixels
   };
   // Opens the window. Returns nothing, with the reason in `error`, when no window can be opened
   // or the font cannot be read.
@@ -88,7 +89,6 @@ class WindowHost : public Display {
   void copyToWindow(SDL_Surface* surface, const SDL_Rect& from, const SDL_Rect& to);
   void catchEndSignals();
   void stopQuitEvents();
-  void prefaultSurface();
   void awaitPrefault();
 
   VgaFont font_;

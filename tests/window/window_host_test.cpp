@@ -380,6 +380,7 @@ TEST_F(WindowRun, ClosingTheWindowOrASignalEndsTheProgramFromOutside) {
 TEST(WindowHost, TheSystemPointerIsHiddenOverTheScreenOnly) {
   auto host = ScriptedWindow::Open();
   ASSERT_TRUE(host);
+  host->present(Frame{});
   struct Case {
     int x, y;
     bool hidden;
@@ -396,6 +397,26 @@ TEST(WindowHost, TheSystemPointerIsHiddenOverTheScreenOnly) {
     host->WindowHost::pollInput(events, 0);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.hidden ? SDL_DISABLE : SDL_ENABLE) << c.x << "," << c.y;
   }
+}
+
+// A look for input before the first frame is out leaves the window's events for after it.
+TEST(WindowHost, InputWaitsForTheFirstFrame) {
+  auto host = ScriptedWindow::Open();
+  ASSERT_TRUE(host);
+  SDL_Event motion = Motion(X(3), Y(2));
+  SDL_PushEvent(&motion);
+  std::vector<InputEvent> events;
+  host->WindowHost::pollInput(events, 0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(host->framesShown(), 0);
+  host->present(Frame{});
+  EXPECT_EQ(host->framesShown(), 1);
+  host->WindowHost::pollInput(events, 0);
+  ASSERT_EQ(events.size(), 1u);
+  const auto* mouse = std::get_if<MouseEvent>(&events[0]);
+  ASSERT_NE(mouse, nullptr);
+  EXPECT_EQ(mouse->column, 3);
+  EXPECT_EQ(mouse->row, 2);
 }
 
 // Where the window's pixels differ from the painter's screen at the layout's scale and place,
