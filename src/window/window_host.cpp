@@ -75,9 +75,9 @@ bool PrivateDirectory(const std::string& path) {
 // libX11 refuses). The environment is given back after, for the shell of F3.
 class ComposeCache {
  public:
-  ComposeCache() {
+  explicit ComposeCache(bool wanted) {
     struct stat status{};
-    if (std::getenv("XCOMPOSECACHE") != nullptr || geteuid() == 0 || getuid() != geteuid() ||
+    if (!wanted || std::getenv("XCOMPOSECACHE") != nullptr || geteuid() == 0 || getuid() != geteuid() ||
         getgid() != getegid() || stat("/var/cache/libx11/compose", &status) == 0) {
       return;
     }
@@ -145,9 +145,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::string& error, const Options& 
 
 std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& error,
                                                                const Options& options) {
-  // The font is read and rasterised in a thread of its own while the window is made, once SDL
-  // has started: a thread started before it would make the C library lock each character libX11
-  // reads of the compose table, a fifth longer. A font that cannot be read is the first error.
+  // The font is read and rasterised in a thread of its own while the window is made: beside
+  // SDL's start where libX11 reads no compose table there, else once SDL has started (a thread
+  // would make the C library lock each character libX11 reads of it, a fifth longer). A font
+  // that cannot be read is the first error.
   std::optional<VgaFont> font;
   std::string fontError;
   auto readFont = [&font, &fontError, path = options.fontPath.empty()
@@ -163,6 +164,14 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     }
   } fontJoined{fontReader};
   bool fontStarted = false;
+  auto startFont = [&] {
+    try {
+      fontReader = std::thread(readFont);
+      fontStarted = true;
+    } catch (const std::system_error&) {
+      // No thread to spare: it is read when it is needed.
+    }
+  };
   auto fontRead = [&] {
     if (!fontStarted) readFont();
     fontStarted = true;
@@ -203,20 +212,16 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     // Where no input method of D-Bus can take the keys, the compose table waits for the window
     // to show (see x_compose.h).
     XCompose::Deferral deferral(noSessionBus);
-    ComposeCache composeCache;
-    sdlStarted = SDL_Init(SDL_INIT_VIDEO);
     composeDeferred = deferral.deferred();
+    if (composeDeferred) startFont();
+    ComposeCache composeCache(!composeDeferred);
+    sdlStarted = SDL_Init(SDL_INIT_VIDEO);
   }
   if (sdlStarted != 0) {
     if (fontRead()) error = std::string("cannot open a window: ") + SDL_GetError();
     return std::nullopt;
   }
-  try {
-    fontReader = std::thread(readFont);
-    fontStarted = true;
-  } catch (const std::system_error&) {
-    // No thread to spare: it is read when it is needed.
-  }
+  if (!fontStarted) startFont();
   // With no display SDL falls back to drawing into memory; only a test asks for that by name.
   std::string_view driver = SDL_GetCurrentVideoDriver();
   if (requested == nullptr && (driver == "offscreen" || driver == "dummy")) {
@@ -239,7 +244,6 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     return std::nullopt;
   }
   std::thread prefault = PrefaultPixels(SDL_GetWindowSurface(window));
-  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
   if (!fontRead()) {
     if (prefault.joinable()) prefault.join();
     SDL_DestroyWindow(window);
@@ -365,7 +369,7 @@ void WindowHost::drain(std::vector<InputEvent>& out) {
 // Off the path to the first frame; it takes some 10 ms where libX11 keeps no parsed copy.
 void WindowHost::openCompose() {
   composeDue_ = false;
-  ComposeCache composeCache;
+  ComposeCache composeCache(true);
   compose_ = XCompose::Open(window_);
 }
 
@@ -488,6 +492,8 @@ void WindowHost::render() {
   shownSize_ = {surface->w, surface->h};
   renderDue_ = false;
   ++framesShown_;
+  // After the first frame: SDL asks the X server for the window's hints first, a round trip.
+  if (framesShown_ == 1) SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   if (composeDue_) openCompose();
 }
 
