@@ -77,8 +77,9 @@ class ComposeCache {
  public:
   explicit ComposeCache(bool wanted) {
     struct stat status{};
-    if (!wanted || std::getenv("XCOMPOSECACHE") != nullptr || geteuid() == 0 || getuid() != geteuid() ||
-        getgid() != getegid() || stat("/var/cache/libx11/compose", &status) == 0) {
+    if (!wanted || std::getenv("XCOMPOSECACHE") != nullptr || geteuid() == 0 ||
+        getuid() != geteuid() || getgid() != getegid() ||
+        stat("/var/cache/libx11/compose", &status) == 0) {
       return;
     }
     const char* home = std::getenv("HOME");
@@ -105,7 +106,8 @@ class ComposeCache {
 std::thread PrefaultPixels(SDL_Surface* surface) {
   if (surface == nullptr || surface->pixels == nullptr) return {};
   const long page = sysconf(_SC_PAGESIZE);
-  const auto begin = reinterpret_cast<uintptr_t>(surface->pixels) & ~static_cast<uintptr_t>(page - 1);
+  const auto begin =
+      reinterpret_cast<uintptr_t>(surface->pixels) & ~static_cast<uintptr_t>(page - 1);
   const auto end = reinterpret_cast<uintptr_t>(surface->pixels) +
                    static_cast<std::size_t>(surface->pitch) * surface->h;
   try {
@@ -356,8 +358,6 @@ int WindowHost::waitTimeout(int64_t now, int64_t deadline) const {
 }
 
 void WindowHost::drain(std::vector<InputEvent>& out) {
-  // Keys that came before the first frame was shown are read with the compose table too.
-  if (composeDue_ && framesShown_ > 0) openCompose();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event, out);
   if (compose_) compose_->flush([&](const SDL_Event& typed) { take(typed, out); });
@@ -492,7 +492,8 @@ void WindowHost::render() {
   shownSize_ = {surface->w, surface->h};
   renderDue_ = false;
   ++framesShown_;
-  // After the first frame: SDL asks the X server for the window's hints first, a round trip.
+  // The smallest size waits for the first frame: SDL reads the window's hints back from the X
+  // server first, a round trip. Then the compose table is read, before any key.
   if (framesShown_ == 1) SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   if (composeDue_) openCompose();
 }

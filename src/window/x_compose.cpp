@@ -42,9 +42,8 @@ std::string InputMethodName(const char* modifiers) {
 }
 
 std::string SdlLocaleModifiers(const char* xmodifiers) {
-  if (xmodifiers != nullptr &&
-      (std::strstr(xmodifiers, "@im=ibus") != nullptr ||
-       std::strstr(xmodifiers, "@im=fcitx") != nullptr)) {
+  if (xmodifiers != nullptr && (std::strstr(xmodifiers, "@im=ibus") != nullptr ||
+                                std::strstr(xmodifiers, "@im=fcitx") != nullptr)) {
     return "@im=none";
   }
   return "";
@@ -53,8 +52,8 @@ std::string SdlLocaleModifiers(const char* xmodifiers) {
 XCompose::Deferral::Deferral(bool allowed) {
   const char* xmodifiers = std::getenv("XMODIFIERS");
   std::string modifiers = SdlLocaleModifiers(xmodifiers);
-  if (!allowed || !ComposesItself(InputMethodName(modifiers.empty() ? xmodifiers
-                                                                      : modifiers.c_str()))) {
+  if (!allowed ||
+      !ComposesItself(InputMethodName(modifiers.empty() ? xmodifiers : modifiers.c_str()))) {
     return;
   }
   if (const char* own = std::getenv("XCOMPOSEFILE")) saved_ = own;
@@ -168,8 +167,8 @@ void XCompose::filter(const SDL_SysWMmsg& message) {
                                  static_cast<int>(text.size()), &symbol, &status);
   if (status == XBufferOverflow) {
     text.resize(static_cast<std::size_t>(length));
-    length = Xutf8LookupString(x_->context, &back.xkey, text.data(),
-                               static_cast<int>(text.size()), &symbol, &status);
+    length = Xutf8LookupString(x_->context, &back.xkey, text.data(), static_cast<int>(text.size()),
+                               &symbol, &status);
   }
   if ((status != XLookupChars && status != XLookupBoth) || length <= 0) return;
   text.resize(static_cast<std::size_t>(length));
@@ -181,8 +180,7 @@ void XCompose::flush(const Deliver& deliver) {
   if (held_.empty()) return;
   std::string text;
   text.swap(held_);
-  if (static_cast<unsigned char>(text[0]) < ' ' || text[0] == '\x7f' ||
-      !SDL_IsTextInputActive()) {
+  if (static_cast<unsigned char>(text[0]) < ' ' || text[0] == '\x7f' || !SDL_IsTextInputActive()) {
     return;
   }
   std::string_view rest = text;
