@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/pc_colours.h"
-#include "base/visible_text.h"
 #include "base/sauce.h"
+#include "base/visible_text.h"
 #include "files/formats.h"
 
 namespace celbox {
@@ -417,6 +417,9 @@ TEST(AnsiFileTest, ColoursKeptBelowTheDrawing) {
   std::string tooMany = e + "[0";
   for (int i = 0; i < 40; ++i) tooMany += ";32";
   tooMany += "m";
+  std::string longValues = e + "[0";
+  for (int i = 0; i < 40; ++i) longValues += ";0000000033";
+  longValues += "m" + std::string(100, 'a');
   const struct {
     std::string what;
     std::string bytes;
@@ -429,6 +432,7 @@ TEST(AnsiFileTest, ColoursKeptBelowTheDrawing) {
       {"one not beginning with a reset adds to the last", e + "[0;31m" + e + "[1m" + e + "[44m",
        0x1C},
       {"a first value of 01 is no reset", e + "[0;31m" + e + "[01m", 0x0C},
+      {"one too long to be read, of long values, is ignored", e + "[0;31m" + longValues, 0x04},
       {"text and line ends between them", e + "[0;31mab\r\ncd" + e + "[0;36mef\r\n", 0x03},
   };
   for (const auto& c : cases) {
@@ -461,6 +465,26 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
       e + "[0m", e + "[0:1m", e + "[1m", e + "[01;32m", e + "[33m", tooMany, e + "[2A",
       e + "[3C", e + "[25A", e + "[0;31\r\n", e + e + "[0;36m", e + "[0;3x", e + "7", e + "[",
       e + "[0;", e + "[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m",
+      e + "x", e + e};
+
+  // Pieces made to order: a first value of many zeros (a reset, or 01 which is none), and many
+  // values (31 separators are allowed, 32 not), so that sequences reach across the blocks; and a
+  // look at where the cursor is and in what colours, row 1 showing its column and a row 30
+  // higher its row, the cursor then put back.
+  auto madePiece = [&](unsigned kind, unsigned size) -> std::string {
+    switch (kind) {
+      case 0:
+        return e + "[" + std::string(size % 90 + 1, '0') + ";3" + std::to_string(size % 8) + "m";
+      case 1:
+        return e + "[" + std::string(size % 90 + 1, '0') + "1m";
+      case 2: {
+        std::string many = e + "[0";
+        for (unsigned value = 0; value < 28 + size % 8; ++value) many += ";4";
+        return many + "m";
+      }
+      default:
+        return e + "[s" + e + "[99Ax" + e + "[u" + e + "[s" + e + "[30Ay" + e + "[u";
+    }
   };
   // Blocks that end where a read does, in a buffer of just its size.
   for (std::size_t size : {64, 128, 192}) {
@@ -473,6 +497,20 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
     decoder.feed(e + "[35Ax");
     ExpectPicture(decoder.grid(), {{1, 1, 'x', 7}}, std::to_string(size));
   }
+  // Each of a few pieces at every place in a block, the probe after it.
+  for (const std::string& piece :
+       {e + "xm", e + "7m", e + "[0;31m", e + "[" + std::string(70, '0') + "1m", e + "[m",
+        e + "[0;31" + e + "[0;32m", e + e + "[m", e + "[;1;35m"}) {
+    for (std::size_t pad = 0; pad < 130; ++pad) {
+      const std::string file = e + "[30B" + e + "[44m" + std::string(pad, 'a') + piece +
+                               std::string(80, 'b') + madePiece(3, 0) + e + "[Hz";
+      AnsiDecoder whole(80);
+      whole.feed(file);
+      AnsiDecoder bytewise(80);
+      for (char byte : file) bytewise.feed(std::string_view(&byte, 1));
+      EXPECT_TRUE(whole.grid() == bytewise.grid()) << VisibleText(piece) << " after " << pad;
+    }
+  }
   const std::string characters = "ab0123456789;:m[\x07\x08\xb0\xdb ";
   for (unsigned seed = 1; seed <= 6; ++seed) {
     std::mt19937 random(seed);
@@ -480,6 +518,8 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
     while (file.size() < 40000) {
       if (random() % 3 == 0) {
         file += pieces[random() % pieces.size()];
+      } else if (random() % 8 == 0) {
+        file += madePiece(random() % 4, random());
       } else {
         for (unsigned n = random() % (random() % 4 == 0 ? 200 : 12) + 1; n > 0; --n) {
           file += characters[random() % characters.size()];
@@ -521,9 +561,8 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
 // reads the same whether the sequence lies whole in a read or arrives a byte at a time.
 TEST(AnsiFileTest, Utf8CharacterBrokenBySequence) {
   const std::string e = "\x1b";
-  for (const std::string& bytes :
-       {"a\xc3" + e + "[0;31m\xa9z", "a\xe2\x96" + e + "[1mz", "a\xc3" + e + "[C\xa9z",
-        "a\xc3" + e + "[m" + e + "[32m\xa9z"}) {
+  for (const std::string& bytes : {"a\xc3" + e + "[0;31m\xa9z", "a\xe2\x96" + e + "[1mz",
+                                   "a\xc3" + e + "[C\xa9z", "a\xc3" + e + "[m" + e + "[32m\xa9z"}) {
     AnsiDecoder whole(80, false, true);
     whole.feed(bytes);
     AnsiDecoder bytewise(80, false, true);
