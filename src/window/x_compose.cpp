@@ -21,6 +21,23 @@ bool ComposesItself(const std::string& method) {
   return method.empty() || method == "none" || method == "local";
 }
 
+// What a sequence that ended with this key press of key code 0 composed.
+std::string Composed(XIC context, XKeyEvent& event) {
+  std::string text(32, '\0');
+  KeySym symbol = NoSymbol;
+  Status status = XLookupNone;
+  int length = Xutf8LookupString(context, &event, text.data(), static_cast<int>(text.size()),
+                                 &symbol, &status);
+  if (status == XBufferOverflow) {
+    text.resize(static_cast<std::size_t>(length));
+    length = Xutf8LookupString(context, &event, text.data(), static_cast<int>(text.size()),
+                               &symbol, &status);
+  }
+  if ((status != XLookupChars && status != XLookupBoth) || length <= 0) return "";
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
 // The longest text one of SDL's text events carries, cut between characters as SDL cuts it.
 std::size_t TextPiece(std::string_view text) {
   constexpr std::size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
@@ -105,13 +122,15 @@ std::unique_ptr<XCompose> XCompose::Open(SDL_Window* window) {
   }
   if (x->method == nullptr) return nullptr;
   // Its filter is kept under the root window, which never has key presses of its own here, so
-  // that only the calls below reach it, and SDL's calls reach SDL's own.
+  // that only the program's calls reach it, and SDL's calls reach SDL's own.
   x->context = XCreateIC(x->method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                          XNClientWindow, x->window, XNFocusWindow, x->root, nullptr);
   if (x->context == nullptr) return nullptr;
   XSetICFocus(x->context);
+  std::unique_ptr<XCompose> compose(new XCompose(std::move(x), window));
+  SDL_AddEventWatch(&XCompose::Watch, compose.get());
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  return std::unique_ptr<XCompose>(new XCompose(std::move(x), window));
+  return compose;
 }
 
 XCompose::XCompose(std::unique_ptr<Handles> handles, SDL_Window* window)
@@ -119,6 +138,17 @@ XCompose::XCompose(std::unique_ptr<Handles> handles, SDL_Window* window)
 
 XCompose::~XCompose() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
+  SDL_DelEventWatch(&XCompose::Watch, this);
+}
+
+// SDL hands each event to its watchers as it makes it. A window-system event is made while SDL
+// reads the X event, after SDL's own filter and before SDL makes its key and text events of it:
+// where SDL's own input method filters. Other threads push events too; they are only looked at.
+int XCompose::Watch(void* self, SDL_Event* event) {
+  if (event->type == SDL_SYSWMEVENT && event->syswm.msg != nullptr) {
+    static_cast<XCompose*>(self)->filter(*event->syswm.msg);
+  }
+  return 0;
 }
 
 // SDL reports an X event first as a window-system event, then as its key and text events.
@@ -127,7 +157,7 @@ void XCompose::relay(const SDL_Event& event, const Deliver& deliver) {
     case SDL_SYSWMEVENT:
       flush(deliver);
       consumed_ = false;
-      if (event.syswm.msg != nullptr) filter(*event.syswm.msg);
+      if (event.syswm.msg != nullptr) take(*event.syswm.msg);
       return;
     case SDL_KEYDOWN:
       deliver(event);
@@ -144,35 +174,42 @@ void XCompose::relay(const SDL_Event& event, const Deliver& deliver) {
 }
 
 // A key press on the window goes through the program's own input method. One that ends a
-// sequence has libX11 put a key press of key code 0 back on the queue, which carries what it
-// composed: it is taken from there, before SDL would see it.
+// sequence has libX11 put a key press of key code 0 back first on the queue, which carries what
+// the sequence composed: it is taken from there before SDL reads it (SDL's own input method,
+// which composed nothing, cannot look it up).
 void XCompose::filter(const SDL_SysWMmsg& message) {
   if (message.subsystem != SDL_SYSWM_X11) return;
   XEvent event = message.msg.x11.event;
-  if (event.type != KeyPress || event.xkey.window != x_->window || event.xkey.keycode == 0) {
+  if (event.type != KeyPress || event.xkey.window != x_->window) return;
+  Pressed pressed{event.xkey.serial, event.xkey.keycode, false, {}};
+  if (event.xkey.keycode != 0) {
+    const int queued = XEventsQueued(x_->display, QueuedAlready);
+    pressed.consumed = XFilterEvent(&event, x_->root) == True;
+    XEvent back;
+    if (pressed.consumed && XEventsQueued(x_->display, QueuedAlready) > queued) {
+      XPeekEvent(x_->display, &back);
+      if (back.type == KeyPress && back.xkey.keycode == 0 && back.xkey.window == x_->window) {
+        XNextEvent(x_->display, &back);
+        pressed.text = Composed(x_->context, back.xkey);
+      }
+    }
+  }
+  pressed_.push_back(std::move(pressed));
+}
+
+// What was found of a key press when SDL made it, as its event comes out of the queue.
+void XCompose::take(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message.msg.x11.event;
+  if (event.type != KeyPress || event.xkey.window != x_->window) return;
+  while (!pressed_.empty()) {
+    Pressed pressed = std::move(pressed_.front());
+    pressed_.pop_front();
+    if (pressed.serial != event.xkey.serial || pressed.keycode != event.xkey.keycode) continue;
+    consumed_ = pressed.consumed;
+    held_ = std::move(pressed.text);
     return;
   }
-  const int queued = XEventsQueued(x_->display, QueuedAlready);
-  if (XFilterEvent(&event, x_->root) != True) return;
-  consumed_ = true;
-  XEvent back;
-  if (XEventsQueued(x_->display, QueuedAlready) <= queued) return;
-  XPeekEvent(x_->display, &back);
-  if (back.type != KeyPress || back.xkey.keycode != 0 || back.xkey.window != x_->window) return;
-  XNextEvent(x_->display, &back);
-  std::string text(32, '\0');
-  KeySym symbol = NoSymbol;
-  Status status = XLookupNone;
-  int length = Xutf8LookupString(x_->context, &back.xkey, text.data(),
-                                 static_cast<int>(text.size()), &symbol, &status);
-  if (status == XBufferOverflow) {
-    text.resize(static_cast<std::size_t>(length));
-    length = Xutf8LookupString(x_->context, &back.xkey, text.data(), static_cast<int>(text.size()),
-                               &symbol, &status);
-  }
-  if ((status != XLookupChars && status != XLookupBoth) || length <= 0) return;
-  text.resize(static_cast<std::size_t>(length));
-  held_ = std::move(text);
 }
 
 // As SDL sends text: only while text input is on, and no control character.
@@ -200,6 +237,7 @@ void XCompose::flush(const Deliver& deliver) {
 void XCompose::forget() {
   held_.clear();
   consumed_ = false;
+  pressed_.clear();
 }
 
 }  // namespace celbox

@@ -2,12 +2,14 @@
 // frame. libX11 parses the table of the locale (half a megabyte, a character at a time) when an
 // input method is opened; SDL opens one while it starts. SDL's is given an empty table instead,
 // and once the window shows, an input method of the program's own, in the same locale with the
-// same modifiers, does the composing: its filter sees each key press SDL reports, and its result
-// takes the place of the text SDL made of the keys it consumed, where SDL's own would have put it.
+// same modifiers, does the composing: its filter sees each key press as SDL reads it, and its
+// result takes the place of the text SDL made of the keys it consumed, where SDL's own would have
+// put it.
 #pragma once
 
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,13 +61,23 @@ class XCompose {
 
  private:
   struct Handles;
+  // A key press on the window as the input method took it.
+  struct Pressed {
+    unsigned long serial;
+    unsigned int keycode;
+    bool consumed;     // part of a sequence
+    std::string text;  // what the sequence it ended composed
+  };
   explicit XCompose(std::unique_ptr<Handles> handles, SDL_Window* window);
+  static int Watch(void* self, SDL_Event* event);
   void filter(const SDL_SysWMmsg& message);
+  void take(const SDL_SysWMmsg& message);
 
   std::unique_ptr<Handles> x_;
   SDL_Window* window_;
-  std::string held_;       // composed text waiting for its key's event
-  bool consumed_ = false;  // the key press SDL reports now was part of a sequence
+  std::deque<Pressed> pressed_;  // taken as SDL read them, not yet out of its queue
+  std::string held_;             // composed text waiting for its key's event
+  bool consumed_ = false;        // the key press SDL reports now was part of a sequence
 };
 
 }  // namespace celbox
