@@ -2,7 +2,8 @@
 """Whole-process figures of the window program on an X server of its own (Xvfb), each beside its
 goal and as a ratio to it (1.00 or less meets it):
   - the first drawn frame: from the start of `celbox --window` to the first pixels of the screen
-    on the X server,
+    on the X server, and beside the floor of an Xlib program that opens a window as large and
+    fills it (window_floor.c, built with cc when there is one),
   - resident memory and threads once drawn, and whether any OpenGL library is mapped,
   - a pointer move to the changed pixels on the server (the status line's figures),
   - idle wake-ups a second, the pointer still.
@@ -127,28 +128,50 @@ def main():
         first_cell = (0, 23 * 32, 16, 32)
         blank = grab(display, root, *first_cell)
         firsts, cpu = [], []
-        for attempt in range(5):
+        def first_pixels(argv):
+            """From the start of `argv` to the first pixels of its window on the server."""
             start = time.monotonic()
-            # Its notice of the rescue file at each end is not a figure.
-            program = subprocess.Popen([binary, "--window"], env=env, cwd=workdir,
-                                       stderr=subprocess.DEVNULL)
+            # The program's notice of the rescue file at each end is not a figure.
+            process = subprocess.Popen(argv, env=env, cwd=workdir, stderr=subprocess.DEVNULL)
             while grab(display, root, *first_cell) == blank:
-                if program.poll() is not None:
-                    sys.exit(f"measure_window.py: the program ended, status {program.returncode}")
+                if process.poll() is not None:
+                    sys.exit(f"measure_window.py: {argv[0]} ended, status {process.returncode}")
                 if time.monotonic() - start > 10:
-                    sys.exit("measure_window.py: the window drew nothing in 10 s")
+                    sys.exit(f"measure_window.py: {argv[0]} drew nothing in 10 s")
                 time.sleep(0.0005)
-            firsts.append((time.monotonic() - start) * 1000)
+            return (time.monotonic() - start) * 1000, process
+
+        def end(process):
+            process.terminate()
+            process.wait()
+            time.sleep(0.2)  # the screen black again
+
+        # The floor: an Xlib program that opens a window as large and fills it, taken in turns
+        # with the program's own start.
+        floor_program = os.path.join(workdir, "window_floor")
+        built = subprocess.run(["cc", "-O2", "-o", floor_program,
+                                os.path.join(os.path.dirname(__file__), "window_floor.c"),
+                                "-lX11"], stderr=subprocess.DEVNULL).returncode == 0
+        floors = []
+        for attempt in range(5):
+            if built:
+                floor_ms, process = first_pixels([floor_program])
+                floors.append(floor_ms)
+                end(process)
+            first_ms, program = first_pixels([binary, "--window"])
+            firsts.append(first_ms)
             cpu.append(cpu_ms(program.pid))
             if attempt < 4:
-                program.terminate()
-                program.wait()
-                time.sleep(0.2)
+                end(program)
         pid = program.pid
         print(f"{'figure':<46} {'measured':<30} {'goal':<24} ratio")
         first = statistics.median(firsts)
         row("window: first drawn frame", f"{first:.1f} ms (best {min(firsts):.1f})",
             "within 40 ms", first / 40)
+        if floors:
+            floor = statistics.median(floors)
+            row("window: first frame beside the floor", f"{first / floor:.2f}x ({floor:.1f} ms)",
+                "an Xlib window filled")
         row("window: CPU until the first frame", f"{statistics.median(cpu):.1f} ms", "")
         time.sleep(0.5)
         rss = proc_status(pid, "VmRSS") / 1024
