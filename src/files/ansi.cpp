@@ -145,7 +145,6 @@ const char* ResetColours(const char* at, const char* end, std::size_t most) {
   return stop;
 }
 
-
 // The SAUCE record and its comment block at the very end of the file, after byte 26.
 constexpr std::size_t kLargestTail = kSauceLargestTail;
 static_assert(kLargestTail == kTailBytes);
@@ -459,15 +458,6 @@ const char* AnsiDecoder::textRun(const char* at, const char* end) {
 const char* AnsiDecoder::belowRun(const char* at, const char* end) {
   int64_t row = row_;
   int64_t column = column_;
-  auto advance = [&](int64_t characters) {
-    int64_t index = column - 1 + characters;
-    if (index < width_) {
-      column = index + 1;
-    } else {
-      row += index / width_;
-      column = index % width_ + 1;
-    }
-  };
   while (at < end) {
     {
       ScrollBlocks blocks{row, column, width_, pendingFirst_, pendingLast_};
@@ -481,7 +471,7 @@ const char* AnsiDecoder::belowRun(const char* at, const char* end) {
     }
     const char* stop = NextActing(at, end, kActs, false);
     if (stop > at) {
-      advance(stop - at);
+      MoveOn(row, column, width_, stop - at);
       at = stop;
       if (at == end) break;
     }
@@ -572,13 +562,7 @@ void AnsiDecoder::putRun(const char* first, const char* last) {
   while (first < last && row_ <= kGridRows) put(static_cast<uint8_t>(*first++));
   if (first == last) return;
   // Below the drawing only where the characters leave the cursor matters.
-  int64_t index = column_ - 1 + (last - first);
-  if (index < width_) {
-    column_ = index + 1;
-  } else {
-    row_ += index / width_;
-    column_ = index % width_ + 1;
-  }
+  MoveOn(row_, column_, width_, last - first);
 }
 
 void AnsiDecoder::text(uint8_t byte) {

@@ -142,9 +142,10 @@ struct Reader {
     if (taken == 0) return 0;
     const uint64_t lineEnds = (bytes.lineFeeds | bytes.returns) & Below(taken);
     if (lineEnds == 0) {
-      advance(std::popcount(shown));
+      MoveOn(scroll.row, scroll.column, scroll.width, std::popcount(shown));
     } else {
-      advance(std::popcount(shown & Below(std::countr_zero(lineEnds))));
+      MoveOn(scroll.row, scroll.column, scroll.width,
+             std::popcount(shown & Below(std::countr_zero(lineEnds))));
       scroll.row += std::popcount(bytes.lineFeeds & Below(taken));
       scroll.column = 1 + std::popcount(shown & ~Below(64 - std::countl_zero(lineEnds)));
     }
@@ -153,18 +154,6 @@ struct Reader {
       scroll.coloursLast = at + last;
     }
     return taken;
-  }
-  void advance(int64_t characters) {
-    int64_t index = scroll.column - 1 + characters;
-    if (index < scroll.width) {
-      scroll.column = index + 1;
-    } else if (index < 2 * scroll.width) {  // a line's end: no division
-      ++scroll.row;
-      scroll.column = index - scroll.width + 1;
-    } else {
-      scroll.row += index / scroll.width;
-      scroll.column = index % scroll.width + 1;
-    }
   }
   const char* take(const char* at, const char* end) {
     for (int taken; end - at >= kBlock && (taken = step(ClassifyBlock(at), at)) > 0;) at += taken;

@@ -19,6 +19,21 @@ struct ScrollBlocks {
   const char* coloursLast;
 };
 
+// Moves the cursor on past `characters` shown from `column` of `row`, on a picture `width` wide:
+// a character in the last column wraps at once, as the PC's ANSI driver does.
+inline void MoveOn(int64_t& row, int64_t& column, int64_t width, int64_t characters) {
+  const int64_t index = column - 1 + characters;
+  if (index < width) {
+    column = index + 1;
+  } else if (index < 2 * width) {  // a line's end: no division
+    ++row;
+    column = index - width + 1;
+  } else {
+    row += index / width;
+    column = index % width + 1;
+  }
+}
+
 // The registers the blocks are read with: the widest this processor has, or only those of every
 // x86-64 one.
 enum class BlockLanes { Widest, Sixteen };
