@@ -38,16 +38,24 @@ std::string DosDirectory(const Program& p, const std::string& hostDirectory) {
 
 // Writes the file in one directory: the name written, or "" when the directory takes none.
 std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFormat& format) {
+  std::string directory;
+  try {
+    directory = DosDirectory(p, hostDirectory);
+  } catch (const Failure&) {
+    return "";
+  }
   for (int n = 0; n < kMostTries; ++n) {
     std::string name = format.base + (n == 0 ? "" : std::to_string(n)) + format.extension;
     try {
-      std::unique_ptr<FileStream> file =
-          p.files.openNewForOutput(DosDirectory(p, hostDirectory) + name);
+      std::unique_ptr<FileStream> file = p.files.openNewForOutput(directory + name);
       file->write(format.contents);
       file->close();
       return hostDirectory.empty() ? name : hostDirectory + "/" + name;
     } catch (const Failure& failure) {
-      if (failure.number() != failures::kFileExists) return "";
+      // A name that is taken, also by a link that may not be followed (planted by another user
+      // in a shared directory), leaves the next numbers to try in the same place.
+      int number = failure.number();
+      if (number != failures::kFileExists && number != failures::kAccessError) return "";
     }
   }
   return "";

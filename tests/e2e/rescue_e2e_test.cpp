@@ -222,6 +222,35 @@ TEST(RescueE2e, WithoutAWritableCurrentDirectoryTheFileGoesHome) {
   }
 }
 
+// Another user's link planted at RESCUE.CBX in a shared sticky directory is not followed: the
+// next number in the same directory takes the file, not the home directory, and the link and
+// what it names stay as they were.
+TEST(RescueE2e, APlantedLinkAtTheNameLeavesTheNextNumberInTheSameDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  constexpr uid_t kOther = 54321;
+  ScratchDirectory scratch;
+  const std::string shared = scratch.path() + "/shared", home = scratch.path() + "/home";
+  fs::create_directory(shared);
+  fs::permissions(shared, static_cast<fs::perms>(01777));
+  fs::create_directory(home);
+  std::ofstream(scratch.path() + "/victim") << "root only";
+  fs::create_symlink(scratch.path() + "/victim", shared + "/RESCUE.CBX");
+  ASSERT_EQ(lchown((shared + "/RESCUE.CBX").c_str(), kOther, kOther), 0);
+  PtyOptions options;
+  options.workingDirectory = shared;
+  options.environment = {"HOME=" + home};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  Paint(t, 1, 1);
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  EXPECT_EQ(AfterGivingBack(t), "celbox: the unsaved drawing was written to RESCUE1.CBX\r\n");
+  EXPECT_TRUE(Read(shared + "/RESCUE1.CBX").starts_with("\x80\r\n"));
+  EXPECT_EQ(Read(scratch.path() + "/victim"), "root only");
+  EXPECT_TRUE(fs::is_symlink(shared + "/RESCUE.CBX"));
+  EXPECT_TRUE(fs::is_empty(home));
+}
+
 // Neither the current directory nor the home directory takes a file: the drawing is lost, and
 // standard error says so and where the file was tried.
 TEST(RescueE2e, ARescueThatCannotBeWrittenSaysSo) {
