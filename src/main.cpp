@@ -100,8 +100,8 @@ std::string CatName(celbox::DosFileSystem& files, std::string name) {
 std::optional<celbox::LoadedDrawing> LoadNamedDrawing(const std::string& file) {
   try {
     celbox::DosFileSystem files("/", ".", "");
-    // Any Linux path: a long name is read through its alias.
-    std::string name = CatName(files, files.dosNameOf(file));
+    // Any Linux path, named as the editor names it: a long name is read through its alias.
+    std::string name = CatName(files, files.commandLineNameOf(file));
     std::unique_ptr<celbox::FileStream> stream = files.openForInput(name);
     return celbox::ReadDrawingFile(name, *stream);
   } catch (const celbox::Failure& failure) {
@@ -190,7 +190,7 @@ celbox::Frame StartScreenWith(const std::string& file) {
   celbox::ProcessShell shell;
   celbox::Program program({screen, files, shell, {}});
   try {
-    celbox::RunProgram(program, files.dosNameOf(file));
+    celbox::RunProgram(program, files.commandLineNameOf(file));
   } catch (const ScreenShown&) {
   }
   return screen.frame();
@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
   program.newDrawingsIce = args.ice;
   celbox::StartNewDrawingProperties(program);
   // A long Linux name goes in as its alias, which the save prompt then offers.
-  std::string name = args.files.empty() ? "" : files.dosNameOf(args.files.front());
+  std::string name = args.files.empty() ? "" : files.commandLineNameOf(args.files.front());
 #ifdef CELBOX_WINDOW
   if (args.mode == celbox::RunMode::kWindow) {
     // A display that went away cannot be returned to: the drawing is kept from where that was

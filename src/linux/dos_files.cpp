@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "linux/dos_names.h"
@@ -34,6 +35,15 @@ std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosN
 
 std::string DosFileSystem::dosNameOf(const std::string& linuxPath) const {
   return DosNameOfLinuxPath(linuxPath, currentDir_, aliases_);
+}
+
+std::string DosFileSystem::commandLineNameOf(const std::string& given) const {
+  std::size_t first = given.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  std::size_t last = given.find_last_not_of(' ');
+  std::string path = given.substr(first, last - first + 1);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return DosNameOfLinuxPath(path, currentDir_, aliases_) + given.substr(last + 1);
 }
 
 std::string DosFileSystem::hostPath(const std::string& dosName) const {

@@ -30,6 +30,10 @@ class DosFileSystem final : public Files {
   std::string hostPath(const std::string& dosName) const;
 
   std::string dosNameOf(const std::string& linuxPath) const override;
+  // The file named on the command line as the DOS name that leads back to it, also once its
+  // letters are upper-cased: leading blanks skipped, nothing left of a name of blanks alone, a
+  // backslash separating directories beside "/", trailing blanks kept as the padding they are.
+  std::string commandLineNameOf(const std::string& given) const;
 
  private:
   std::string rootDir_;

@@ -155,12 +155,19 @@ std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& alia
   if (fstatat(dir, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return typed;
   std::vector<std::string> names = EntriesOf(dir);
   std::u32string key = FoldedName(typed);
+  AliasList kept = aliases.kept(dir);
+  // A short name given in its own case leads back to itself before its case variants.
+  for (const auto& [name, alias] : kept) {
+    if (IsShortName(name) && FoldedName(alias) == key &&
+        std::find(names.begin(), names.end(), name) != names.end()) {
+      return name;
+    }
+  }
   std::string best;
   for (const std::string& name : names) {
     if ((best.empty() || name < best) && FoldedName(name) == key) best = name;
   }
   if (!best.empty()) return best;
-  AliasList kept = aliases.kept(dir);
   // A name given out for a file still to be made (a new long name on the command line) leads to
   // that name, so the first save creates it as it was given.
   for (const auto& [name, alias] : kept) {
@@ -194,6 +201,24 @@ WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
   });
 }
 
+namespace {
+
+// The program upper-cases the letters of the name it is started with: a short name given in
+// another case that exists as given must still lead there, not to a case variant that comes first
+// in byte order.
+void KeepCaseOfGivenName(const std::string& dir, const std::string& name, AliasMemory& aliases) {
+  std::string upper = name;
+  for (char& c : upper) c = AsciiUpper(c);
+  if (upper == name) return;
+  UniqueFd place(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat st;
+  if (place && fstatat(place.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    aliases.remember(place.get(), name, upper);
+  }
+}
+
+}  // namespace
+
 std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir,
                                AliasMemory& aliases) {
   bool absolute = linuxPath.starts_with('/');
@@ -202,7 +227,9 @@ std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& 
   std::deque<PathStep> steps = LinuxSteps(linuxPath);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     std::string component = steps[i].name;
-    if (component != "." && component != ".." && !IsShortName(component)) {
+    if (component != "." && component != ".." && IsShortName(component)) {
+      KeepCaseOfGivenName(dir, component, aliases);
+    } else if (component != "." && component != "..") {
       UniqueFd listing(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (listing) {
         std::vector<std::string> entries = EntriesOf(listing.get());

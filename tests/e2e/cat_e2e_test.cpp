@@ -88,6 +88,34 @@ TEST_F(CatE2E, WritesTheDrawingAsText) {
   }
 }
 
+// The name is taken as the editor takes it from its command line: leading blanks skipped, the
+// DOS separator beside "/", and the name as given before its case twins.
+TEST_F(CatE2E, NamesTheFileTheEditorOpens) {
+  std::filesystem::create_directory(dir_ + "sub");
+  std::ofstream(dir_ + "sub/inner.cbx", std::ios::binary) << "inner\r\n";
+  std::ofstream(dir_ + "Twin.cbx", std::ios::binary) << "mixed\r\n";
+  std::ofstream(dir_ + "twin.cbx", std::ios::binary) << "lower\r\n";
+  struct Case {
+    std::string arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"--cat '  note'", "bare\n"},
+      {"--cat 'sub\\inner'", "inner\n"},
+      {"--cat sub/inner", "inner\n"},
+      {"--cat twin.cbx", "lower\n"},
+      {"--cat TWIN.CBX", "mixed\n"},
+  };
+  for (const Case& c : cases) {
+    Run run = Cat(c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.arguments;
+  }
+  Run blanks = Cat("--cat '   '");
+  EXPECT_EQ(blanks.status, 1);
+  EXPECT_EQ(blanks.out, "");
+}
+
 TEST_F(CatE2E, ErrorsGoToStandardErrorWithAFailingStatus) {
   struct Case {
     std::string arguments;

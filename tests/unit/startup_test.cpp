@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "program/program.h"
@@ -194,6 +196,53 @@ TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
     Program p(host.ports());
     testing::RunScript(p, c.line);
     EXPECT_EQ(p.CommandLineName, c.name) << c.line;
+  }
+}
+
+// The name given on the command line, as main hands it over, leads to its file at the start and
+// again when F5 S Enter saves under the name the prompt offers: the exact name before its case
+// twins, the DOS separator beside the Linux one; blanks alone are no name at all.
+TEST(StartUpCommandLine, TheNameGivenLeadsToItsFileAtTheStartAndAtTheSave) {
+  const struct {
+    const char* given;
+    const char* loaded;  // row 1 after start-up ("" for a new drawing)
+    const char* offered;
+    const char* saved;  // the file F5 S Enter writes
+  } cases[] = {
+      {"  art", "art", "ART.CBX", "art.cbx"},
+      {"   ", "", "MYFILE.CBX", "MYFILE.CBX"},
+      {"subdir\\picture", "inner", "SUBDIR\\PICTURE.CBX", "subdir/picture.cbx"},
+      {"subdir/picture.cbx", "inner", "SUBDIR\\PICTURE.CBX", "subdir/picture.cbx"},
+      {"pic.cbx", "lower", "PIC.CBX", "pic.cbx"},
+      {"Pic.cbx", "mixed", "PIC.CBX", "Pic.cbx"},
+      {"PIC.CBX", "mixed", "PIC.CBX", "Pic.cbx"},  // no exact name: the first twin in byte order
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    testing::ScriptedHost host;
+    const struct {
+      const char* name;
+      const char* text;
+    } files[] = {{"art.cbx", "art"},
+                 {"Pic.cbx", "mixed"},
+                 {"pic.cbx", "lower"},
+                 {"subdir/picture.cbx", "inner"},
+                 {"   .CBX", "blanks"}};
+    std::filesystem::create_directory(host.directory() + "/subdir");
+    for (const auto& f : files) host.writeFile(f.name, std::string(f.text) + "\r\n");
+    Program p(host.ports());
+    host.after(1.5).fkey(5).after(0.2).text("s").after(1).enter().after(3).move(40, 10);
+    ASSERT_FALSE(testing::RunScript(p, host.files().commandLineNameOf(c.given)).exited);
+    EXPECT_EQ(p.CommandLineName.empty() ? "MYFILE.CBX" : p.CommandLineName, c.offered);
+    // The save writes all 21 rows: the file it wrote is the only one that grew.
+    const std::string saved = host.readFile(c.saved);
+    EXPECT_TRUE(saved.starts_with(c.loaded + std::string("\r\n"))) << saved;
+    EXPECT_GE(std::count(saved.begin(), saved.end(), '\n'), 21) << saved;
+    for (const auto& f : files) {
+      if (std::string(f.name) != c.saved) {
+        EXPECT_EQ(host.readFile(f.name), std::string(f.text) + "\r\n") << f.name;
+      }
+    }
   }
 }
 
