@@ -19,6 +19,25 @@ endif()
 # Each package carries its own Debian changelog (compressed as Debian's tools do), copyright file,
 # and the lintian warnings that do not apply to a package built outside Debian's archive. They
 # are Debian's files: a plain `cmake --install` leaves them out.
+# The changelog is dated by the build: SOURCE_DATE_EPOCH where the builder sets it (a reproducible
+# build), else the date of the last commit, else now. CMake's TIMESTAMP reads SOURCE_DATE_EPOCH
+# itself, so the commit's date is handed to it that way.
+set(celbox_epoch_given "$ENV{SOURCE_DATE_EPOCH}")
+if(celbox_epoch_given STREQUAL "")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE celbox_commit_epoch
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(celbox_commit_epoch MATCHES "^[0-9]+$")
+      set(ENV{SOURCE_DATE_EPOCH} "${celbox_commit_epoch}")
+    endif()
+  endif()
+endif()
+string(TIMESTAMP CELBOX_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+if(celbox_epoch_given STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in debian/changelog @ONLY)
 add_custom_command(OUTPUT debian/changelog.Debian.gz
                    COMMAND ${GZIP_PROGRAM} -9n -c changelog > changelog.Debian.gz
@@ -67,6 +86,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_CELBOX_PACKAGE_NAME celbox)
+# celbox --window and --png name the package they need; apt shows it beside celbox too.
+set(CPACK_DEBIAN_CELBOX_PACKAGE_SUGGESTS celbox-window)
 set(CPACK_DEBIAN_CELBOX_DESCRIPTION "\
 Mouse-driven editor for pictures made of characters on a text screen
 CelBox draws pictures made of code page 437 characters in the 16 colours of

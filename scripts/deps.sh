@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages CelBox needs when they are missing: with apt-get when run as root,
 # otherwise by naming the packages to install. "deps.sh" alone: building and running the
-# program; "deps.sh --test": also the tests, benchmarks, second compiler and packaging tools.
+# terminal program; "deps.sh --window": also the window program (celbox --window, --png);
+# "deps.sh --test": everything, with the tests, benchmarks, second compiler and packaging tools.
 set -euo pipefail
+packages=(cmake g++ make pkg-config)
 # The window display (celbox --window) needs SDL2, FreeType, libvterm and the VGA font; its
 # pictures (celbox --png) need libpng.
-packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libfreetype-dev libvterm-dev fonts-pc
-  libpng-dev)
-if [ "${1:-}" = "--test" ]; then
-  # tic compiles the terminfo entries of the tests.
-  packages+=(ncurses-bin clang libgtest-dev libbenchmark-dev libvterm-dev ansilove imagemagick groff-base
-    dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool xterm tmux
-    screen)
-fi
+window=(libsdl2-dev libx11-dev libfreetype-dev libvterm-dev fonts-pc libpng-dev)
+case "${1:-}" in
+  "") ;;
+  --window) packages+=("${window[@]}") ;;
+  --test)
+    # tic compiles the terminfo entries of the tests; python3 runs the example check and the
+    # whole-process benchmarks.
+    packages+=("${window[@]}" ncurses-bin clang libgtest-dev libbenchmark-dev ansilove imagemagick
+      groff-base dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool
+      xterm tmux screen python3)
+    ;;
+  *) echo "usage: deps.sh [--window | --test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

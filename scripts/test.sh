@@ -8,12 +8,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 jobs=$(nproc)
+# The optimised build has a folder of its own: scripts/run.sh builds in build/ with other flags.
+built=build-test
 ctest_run() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"; }
 
 echo "== g++, optimised, with Debian's hardening flags: the build the packages are made from" >&2
-scripts/package.sh build -DCELBOX_WERROR=ON
-cmake --build build -j "$jobs"
-ctest_run build
+scripts/package.sh "$built" -DCELBOX_WERROR=ON
+cmake --build "$built" -j "$jobs"
+ctest_run "$built"
 
 echo "== clang" >&2
 CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELBOX_WERROR=ON \
@@ -55,13 +57,13 @@ echo "== manual page" >&2
 warnings=$(groff -ww -man -Tutf8 doc/celbox.1 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
 
-if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
+if grep -q "^CELBOX_WINDOW:BOOL=ON" "$built/CMakeCache.txt"; then
   echo "== the pictures of the examples and the icon are current" >&2
-  scripts/make_examples.py --check build/celbox examples
+  scripts/make_examples.py --check "$built/celbox" examples
 fi
 
 echo "== Debian packages" >&2
-pkg=build/package
+pkg="$built/package"
 deb=$(ls $pkg/celbox_*.deb)
 window_deb=$(ls $pkg/celbox-window_*.deb 2>/dev/null || true)
 fail() { echo "$*" >&2; exit 1; }
@@ -77,8 +79,9 @@ grep -E '^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)' <<<"$hints"
 # Every file the build installs is in exactly one package: a file of no package would make a
 # third one.
 rm -rf $pkg/stage $pkg/root && mkdir -p $pkg/root
-DESTDIR="$PWD/$pkg/stage" cmake --install build --prefix /usr >/dev/null
-installed=$(cd $pkg/stage && find . ! -type d | sort)
+DESTDIR="$PWD/$pkg/stage" cmake --install "$built" --prefix /usr >/dev/null
+# The licence of a plain install is the copyright file in the packages.
+installed=$(cd $pkg/stage && find . ! -type d | grep -vx '\./usr/share/doc/celbox/LICENSE' | sort)
 for d in "$deb" $window_deb; do dpkg -x "$d" $pkg/root; done
 # Their contents as paths; the grep checks read these, not a pipe they would end early.
 files=$(dpkg-deb -c "$deb" | awk '!/^d/ {print $6}')
@@ -96,11 +99,23 @@ others=$(tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -vxE 'libc6' || tru
 [ -z "$others" ] || fail "celbox depends on more than the C library: $depends"
 grep -qE '^\./usr/(libexec|share/applications)/' <<<"$files" && fail "celbox holds the window's files"
 grep -q "^celbox " <<<"$($pkg/root/usr/bin/celbox --version)" || fail "the packaged celbox does not run"
-for f in usr/bin/celbox usr/share/man/man1/celbox.1.gz usr/share/doc/celbox/README.md \
+for f in usr/bin/celbox usr/share/man/man1/celbox.1.gz usr/share/doc/celbox/README.md.gz \
   usr/share/doc/celbox/examples/boxes.cbx usr/share/doc/celbox/copyright; do
   [ -f "$pkg/root/$f" ] || fail "the packages lack /$f"
 done
-if grep -q "^CELBOX_WINDOW:BOOL=ON" build/CMakeCache.txt; then
+# Documents as Debian keeps them: over 4 KB compressed, the licence in copyright alone.
+big=$(cd $pkg/root && find usr/share/doc -type f -size +4096c ! -name '*.gz' ! -name '*.png' \
+  ! -name copyright)
+[ -z "$big" ] || fail "documents over 4 KB not compressed: $big"
+grep -q '/LICENSE$' <<<"$files" && fail "celbox holds LICENSE beside its copyright file"
+[ "$(dpkg-deb -f "$deb" Suggests)" = celbox-window ] || fail "celbox does not suggest celbox-window"
+# The changelog carries the build's date: here the last commit's, as SOURCE_DATE_EPOCH is unset.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
+  dated=$(date -u -R -d "@$(git log -1 --format=%ct)")
+  zcat $pkg/root/usr/share/doc/celbox/changelog.Debian.gz | grep -q "  $dated$" ||
+    fail "the changelog is not dated $dated: $(zcat $pkg/root/usr/share/doc/celbox/changelog.Debian.gz)"
+fi
+if grep -q "^CELBOX_WINDOW:BOOL=ON" "$built/CMakeCache.txt"; then
   [ -n "$window_deb" ] || fail "no celbox-window package"
   window_depends=$(dpkg-deb -f "$window_deb" Depends)
   version=$(dpkg-deb -f "$deb" Version)

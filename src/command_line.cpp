@@ -170,8 +170,15 @@ bool ParseCommandLine(int argc, char** argv, Arguments& args) {
     }
     used.push_back(option);
   }
-  // Asked for help or the version, nothing else is done: the rest need not fit together.
-  if (args.help || args.version) return true;
+  // Asked for help or the version, nothing else is done: the rest need not fit together. A file
+  // name beside --version, though, is a mistake the version would hide (celbox -V pic.cbx).
+  if (args.help) return true;
+  if (args.version) {
+    if (args.files.empty()) return true;
+    Complain("option '--version' takes no file name, but " + std::to_string(args.files.size()) +
+             (args.files.size() == 1 ? " was given" : " were given"));
+    return false;
+  }
 
   if (!clash.empty()) {
     Complain(clash);

@@ -189,6 +189,15 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     }
     return std::nullopt;
   }
+  constexpr const char* kNoDisplayAnswers =
+      "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
+  // libwayland reaches a relative WAYLAND_DISPLAY (or its default) through XDG_RUNTIME_DIR only,
+  // and says so on standard error where that is unset, before any message of ours: SDL is then
+  // kept to X, which is all that can answer.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool waylandUnreachable = std::getenv("XDG_RUNTIME_DIR") == nullptr &&
+                                  (wayland == nullptr || wayland[0] != '/');
+  if (requested == nullptr && waylandUnreachable) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // The program's own way out answers the ending signals, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window is drawn by the program's own painter into the window's surface. Left to itself,
@@ -220,17 +229,18 @@ std::optional<WindowHost::OpenedWindow> WindowHost::OpenWindow(std::string& erro
     sdlStarted = SDL_Init(SDL_INIT_VIDEO);
   }
   if (sdlStarted != 0) {
-    if (fontRead()) error = std::string("cannot open a window: ") + SDL_GetError();
+    if (fontRead()) {
+      error = requested == nullptr && waylandUnreachable
+                  ? kNoDisplayAnswers
+                  : std::string("cannot open a window: ") + SDL_GetError();
+    }
     return std::nullopt;
   }
   if (!fontStarted) startFont();
   // With no display SDL falls back to drawing into memory; only a test asks for that by name.
   std::string_view driver = SDL_GetCurrentVideoDriver();
   if (requested == nullptr && (driver == "offscreen" || driver == "dummy")) {
-    if (fontRead()) {
-      error =
-          "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
-    }
+    if (fontRead()) error = kNoDisplayAnswers;
     SDL_Quit();
     return std::nullopt;
   }

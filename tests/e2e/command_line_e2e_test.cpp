@@ -124,6 +124,10 @@ TEST(CommandLine, BadArgumentsAreNamedOnStandardErrorWithStatusTwo) {
        "celbox: options '--cat' and '--ice' cannot be used together\n" + kTryHelp},
       {{"--ice", "--sauce", "pic"},
        "celbox: options '--sauce' and '--ice' cannot be used together\n" + kTryHelp},
+      {{"--version", "extra"},
+       "celbox: option '--version' takes no file name, but 1 was given\n" + kTryHelp},
+      {{"a", "-V", "--", "b"},
+       "celbox: option '--version' takes no file name, but 2 were given\n" + kTryHelp},
   };
   for (const Case& c : cases) {
     Outcome o = RunCelBox(c.args);

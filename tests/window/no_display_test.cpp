@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -16,13 +17,14 @@ struct Outcome {
   std::string error;
 };
 
-// Runs the program with the display variables taken out of its environment.
-Outcome RunWithoutDisplay(std::vector<std::string> args) {
-  std::vector<std::string> env;
+// Runs the program with the display variables taken out of its environment, and `display`
+// (such as "DISPLAY=:1") put in.
+Outcome RunWithoutDisplay(std::vector<std::string> args, std::vector<std::string> display = {}) {
+  std::vector<std::string> env = std::move(display);
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string_view e = *entry;
     if (!e.starts_with("DISPLAY=") && !e.starts_with("WAYLAND_DISPLAY=") &&
-        !e.starts_with("SDL_VIDEODRIVER=")) {
+        !e.starts_with("SDL_VIDEODRIVER=") && !e.starts_with("XDG_RUNTIME_DIR=")) {
       env.emplace_back(e);
     }
   }
@@ -61,6 +63,24 @@ TEST(NoDisplay, TheWindowSaysSoOnStandardErrorAndExitsWithStatus1) {
   EXPECT_EQ(outcome.error,
             "celbox: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
             "set)\n");
+}
+
+// A display named but not there: the program's own message alone, with no complaint of a
+// library before it (libwayland's about XDG_RUNTIME_DIR, where that is unset).
+TEST(NoDisplay, ADisplayThatDoesNotAnswerGetsTheProgramsMessageAlone) {
+  const std::vector<std::string> cases[] = {
+      {"DISPLAY=:4917"},
+      {"WAYLAND_DISPLAY=celbox-none"},
+      {"DISPLAY=:4917", "WAYLAND_DISPLAY=celbox-none"},
+  };
+  for (const std::vector<std::string>& display : cases) {
+    Outcome outcome = RunWithoutDisplay({"--window"}, display);
+    EXPECT_EQ(outcome.status, 1) << display[0];
+    EXPECT_EQ(outcome.error,
+              "celbox: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none "
+              "that answers)\n")
+        << display[0];
+  }
 }
 
 }  // namespace
