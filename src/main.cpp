@@ -321,18 +321,23 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  if (!celbox::trace::Start(error)) {
-    std::fprintf(stderr, "celbox: %s\n", error.c_str());
-    return 1;
-  }
+  // The trace is made only for a start that can go on, and before the terminal is taken, so
+  // that it has the modes set; a trace refused leaves the terminal as it was.
+  auto startTrace = [&error] {
+    if (celbox::trace::Start(error)) return true;
+    std::fprintf(stderr, "celbox: %s\n", celbox::VisibleText(error).c_str());
+    return false;
+  };
   std::unique_ptr<celbox::Display> display;
   if (args.mode == celbox::RunMode::kWindow) {
 #ifdef CELBOX_WINDOW
     display = celbox::WindowHost::Open(error, {});
+    if (display && !startTrace()) return 1;
 #else
     error = StartWindowProgram(argv, "--window");
 #endif
-  } else {
+  } else if (celbox::TerminalThere(error)) {
+    if (!startTrace()) return 1;
     display = celbox::MakeTerminalHost(error, celbox::kAltHotKeyScans);
   }
   if (!display) {
@@ -360,6 +365,7 @@ int main(int argc, char** argv) {
   }
 #endif
   int status = celbox::RunProgram(program, name);
+  celbox::trace::Flush();
   // The terminal is given back by now: the line stays readable on the normal screen.
   SayWhatBecameOfTheDrawing(program);
   if (program.endSignal != 0 && !celbox::IsCrashSignal(program.endSignal)) {

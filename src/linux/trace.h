@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linux/unique_fd.h"
 #include "ports/display.h"
 
 namespace celbox::trace {
@@ -19,11 +20,23 @@ extern int g_descriptor;
 }  // namespace detail
 
 // Opens the file that CELBOX_TRACE names, once for the process. True when tracing is off or
-// the file is open; false, with the reason in `error`, when it cannot be written.
+// the file is open; false, with the reason in `error`, when it cannot be written or may not be
+// used, and then nothing was changed.
 bool Start(std::string& error);
 inline bool On() {
   return detail::g_descriptor >= 0;
 }
+
+// The trace file at `path`, walked as a save walks its name (a link another user placed in a
+// shared sticky directory is not followed): created for the user alone, or, where a file is
+// there, that file emptied when it is a regular file of the user's own, with no other name and
+// no one else to read or write it. Refused otherwise, with the reason in `error`, untouched.
+UniqueFd OpenTraceFile(const std::string& path, std::string& error);
+// Traces to `fd` from now on. A line the descriptor cannot take at once is dropped, never
+// waited for, and the number dropped is written ahead of the next line it takes.
+void Begin(UniqueFd fd);
+// Writes the number of lines dropped, when there are any and the descriptor takes it now.
+void Flush();
 
 // Bytes that came or went, with control bytes spelled out: `what` says which ("input",
 // "reply", "modes set", ...).

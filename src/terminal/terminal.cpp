@@ -141,12 +141,22 @@ void InstallTerminalHandlers() {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
+bool Terminal::There(std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "standard input and output must be a terminal";
-    return nullptr;
+    return false;
   }
   termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
+  termios saved{};
+  if (!There(error)) return nullptr;
   if (tcgetattr(STDIN_FILENO, &saved) != 0) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return nullptr;

@@ -28,6 +28,8 @@ class Terminal {
   // keys are set, and waits for no answer: they come later with the input, and the reader of the
   // input hands them on with the two calls below.
   static std::unique_ptr<Terminal> Open(std::string& error);
+  // The checks of Open() alone: false, with the reason, where it would refuse.
+  static bool There(std::string& error);
   // The terminal speaks the kitty keyboard protocol: the flags are pushed, and popped at the end.
   void startKittyKeyboard();
   bool kittyKeyboard() const { return modes_.kittyKeyboard; }

@@ -236,6 +236,10 @@ class TerminalHost final : public Display {
 
 }  // namespace
 
+bool TerminalThere(std::string& error) {
+  return Terminal::There(error);
+}
+
 std::unique_ptr<Display> MakeTerminalHost(std::string& error, std::span<const uint8_t> altKeys) {
   TerminalTraits traits = ReadTerminalTraits();
   InputDecoder decoder;

@@ -15,5 +15,7 @@ namespace celbox {
 // `error`, when there is no terminal to run on. `altKeys`: the scan codes of the keys that mean
 // something with Alt held alone.
 std::unique_ptr<Display> MakeTerminalHost(std::string& error, std::span<const uint8_t> altKeys);
+// Whether there is a terminal to run on, as MakeTerminalHost() finds, with nothing changed yet.
+bool TerminalThere(std::string& error);
 
 }  // namespace celbox

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,6 +72,45 @@ TEST(TraceE2e, ATraceThatCannotBeWrittenIsRefusedAtOnce) {
             std::string::npos)
       << t.output();
   EXPECT_EQ(t.output().find("\x1b[?1049h"), std::string::npos) << "the terminal was taken";
+}
+
+// A file that may not take the trace (here: others may read it) is refused before the terminal
+// is touched, and keeps its bytes and its mode.
+TEST(TraceE2e, AFileOthersMayReadIsRefusedAndKept) {
+  ScratchDirectory dir;
+  const std::string path = dir.path() + "/trace.txt";
+  std::ofstream(path) << "kept";
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0644));
+  PtyOptions options;
+  options.environment = {"CELBOX_TRACE=" + path};
+  PtyTerminal t(options);
+  EXPECT_EQ(t.waitExit(5), 1);
+  EXPECT_NE(t.output().find("cannot write the trace (CELBOX_TRACE) to " + path +
+                            ": it is there and others may read or write it"),
+            std::string::npos)
+      << t.output();
+  EXPECT_EQ(t.output().find("\x1b[?1049h"), std::string::npos) << "the terminal was taken";
+  EXPECT_EQ(Read(path), "kept");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), static_cast<std::filesystem::perms>(0644));
+}
+
+// A start that fails its own checks (no terminal) leaves the trace's path as it was: an earlier
+// trace keeps its lines, and no new file is made.
+TEST(TraceE2e, AStartThatFailsLeavesTheTracePathAlone) {
+  ScratchDirectory dir;
+  std::ofstream(dir.path() + "/old.txt") << "earlier lines";
+  std::filesystem::permissions(dir.path() + "/old.txt", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+  for (const char* name : {"old.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    std::string command = "cd '" + dir.path() + "' && CELBOX_TRACE=" + name + " '" +
+                          CELBOX_BINARY + "' </dev/null >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
+  EXPECT_EQ(Read(dir.path() + "/old.txt"), "earlier lines");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/new.txt"));
 }
 
 }  // namespace
