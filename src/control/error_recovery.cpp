@@ -35,9 +35,13 @@ void FlashNotice(Program& p, const std::string& notice) {
   for (int i = 0; i < static_cast<int>(notice.size()); ++i) {
     covered.push_back(console.cellAt(console.activePage(), kMessageRow, kMessageColumn + i));
   }
+  // Covered on the drawing page only: the notice of a failure inside the help screen is not.
+  CoverOnDrawing cover(p, kMessageRow, kMessageColumn,
+                       console.activePage() == kDrawingPage ? static_cast<int>(notice.size()) : 0);
   console.SetColor(kMessageColor);
   console.SetCursor(kMessageRow, kMessageColumn);
   console.WriteText(notice);
+  cover.shown();
   console.Delay(1);
   for (int i = 0; i < static_cast<int>(covered.size()); ++i) {
     const Cell& cell = covered[i];
@@ -50,6 +54,7 @@ void FlashNotice(Program& p, const std::string& notice) {
 
 [[noreturn]] void ResumeDrawing(Program& p, const Failure& failure) {
   p.console.SelectPages(kDrawingPage, kDrawingPage);
+  p.drawingCovers.clear();  // what covered the drawing for the work abandoned stays on it
   FlashNotice(p, NoticeOf(failure.number()));
 
   // Everything that was running has been abandoned: its tools, its modes and its bindings.
@@ -99,7 +104,7 @@ void FlashNotice(Program& p, const std::string& notice) {
 
 // The report may be written over the drawing: what it covers is kept for the rescue file.
 void KeepDrawingForRescue(Program& p) {
-  if (!p.drawingToRescue) p.drawingToRescue = ReadDrawing(p);
+  if (!p.drawingToRescue) p.drawingToRescue = DrawingToKeep(p);
 }
 
 // The report must be seen: show the page it is written on.

@@ -76,7 +76,7 @@ void NoteDrawingKept(Program& p) {
 
 void WriteRescueFile(Program& p) {
   try {
-    DrawingGrid cells = p.drawingToRescue ? *p.drawingToRescue : ReadDrawing(p);
+    DrawingGrid cells = p.drawingToRescue ? *p.drawingToRescue : DrawingToKeep(p);
     if (cells == p.drawingAsKept || p.endChosen) return;
     RescueFormat format = ChooseRescueFormat({cells, p.drawingProperties}, p.display.today());
     std::string written = WriteIn(p, "", format);

@@ -49,7 +49,7 @@ void RetrieveDrawing(Program& p) {
   p.channel = p.files.openForInput(name);
   LoadedDrawing loaded = ReadDrawingFile(name, *p.channel);
   // An end from outside while the drawing is painted keeps the drawing as it was before.
-  const DrawingGrid before = ReadDrawing(p);
+  const DrawingGrid before = DrawingToKeep(p);
   try {
     UndoStep step(p.history);
     OnDrawingPage(p, [&] {

@@ -43,8 +43,12 @@ void SaveDrawing(Program& p) {
   p.channel->close();
   p.channel.reset();
 
-  // A format that keeps the colours keeps them on screen too.
-  if (!format.keepsColours) OnDrawingPage(p, [&] { RepaintDrawing(p, drawing.cells); });
+  // A format that keeps the colours keeps them on screen too. The repaint of one that does not
+  // is a change of its own: undo gives the colours back, though the file keeps none.
+  if (!format.keepsColours) {
+    UndoStep step(p.history);
+    OnDrawingPage(p, [&] { RepaintDrawing(p, drawing.cells); });
+  }
   if (!printing) NoteDrawingKept(p);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "base/sauce.h"
 #include "ports/display.h"
@@ -37,5 +38,33 @@ struct Drawing {
 // The drawing as the drawing page holds it now, read back as the screen reads a cell: a cell of
 // code 0 reads as a blank, in its own colours.
 DrawingGrid ReadDrawing(const Program& p);
+
+// A cell the program shows over the drawing for a while (a failure's notice, the first corner's
+// marker), with the drawing's own cell under it.
+struct DrawingCover {
+  int row = 0, column = 0;
+  Cell drawing, shown;
+};
+
+// The drawing as the rescue file keeps it: ReadDrawing, with the drawing's own cell wherever a
+// cover still shows.
+DrawingGrid DrawingToKeep(const Program& p);
+
+// Marks cells of the drawing page about to be written over for a while: made before they are
+// written, shown() once they are, and taken off again when it goes. An exception on its way out
+// leaves the marks for the rescue file; the error recovery drops them when drawing resumes.
+class CoverOnDrawing {
+ public:
+  CoverOnDrawing(Program& p, int row, int column, int length);
+  ~CoverOnDrawing();
+  CoverOnDrawing(const CoverOnDrawing&) = delete;
+  CoverOnDrawing& operator=(const CoverOnDrawing&) = delete;
+  void shown();
+
+ private:
+  Program& p_;
+  std::size_t first_;
+  int exceptions_;
+};
 
 }  // namespace celbox

@@ -96,6 +96,8 @@ struct Program {
   // The drawing the rescue file keeps in place of the screen's: as it was when an unrecoverable
   // failure's report or an abandoned retrieve's painting began to cover it.
   std::optional<DrawingGrid> drawingToRescue;
+  // Cells shown over the drawing for a while, which the rescue file leaves out (CoverOnDrawing).
+  std::vector<DrawingCover> drawingCovers;
   // The user answered that the program is to end: the drawing is given up.
   bool endChosen = false;
   // The line for standard error, once the terminal is given back, that names the rescue file.

@@ -1,5 +1,6 @@
 #include "tools/corners.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -34,6 +35,7 @@ void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
   mouse.GetPressCounts();  // presses made before the tool started do not count
 
   int cornerChar = 0, cornerColor = 0, promptColor = 0;
+  std::optional<CoverOnDrawing> marker;  // the first corner's marker is no part of the drawing
   while (cornersTaken < 2) {
     if (cornersTaken == 1) {
       console.SetCursor(22, 1);
@@ -54,9 +56,11 @@ void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
       promptColor = AttributeToColor(console.ReadAttribute(22, 25));
       cornerColor = AttributeToColor(console.ReadAttribute(row, column));
       cornerChar = console.ReadChar(row, column);
+      marker.emplace(p, row, column, 1);
       console.SetColors(kMarkerForeground, kMarkerBackground);
       console.SetCursor(row, column);
       console.WriteText(OneChar(cornerChar));
+      marker->shown();
       console.SetColors(promptColor, 0);
       left = column;
       top = row;
@@ -67,6 +71,7 @@ void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
       console.SetColor(cornerColor);
       console.SetCursor(top, left);
       console.WriteText(OneChar(cornerChar));
+      marker.reset();
       console.SetColor(promptColor);
     }
 

@@ -87,6 +87,54 @@ TEST(Rescue, AChangedDrawingIsKeptWhenTheProgramIsEndedFromOutside) {
   }
 }
 
+// What the program shows over the drawing for a while, a failure's notice or the first corner's
+// marker, never reaches the rescue file: a drawing unchanged under it leaves no file, and a
+// changed one is kept as it is under it, plain where it is plain.
+TEST(Rescue, KeepsTheDrawingNotANoticeOrAMarkerOverIt) {
+  struct Case {
+    const char* what;
+    const char* commandLine;
+    std::function<void(EndingHost&)> script;  // ends where the end from outside comes
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the notice of a missing start-up file", "NOPE", [](EndingHost&) {}, false},
+      {"painted, then the notice of a missing file", "",
+       [](EndingHost& h) {
+         Paint(h);
+         h.after(0.1).fkey(5).after(0.2).text("r").after(1).text("NOPE").enter().after(0.5);  // the name shown
+       },
+       true},
+      {"the first corner of a box", "",
+       [](EndingHost& h) { h.after(0.5).alt('b').after(0.2).move(5, 15).after(0.1).click(5, 15); },
+       false},
+      {"painted, then the first corner of a copy on the painted cell", "",
+       [](EndingHost& h) {
+         Paint(h);
+         h.after(0.2).alt('c').after(0.2).move(3, 2).after(0.1).click(3, 2);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndingHost host;
+    Program p(host.ports());
+    c.script(host);
+    host.after(0.5).move(30, 11);  // half a second into the notice, or after the corner
+    host.endAt = host.scriptTime();
+    testing::RunResult result = testing::RunScript(p, c.commandLine);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    EXPECT_FALSE(host.fileExists("RESCUE.ANS"));
+    EXPECT_EQ(host.fileExists("RESCUE.CBX"), c.kept);
+    if (c.kept) {
+      std::string kept = host.readFile("RESCUE.CBX");
+      EXPECT_TRUE(kept.starts_with("\r\n  \x89\r\n\r\n")) << kept;
+      EXPECT_EQ(kept.find("BAD FILE NAME"), std::string::npos) << kept;
+    }
+  }
+}
+
 // An exception from inside the program that is not a failure of its own ends it as an
 // unrecoverable failure: the report, then the end, and the drawing (not the report) kept.
 TEST(Rescue, AnEscapedExceptionIsAnUnrecoverableFailureThatKeepsTheDrawing) {

@@ -116,6 +116,12 @@ TEST(Undo, EachKindOfStepIsUndoneAndRedoneWithItsColours) {
        [](ScriptedHost& h) {
          h.after(0.1).fkey(5).after(0.1).text("r").after(0.6).text("PIC").enter();
        }},
+      // A plain file keeps no colours, and the screen shows it so: the repaint is a step.
+      {"save as a plain drawing",
+       [](ScriptedHost& h) {
+         h.after(0.1).fkey(5).after(0.1).text("s").after(0.6).text("NEW").enter();
+       }},
+      {"print", [](ScriptedHost& h) { h.after(0.1).fkey(5).after(0.1).text("p"); }},
   };
   const Outcome before = RunWith([](ScriptedHost&) {});
   for (const auto& c : cases) {
