@@ -100,7 +100,8 @@ others=$(tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -vxE 'libc6' || tru
 grep -qE '^\./usr/(libexec|share/applications)/' <<<"$files" && fail "celbox holds the window's files"
 grep -q "^celbox " <<<"$($pkg/root/usr/bin/celbox --version)" || fail "the packaged celbox does not run"
 for f in usr/bin/celbox usr/share/man/man1/celbox.1.gz usr/share/doc/celbox/README.md.gz \
-  usr/share/doc/celbox/examples/boxes.cbx usr/share/doc/celbox/copyright; do
+  usr/share/doc/celbox/terminals.md.gz usr/share/doc/celbox/examples/boxes.cbx \
+  usr/share/doc/celbox/copyright; do
   [ -f "$pkg/root/$f" ] || fail "the packages lack /$f"
 done
 # Documents as Debian keeps them: over 4 KB compressed, the licence in copyright alone.
