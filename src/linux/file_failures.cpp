@@ -42,6 +42,22 @@ int OpenFailure(int err, int otherwise) {
   }
 }
 
+const char* LinuxFailureText(int number) {
+  switch (number) {
+    case kAccessError:
+      return "permission denied, or a link on the way that another user placed in a shared sticky "
+             "directory (such links are not followed)";
+    case kPathNotFound:
+      return "a directory on the way does not exist";
+    case kBadFileName:
+      return "the name is too long";
+    case kFileNotFound:
+      return "no such file";
+    default:
+      return FailureMessage(number);
+  }
+}
+
 int TransferFailure(int err) {
   switch (err) {
     case ENOSPC:

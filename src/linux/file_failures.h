@@ -15,6 +15,10 @@ constexpr int kRetryPauseMs = 10;
 int OpenFailure(int err, int otherwise);
 int TransferFailure(int err);
 
+// A failure of the file layer in the words of a Linux command's message, for the uses that are
+// not the PC's (the trace, a picture): the walk's refusals spelled out, the PC's text otherwise.
+const char* LinuxFailureText(int number);
+
 // A wait for a device or a file gives way at once when the program is asked to end.
 inline void EndIfAsked() {
   if (int sig = PendingEndSignal(); sig != 0) throw EndFromOutside{sig};

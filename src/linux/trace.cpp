@@ -13,6 +13,7 @@
 
 #include "base/failure.h"
 #include "linux/clock.h"
+#include "linux/file_failures.h"
 #include "linux/path_walk.h"
 
 namespace celbox::trace {
@@ -101,10 +102,7 @@ UniqueFd OpenTraceFile(const std::string& path, std::string& error) {
   try {
     at.emplace(WalkPath(path.starts_with('/') ? "/" : ".", LinuxSteps(path)));
   } catch (const Failure& failure) {
-    if (failure.number() == failures::kAccessError) {
-      return refuse("a link on the way may not be followed, or a directory may not be entered");
-    }
-    return refuse(FailureMessage(failure.number()));
+    return refuse(LinuxFailureText(failure.number()));
   }
   const char* name = at->name().c_str();
   // For the user alone: the trace holds everything typed, a name or a password for the shell

@@ -10,11 +10,16 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "linux/child_process.h"
-#include "linux/unique_fd.h"
+#include "base/failure.h"
+#include "linux/file_failures.h"
+#include "linux/path_walk.h"
+#include "linux/safe_save.h"
 #include "window/frame_painter.h"
 
 namespace celbox {
@@ -73,12 +78,6 @@ int ColourIndex(uint32_t pixel) {
   return at == kVgaColours.end() ? 0 : static_cast<int>(at - kVgaColours.begin());
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions& options,
@@ -103,39 +102,41 @@ bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions&
   std::vector<png_bytep> lines(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) lines[y] = packed.data() + stride * (y / scale);
 
-  // Written beside the picture's place under a name of its own, then put in its place whole.
-  std::string temporary = DirectoryOf(path) + "/.celbox-picture-XXXXXX";
-  UniqueFd descriptor(mkostemp(temporary.data(), O_CLOEXEC));
-  if (!descriptor) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor.get(), 0666 & ~mask);
-  std::FILE* out = fdopen(descriptor.get(), "wb");
+  // Made in memory, then saved as a drawing is: through the same walk and link rule, and put in
+  // place whole, over a regular file only.
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&bytes, &size);
   if (out == nullptr) {
     error = "cannot write " + path + ": " + std::strerror(errno);
-    descriptor.reset();
-    unlink(temporary.c_str());
     return false;
   }
-  descriptor.release();  // the stream's now: fclose() closes it
-  // Past a file-size limit a write fails as on a full disk, rather than ending the program.
-  SignalsIgnored sizeLimit({SIGXFSZ});
   PngFailure failure{};
   bool written = WritePng(out, width, height, lines.data(), failure);
-  auto fail = [&](int number) {
-    if (written)
-      std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(number));
+  if (std::fclose(out) != 0 && written) {
+    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
     written = false;
-  };
-  if (std::fflush(out) != 0 || fsync(fileno(out)) != 0) fail(errno);
-  if (std::fclose(out) != 0) fail(errno);
-  if (written && std::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
+  }
+  std::string png(bytes != nullptr ? bytes : "", bytes != nullptr ? size : 0);
+  std::free(bytes);
   if (!written) {
-    unlink(temporary.c_str());
     error = "cannot write " + path + ": " + failure.message;
+    return false;
+  }
+  try {
+    WalkedPath at = WalkPath(path.starts_with('/') ? "/" : ".", LinuxSteps(path));
+    struct stat st;
+    if (fstatat(at.dir(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(st.st_mode)) {
+      error = "cannot write " + path + ": it is there and is not a regular file, which alone is " +
+              "replaced";
+      return false;
+    }
+    std::unique_ptr<FileStream> file = OpenReplacing(std::move(at), true);
+    file->write(png);
+    file->close();
+  } catch (const Failure& failure) {
+    error = "cannot write " + path + ": " + LinuxFailureText(failure.number());
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +230,9 @@ TEST_F(PictureTest, BadInputIsAClearErrorThatLeavesEveryFileAsItWas) {
   write("DRAWING.CBX", "  x\r\n");
   write("old.png", "the picture before");
   fs::create_directories(directory / "folder");
+  // Nodes a picture must never replace: a FIFO, and a device through a link of the user's own.
+  ASSERT_EQ(mkfifo((directory / "fifo.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", directory / "null.png");
   struct Case {
     std::vector<std::string> args;
     std::string limit;
@@ -237,10 +241,16 @@ TEST_F(PictureTest, BadInputIsAClearErrorThatLeavesEveryFileAsItWas) {
   };
   const Case cases[] = {
       {{"--png", "MISSING.CBX", "x.png"}, "", 1, "celbox: MISSING.CBX: File not found"},
-      {{"--png", "DRAWING.CBX", "none/x.png"}, "", 1, "cannot write none/x.png: No such file"},
-      {{"--png", "DRAWING.CBX", "folder"}, "", 1, "cannot write folder: Is a directory"},
+      {{"--png", "DRAWING.CBX", "none/x.png"}, "", 1,
+       "cannot write none/x.png: a directory on the way does not exist"},
+      {{"--png", "DRAWING.CBX", "folder"}, "", 1,
+       "cannot write folder: it is there and is not a regular file"},
+      {{"--png", "DRAWING.CBX", "fifo.png"}, "", 1,
+       "cannot write fifo.png: it is there and is not a regular file"},
+      {{"--png", "DRAWING.CBX", "null.png"}, "", 1,
+       "cannot write null.png: it is there and is not a regular file"},
       // A disk that fills up: the old picture stays as it was.
-      {{"--png", "DRAWING.CBX", "old.png"}, "--fsize=100", 1, "cannot write old.png: File too"},
+      {{"--png", "DRAWING.CBX", "old.png"}, "--fsize=100", 1, "cannot write old.png: Disk full"},
       {{"--png", "DRAWING.CBX", "--scale", "0"}, "", 2, "invalid argument '0' for '--scale'"},
       {{"--png", "DRAWING.CBX", "--scale=x"}, "", 2, "invalid argument 'x' for '--scale'"},
       {{"--png"}, "", 2, "'--png' needs a drawing"},
@@ -259,8 +269,38 @@ TEST_F(PictureTest, BadInputIsAClearErrorThatLeavesEveryFileAsItWas) {
     for (const auto& entry : fs::directory_iterator(directory)) {
       names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"DRAWING.CBX", "old.png", "folder"}));
+    EXPECT_EQ(names, (std::set<std::string>{"DRAWING.CBX", "old.png", "folder", "fifo.png",
+                                            "null.png"}));
+    EXPECT_EQ(fs::status(directory / "fifo.png").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
   }
+}
+
+// The picture's name is walked as a save's is: another user's link in a shared sticky directory,
+// in the middle or at the end of the name, is not followed, and what it names stays as it was.
+TEST_F(PictureTest, APlantedLinkInThePictureNameIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  constexpr uid_t kOther = 54321;
+  write("DRAWING.CBX", "  x\r\n");
+  fs::create_directories(directory / "shared");
+  fs::permissions(directory / "shared", static_cast<fs::perms>(01777));
+  fs::create_directories(directory / "victim");
+  write("victim/x.png", "the victim's");
+  fs::create_symlink(directory / "victim", directory / "shared/dir");
+  fs::create_symlink(directory / "victim/x.png", directory / "shared/x.png");
+  for (const char* link : {"shared/dir", "shared/x.png"}) {
+    ASSERT_EQ(lchown((directory / link).c_str(), kOther, kOther), 0);
+  }
+  for (const char* out : {"shared/dir/x.png", "shared/dir/new.png", "shared/x.png"}) {
+    SCOPED_TRACE(out);
+    Ran run = Celbox({"--png", "DRAWING.CBX", out}, directory);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(std::string("cannot write ") + out + ": permission denied, or a link"),
+              std::string::npos)
+        << run.errors;
+  }
+  EXPECT_EQ(read("victim/x.png"), "the victim's");
+  EXPECT_FALSE(fs::exists(directory / "victim/new.png"));
 }
 
 }  // namespace
