@@ -7,26 +7,27 @@
 #include <string>
 
 #include "base/sauce.h"
-#include "files/ansi.h"
-#include "files/formats.h"
+#include "art/ansi.h"
+#include "art/formats.h"
 
 namespace celbox {
 namespace {
 
 // A drawing whose colours change at every cell: the largest file a save writes.
-DrawingGrid Busy() {
-  DrawingGrid grid;
+Drawing Busy() {
+  Drawing grid;
   for (int row = 0; row < 21; ++row) {
     for (int column = 0; column < 80; ++column) {
-      grid[row][column] = Cell{static_cast<uint8_t>(176 + column % 3),
-                               static_cast<uint8_t>((row * 80 + column) % 256)};
+      grid.set(row + 1, column + 1,
+               Cell{static_cast<uint8_t>(176 + column % 3),
+                    static_cast<uint8_t>((row * 80 + column) % 256)});
     }
   }
   return grid;
 }
 
 void BM_EncodeAnsiFile(benchmark::State& state) {
-  DrawingGrid grid = Busy();
+  Drawing grid = Busy();
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string file = EncodeAnsiFile(grid, {2026, 1, 1});
@@ -43,7 +44,7 @@ void BM_DecodeAnsi(benchmark::State& state) {
   picture.resize(picture.find('\x1a'));
   std::string file;
   for (int i = 0; i < state.range(0); ++i) file += "\x1b[H" + picture;
-  for (auto _ : state) benchmark::DoNotOptimize(DecodeAnsi(file));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadDrawingBytes("BUSY.ANS", file));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_DecodeAnsi)->Arg(1)->Arg(256);

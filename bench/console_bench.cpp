@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/mouse_driver.h"
+#include "program/drawing_view.h"
 #include "program/undo_history.h"
 
 namespace celbox {
@@ -84,7 +85,9 @@ BENCHMARK(ComposeFrame);
 // A stroke of one cell: the step's opening copy of the drawing and its closing comparison.
 void UndoStepOfOneCell(benchmark::State& state) {
   Rig rig;
-  UndoHistory history(rig.console, 1);
+  Drawing drawing;
+  DrawingView view(rig.console, drawing, 1);
+  UndoHistory history(view);
   char code = 'a';
   for (auto _ : state) {
     UndoStep step(history);
@@ -99,7 +102,9 @@ BENCHMARK(UndoStepOfOneCell)->Unit(benchmark::kMicrosecond);
 // Counters: the bytes the full history holds, and the cost of undoing and redoing one step.
 void UndoFullHistoryOfWholeDrawings(benchmark::State& state) {
   Rig rig;
-  UndoHistory history(rig.console, 1);
+  Drawing drawing;
+  DrawingView view(rig.console, drawing, 1);
+  UndoHistory history(view);
   for (std::size_t i = 0; i < UndoHistory::kStepLimit; ++i) {
     UndoStep step(history);
     rig.console.SetColor(static_cast<int>(i % 2) + 1);

@@ -9,14 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "files/ansi.h"
+#include "art/ansi.h"
+#include "art/formats.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace celbox;
   using fuzzing::Check;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  Drawing whole = DecodeAnsiDrawing(bytes);
+  Drawing whole = ReadDrawingBytes("FUZZ.ANS", bytes).drawing;
 
   std::size_t piece = size == 0 ? 1 : data[0] % 7 + 1;
   FileGlance file;
@@ -31,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // The bytes as a drawing: a character and an attribute per cell, the codes that stand for
   // line ends, sequences and the end of the picture made printable.
-  DrawingGrid drawing{};
+  Drawing drawing;
   std::size_t at = 0;
-  for (auto& row : drawing) {
-    for (Cell& cell : row) {
+  for (int row = 1; row <= drawing.rows(); ++row) {
+    for (Cell& cell : drawing.rowForWriting(row)) {
       uint8_t code = at < size ? data[at] : 'x';
       uint8_t attr = at + 1 < size ? data[at + 1] : 0x0F;
       at += 2;
@@ -42,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       cell = Cell{code, attr};
     }
   }
-  DrawingProperties properties{size > 0 && (data[size - 1] & 1) != 0, whole.properties.sauce};
-  std::string saved = EncodeAnsiFile(drawing, {2026, 1, 1}, properties);
-  Drawing back = DecodeAnsiDrawing(saved);
-  Check(back.cells == drawing, "a saved drawing loads otherwise");
-  Check(back.properties.ice == properties.ice, "a saved drawing changes its colour mode");
-  Check(EncodeAnsiFile(back.cells, {2026, 1, 1}, back.properties) == saved,
+  drawing.properties = {size > 0 && (data[size - 1] & 1) != 0, whole.properties.sauce};
+  std::string saved = EncodeAnsiFile(drawing, {2026, 1, 1});
+  Drawing back = ReadDrawingBytes("FUZZ.ANS", saved).drawing;
+  Check(back.sameCells(drawing), "a saved drawing loads otherwise");
+  Check(back.properties.ice == drawing.properties.ice, "a saved drawing changes its colour mode");
+  Check(EncodeAnsiFile(back, {2026, 1, 1}) == saved,
         "a saved drawing's record changes when it is saved again");
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/failure.h"
-#include "files/formats.h"
+#include "art/formats.h"
 #include "fuzz_support.h"
 #include "linux/dos_files.h"
 

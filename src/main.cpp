@@ -22,7 +22,7 @@
 #include "control/error_recovery.h"
 #include "control/exit.h"
 #include "control/startup.h"
-#include "files/cat.h"
+#include "art/cat.h"
 #include "linux/dos_files.h"
 #include "linux/shell.h"
 #include "linux/signal_policy.h"
@@ -211,9 +211,13 @@ int Picture(const celbox::Arguments& args) {
   } else {
     std::optional<celbox::LoadedDrawing> drawing = LoadNamedDrawing(file);
     if (!drawing) return 1;
-    const celbox::DrawingGrid& cells = drawing->drawing.cells;
-    std::copy(cells.begin(), cells.end(), frame.cells.begin());
-    options.rows = celbox::kDrawingRows;
+    const celbox::Drawing& cells = drawing->drawing;
+    for (int row = 1; row <= cells.rows() && row <= celbox::kRows; ++row) {
+      const std::span<const celbox::Cell> from = cells.row(row);
+      std::copy_n(from.begin(), std::min<std::size_t>(from.size(), celbox::kColumns),
+                  frame.cells[row - 1].begin());
+    }
+    options.rows = std::min(cells.rows(), celbox::kRows);
     options.ice = drawing->drawing.properties.ice;
   }
   std::string error;

@@ -37,6 +37,8 @@ class Console {
     keyboard_.setKeyTaker(std::move(taker));
   }
   void setServiceHook(std::function<bool()> hook) { serviceHook_ = std::move(hook); }
+  // See TextScreen: told of the rows of a page that writes may have changed.
+  void setRowsChanged(TextScreen::RowsChanged hook) { screen_.setRowsChanged(std::move(hook)); }
 
   // Pages, cursor and colours. Out-of-range arguments throw Failure(5), changing nothing.
   void SelectPages(int active, int visible);

@@ -190,6 +190,7 @@ void TextScreen::storeCell(int page, int row, int column, Cell cell) {
   if (stored == cell) return;
   stored = cell;
   ++pages_[page].generation;
+  changed(page, row, row);
 }
 
 std::vector<std::string> TextScreen::takeWritten(int page) {
@@ -218,6 +219,7 @@ void TextScreen::put(int row, int column, Cell cell) {
   if (stored == cell) return;  // rewriting the same value changes nothing anyone sees
   stored = cell;
   ++page().generation;
+  changed(active_, row, row);
 }
 
 void TextScreen::writeBytes(std::string_view text) {
@@ -306,6 +308,7 @@ void TextScreen::scrollUp() {
     p.markColumn = 1;  // the mark's row is gone: all that is left is new
   }
   blankRows(kScrollRows, kScrollRows);
+  changed(active_, 1, kScrollRows);
 }
 
 void TextScreen::blankRows(int first, int last) {
@@ -314,6 +317,7 @@ void TextScreen::blankRows(int first, int last) {
     std::fill(std::begin(p.cells[row - 1]), std::end(p.cells[row - 1]), Cell{32, attribute_});
   }
   ++p.generation;
+  changed(active_, first, last);
 }
 
 }  // namespace celbox

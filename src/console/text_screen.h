@@ -45,6 +45,11 @@ class TextScreen {
   int CursorColumn() const;
   int CursorRow() const;
 
+  // Told after cells of rows `firstRow` to `lastRow` of `page` may have changed: the drawing
+  // page's rows are written through to the drawing they show.
+  using RowsChanged = std::function<void(int page, int firstRow, int lastRow)>;
+  void setRowsChanged(RowsChanged hook) { rowsChanged_ = std::move(hook); }
+
   const Cell& cellAt(int page, int row, int column) const {
     return pages_[page].cells[row - 1][column - 1];
   }
@@ -95,7 +100,12 @@ class TextScreen {
   void writeBytes(std::string_view text);  // the fit rule, then drawChar for each byte
   void writeField(int value, int places);
 
+  void changed(int page, int firstRow, int lastRow) {
+    if (rowsChanged_) rowsChanged_(page, firstRow, lastRow);
+  }
+
   std::function<void()> bell_;
+  RowsChanged rowsChanged_;
   Page pages_[kPages];
   int active_ = 0;
   int visible_ = 0;

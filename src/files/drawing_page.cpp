@@ -5,23 +5,23 @@
 
 namespace celbox {
 
-void RepaintDrawing(Program& p, const DrawingGrid& cells) {
+void RepaintDrawing(Program& p, const Drawing& drawing) {
   p.console.ClearScreen();
-  for (int row = 1; row <= kDrawingRows; ++row) {
+  for (int row = 1; row <= DrawingView::kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       p.console.SetCursor(row, column);
-      p.console.WriteLine(OneChar(cells[row - 1][column - 1].ch));
+      p.console.WriteLine(OneChar(drawing.at(row, column).ch));
     }
   }
 }
 
-void PaintDrawing(Program& p, const DrawingGrid& cells) {
+void PaintDrawing(Program& p, const Drawing& drawing) {
   int foreground = p.console.foreground();
   int background = p.console.background();
   p.console.ClearScreen();
-  for (int row = 1; row <= kDrawingRows; ++row) {
+  for (int row = 1; row <= DrawingView::kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      Cell cell = cells[row - 1][column - 1];
+      Cell cell = drawing.at(row, column);
       bool acts =
           cell.ch == 7 || (cell.ch >= 9 && cell.ch <= 13) || (cell.ch >= 28 && cell.ch <= 31);
       p.console.SetColors(ForegroundOf(cell.attr), BackgroundOf(cell.attr));

@@ -6,7 +6,7 @@
 
 #include "base/failure.h"
 #include "files/dos_shell.h"
-#include "files/formats.h"
+#include "art/formats.h"
 
 namespace celbox {
 
@@ -71,14 +71,15 @@ std::string WhereItTried(const std::string& home) {
 }  // namespace
 
 void NoteDrawingKept(Program& p) {
-  p.drawingAsKept = ReadDrawing(p);
+  p.drawingAsKept = p.drawing;
 }
 
 void WriteRescueFile(Program& p) {
   try {
-    DrawingGrid cells = p.drawingToRescue ? *p.drawingToRescue : DrawingToKeep(p);
-    if (cells == p.drawingAsKept || p.endChosen) return;
-    RescueFormat format = ChooseRescueFormat({cells, p.drawingProperties}, p.display.today());
+    Drawing drawing = p.drawingToRescue ? *p.drawingToRescue : DrawingToKeep(p);
+    drawing.properties = p.drawing.properties;
+    if (drawing.sameCells(p.drawingAsKept) || p.endChosen) return;
+    RescueFormat format = ChooseRescueFormat(drawing, p.display.today());
     std::string written = WriteIn(p, "", format);
     std::string home = ReadEnvironment(p.environment, "HOME");
     if (written.empty() && home.starts_with('/')) written = WriteIn(p, home, format);
@@ -86,7 +87,7 @@ void WriteRescueFile(Program& p) {
       p.rescueNotice = "celbox: the drawing could not be kept: " + WhereItTried(home);
       return;
     }
-    p.drawingAsKept = cells;
+    p.drawingAsKept = drawing;
     p.rescueNotice = "celbox: the unsaved drawing was written to " + written;
   } catch (const std::exception&) {
     // No memory or no file: the program ends all the same.

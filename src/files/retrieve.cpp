@@ -7,7 +7,7 @@
 #include "base/failure.h"
 #include "files/drawing_page.h"
 #include "files/file_names.h"
-#include "files/formats.h"
+#include "art/formats.h"
 #include "files/name_prompt.h"
 #include "files/rescue.h"
 #include "screen/bottom_bar.h"
@@ -49,14 +49,14 @@ void RetrieveDrawing(Program& p) {
   p.channel = p.files.openForInput(name);
   LoadedDrawing loaded = ReadDrawingFile(name, *p.channel);
   // An end from outside while the drawing is painted keeps the drawing as it was before.
-  const DrawingGrid before = DrawingToKeep(p);
+  const Drawing before = DrawingToKeep(p);
   try {
     UndoStep step(p.history);
     OnDrawingPage(p, [&] {
       if (loaded.format->keepsColours) {
-        PaintDrawing(p, loaded.drawing.cells);
+        PaintDrawing(p, loaded.drawing);
       } else {
-        RepaintDrawing(p, loaded.drawing.cells);
+        RepaintDrawing(p, loaded.drawing);
       }
     });
     // The file's drawing replaces the last one whole, its colour mode and record too, in the

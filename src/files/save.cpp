@@ -4,10 +4,10 @@
 #include <string>
 
 #include "files/drawing_page.h"
-#include "files/formats.h"
+#include "art/formats.h"
 #include "files/name_prompt.h"
 #include "files/rescue.h"
-#include "files/text_format.h"
+#include "art/text_format.h"
 
 namespace celbox {
 
@@ -23,7 +23,7 @@ void Write(FileStream& out, std::string bytes) {
 }  // namespace
 
 void SaveDrawing(Program& p) {
-  Drawing drawing{ReadDrawing(p), p.drawingProperties};
+  const Drawing drawing = p.drawing;
   bool printing = p.PrintRequested == -1;
   std::string target = "LPT1";
   if (!printing) PromptFileName(p, target);
@@ -36,7 +36,7 @@ void SaveDrawing(Program& p) {
   const DrawingFormat& format =
       printing || p.channel->isDevice() ? DrawingFileFormat() : FormatForSaving(target);
   if (printing) {
-    Write(*p.channel, EncodePrinterStream(drawing.cells));
+    Write(*p.channel, EncodePrinterStream(drawing));
   } else {
     Write(*p.channel, format.encode(drawing, {p.display.today()}));
   }
@@ -47,7 +47,7 @@ void SaveDrawing(Program& p) {
   // is a change of its own: undo gives the colours back, though the file keeps none.
   if (!format.keepsColours) {
     UndoStep step(p.history);
-    OnDrawingPage(p, [&] { RepaintDrawing(p, drawing.cells); });
+    OnDrawingPage(p, [&] { RepaintDrawing(p, drawing); });
   }
   if (!printing) NoteDrawingKept(p);
 }

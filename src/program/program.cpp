@@ -10,10 +10,11 @@ Program::Program(Ports ports)
       shell(ports.shell),
       console(ports.display),
       mouse(console),
-      history(console, kDrawingPage),
+      view(console, drawing, kDrawingPage),
+      history(view),
       environment(std::move(ports.environment)) {
   console.attachMouse(&mouse);
-  history.trackProperties(&drawingProperties);
+  history.trackProperties(&drawing.properties);
   // Until the mouse check has passed no key is taken, so that any key ends the wait of the
   // no-mouse message; once the program ends, none is taken either.
   console.setKeyTaker([this](const KeyEvent& key, uint8_t shiftState) {
@@ -31,7 +32,7 @@ Program::Program(Ports ports)
 
 void SetDrawingProperties(Program& p, DrawingProperties properties) {
   p.console.setIceColours(properties.ice);
-  p.drawingProperties = std::move(properties);
+  p.drawing.properties = std::move(properties);
 }
 
 void StartNewDrawingProperties(Program& p) {

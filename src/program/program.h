@@ -13,7 +13,9 @@
 #include "ports/command_shell.h"
 #include "ports/display.h"
 #include "ports/files.h"
-#include "program/drawing.h"
+#include "art/drawing.h"
+#include "program/drawing_cover.h"
+#include "program/drawing_view.h"
 #include "program/hot_keys.h"
 #include "program/undo_history.h"
 
@@ -57,6 +59,9 @@ struct Program {
   Console console;
   MouseDriver mouse;
   HotKeyTable hotKeys;
+  // The drawing, shown on the drawing page through the view; the history keeps its changes.
+  Drawing drawing;
+  DrawingView view;
   UndoHistory history;
 
   // Program-wide state. Flags hold -1 for true and 0 for false.
@@ -87,15 +92,14 @@ struct Program {
   bool recoveryInstalled = false;
   bool recoveryHandling = false;
 
-  // The drawing as it was at start-up or last saved or loaded: a drawing that differs from it
-  // when the program is ended from outside is kept in a rescue file.
-  DrawingGrid drawingAsKept{};
-  // What the file last retrieved told about the drawing beside its cells; saves write it back.
-  // Set through SetDrawingProperties, which also shows its colour mode.
-  DrawingProperties drawingProperties;
+  // The drawing's cells as they were at start-up or last saved or loaded: a drawing that differs
+  // from them when the program is ended from outside is kept in a rescue file. (What the file
+  // last retrieved told about the drawing beside its cells, drawing.properties, is set through
+  // SetDrawingProperties, which also shows its colour mode.)
+  Drawing drawingAsKept;
   // The drawing the rescue file keeps in place of the screen's: as it was when an unrecoverable
   // failure's report or an abandoned retrieve's painting began to cover it.
-  std::optional<DrawingGrid> drawingToRescue;
+  std::optional<Drawing> drawingToRescue;
   // Cells shown over the drawing for a while, which the rescue file leaves out (CoverOnDrawing).
   std::vector<DrawingCover> drawingCovers;
   // The user answered that the program is to end: the drawing is given up.

@@ -1,7 +1,7 @@
-// Undo and redo of the drawing: rows 1..21 of the drawing page. A step opens when a change to
-// the drawing begins (a stroke's press, a tool, F9, F10, a retrieve) and closes when it ends;
-// steps opened inside an open one (a hot key inside a tool) join it. A closed step keeps only
-// the cells it changed.
+// Undo and redo of the drawing, every row of it. A step opens when a change to the drawing begins
+// (a stroke's press, a tool, F9, F10, a retrieve) and closes when it ends; steps opened inside an
+// open one (a hot key inside a tool) join it. An open step keeps the rows it changes as they
+// were; a closed one only the cells it changed.
 #pragma once
 
 #include <array>
@@ -11,20 +11,22 @@
 #include <memory>
 #include <vector>
 
+#include "art/drawing.h"
 #include "ports/display.h"
-#include "program/drawing.h"
 
 namespace celbox {
 
-class Console;
+class DrawingView;
 
-class UndoHistory {
+class UndoHistory final : private RowJournal {
  public:
   static constexpr std::size_t kStepLimit = 1000;  // the oldest steps go beyond this
-  static constexpr int kFirstRow = 1, kLastRow = kDrawingRows;
 
-  // `page` is the drawing page of `console`.
-  UndoHistory(Console& console, int page) : console_(console), page_(page) {}
+  // The history of the drawing `view` shows; what an undo puts back shows through it.
+  explicit UndoHistory(DrawingView& view);
+  ~UndoHistory() override;
+  UndoHistory(const UndoHistory&) = delete;
+  UndoHistory& operator=(const UndoHistory&) = delete;
   // The drawing's properties (its colour mode, its record) are part of a step too: an undo of a
   // retrieve or of F10 gives them back with the cells, and shows the colour mode.
   void trackProperties(DrawingProperties* properties) { properties_ = properties; }
@@ -45,29 +47,37 @@ class UndoHistory {
   std::size_t bytesHeld() const;
 
  private:
-  static constexpr int kCells = (kLastRow - kFirstRow + 1) * kColumns;
-
-  // Changed cells as runs of neighbouring positions (row by row), with one cell per position:
-  // the value to put back. Putting it back swaps in the value it replaces, so the same step
-  // serves undo and redo and costs one cell per change.
+  // Changed cells as runs of neighbouring positions (row by row, in the drawing's size of the
+  // time), with one cell per position: the value to put back. Putting it back swaps in the value
+  // it replaces, so the same step serves undo and redo and costs one cell per change. A step
+  // that changed the drawing's size (or replaced it whole) keeps the whole drawing instead.
   struct Run {
-    uint16_t start;
-    uint16_t length;
+    uint32_t start;
+    uint32_t length;
   };
   struct Step {
     std::vector<Run> runs;
     std::vector<Cell> cells;
+    std::unique_ptr<Drawing> whole;
     std::unique_ptr<DrawingProperties> properties;  // to put back, when the step changed them
   };
 
-  Cell current(int position) const;
+  // RowJournal: the rows as they were before the open step first changed them.
+  void beforeChange(int row) override;
+  void beforeReplace() override;
+
   void closeStep();  // keeps what the step changed
   void swapIn(Step& step);
 
-  Console& console_;
-  const int page_;
+  DrawingView& view_;
+  Drawing& drawing_;
   int depth_ = 0;
-  std::array<Cell, kCells> before_{};
+  // While a step is open: the rows it changed as they were before (row, then its cells), or the
+  // whole drawing once it changed whole.
+  std::vector<int> savedRows_;
+  std::vector<Cell> savedCells_;
+  int savedColumns_ = 0;
+  std::unique_ptr<Drawing> savedWhole_;
   DrawingProperties* properties_ = nullptr;
   DrawingProperties propertiesBefore_;
   std::deque<Step> done_;

@@ -9,7 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "files/ansi.h"
+#include "art/ansi.h"
+#include "support/drawing_grid.h"
 #include "support/pty_terminal.h"
 
 namespace celbox {
@@ -231,8 +232,8 @@ TEST_F(CatE2E, AnIceFileShowsBrightBackgrounds) {
 // A saved ANSI file through cat in a terminal, which wraps a full row only at the next
 // character where a viewer wraps at once: every row lands on its own line all the same.
 TEST_F(CatE2E, ASavedAnsiFileKeepsItsRowsInATerminal) {
-  DrawingGrid grid;
-  for (auto& row : grid) row.fill(Cell{' ', 0x0F});
+  testing::Grid grid;
+  grid.fill(Cell{' ', 0x0F});
   grid[0][0] = Cell{'a', 0x1E};
   for (auto& cell : grid[1]) cell = Cell{'F', 0x2F};  // full, then an empty row
   for (auto& cell : grid[3]) cell = Cell{'G', 0x4E};  // full, then a row that holds something

@@ -1,4 +1,4 @@
-#include "files/ansi.h"
+#include "art/ansi.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,15 +16,23 @@
 #include "base/pc_colours.h"
 #include "base/sauce.h"
 #include "base/visible_text.h"
-#include "files/formats.h"
+#include "art/formats.h"
+#include "support/drawing_grid.h"
 
 namespace celbox {
 namespace {
 
-DrawingGrid BlankGrid() {
-  DrawingGrid grid;
-  for (auto& row : grid) row.fill(Cell{32, 0x0F});
+using testing::Grid;
+
+Grid BlankGrid() {
+  Grid grid;
+  grid.fill(Cell{32, 0x0F});
   return grid;
+}
+
+// A file's picture as a retrieve of an ANSI file reads it.
+Drawing Decode(std::string_view bytes) {
+  return ReadDrawingBytes("PIC.ANS", bytes).drawing;
 }
 
 // A SAUCE record as a hand would write one: width, lines and comment lines given.
@@ -52,17 +60,17 @@ struct Expected {
 };
 
 // Every cell that the picture paints, checked, and every other cell still the untouched blank.
-void ExpectPicture(const DrawingGrid& grid, const std::vector<Expected>& cells,
+void ExpectPicture(const Drawing& grid, const std::vector<Expected>& cells,
                    const std::string& what) {
-  DrawingGrid expected;
-  for (auto& row : expected) row.fill(Cell{32, 0x07});
+  Grid expected;
+  expected.fill(Cell{32, 0x07});
   for (const Expected& e : cells) {
     expected[e.row - 1][e.column - 1] =
         Cell{static_cast<uint8_t>(e.ch), static_cast<uint8_t>(e.attr)};
   }
   for (int row = 1; row <= 21; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const Cell& got = grid[row - 1][column - 1];
+      const Cell& got = grid.at(row, column);
       const Cell& want = expected[row - 1][column - 1];
       EXPECT_TRUE(got == want) << what << ": row " << row << " column " << column << " has "
                                << int(got.ch) << "/" << int(got.attr) << ", not " << int(want.ch)
@@ -72,7 +80,7 @@ void ExpectPicture(const DrawingGrid& grid, const std::vector<Expected>& cells,
 }
 
 TEST(AnsiFileTest, ByteForByte) {
-  DrawingGrid grid = BlankGrid();
+  Grid grid = BlankGrid();
   grid[0][0] = Cell{'A', 0x14};    // red on blue
   grid[0][1] = Cell{'B', 0x14};    // same colours: no sequence
   grid[0][2] = Cell{'C', 0x0E};    // bright yellow: bold and 33
@@ -117,7 +125,7 @@ TEST(AnsiFileTest, ByteForByte) {
 TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
   // 256 attributes, a different one in each row of each column, over 13 drawings.
   for (int drawing = 0; drawing < 13; ++drawing) {
-    DrawingGrid grid;
+    Grid grid;
     for (int row = 0; row < 21; ++row) {
       for (int column = 0; column < 80; ++column) {
         int attr = (drawing * 21 + row + column * 7) % 256;
@@ -125,12 +133,12 @@ TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
         grid[row][column] = Cell{static_cast<uint8_t>(code), static_cast<uint8_t>(attr)};
       }
     }
-    ASSERT_TRUE(DecodeAnsi(EncodeAnsiFile(grid, {2026, 1, 1})) == grid) << "drawing " << drawing;
+    ASSERT_TRUE(Decode(EncodeAnsiFile(grid, {2026, 1, 1})).sameCells(grid)) << "drawing " << drawing;
   }
 
   // The low codes that show as symbols, and blanks: inner blanks keep their colours, trailing
   // blanks on black come back blank on black.
-  DrawingGrid grid = BlankGrid();
+  Grid grid = BlankGrid();
   const uint8_t symbols[] = {1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
   for (std::size_t i = 0; i < std::size(symbols); ++i) grid[0][i] = Cell{symbols[i], 0x1E};
   grid[1][0] = Cell{'a', 0x0F};
@@ -140,7 +148,7 @@ TEST(AnsiFileTest, RoundTripOfEveryColourAndBlinkInEveryColumn) {
   // The arrows of codes 26 and 27 cannot be held: they come back as the triangles of 16 and 17.
   grid[2][0] = Cell{26, 0x1E};
   grid[2][1] = Cell{27, 0x8C};
-  DrawingGrid back = DecodeAnsi(EncodeAnsiFile(grid, {2026, 1, 1}));
+  Grid back = Decode(EncodeAnsiFile(grid, {2026, 1, 1}));
   for (std::size_t i = 0; i < std::size(symbols); ++i) EXPECT_TRUE(back[0][i] == grid[0][i]) << i;
   for (int column = 0; column < 4; ++column) EXPECT_TRUE(back[1][column] == grid[1][column]);
   EXPECT_EQ(back[1][4].ch, ' ');
@@ -269,7 +277,7 @@ TEST(AnsiFileTest, HandWrittenFiles) {
          return cells;
        }()},
   };
-  for (const Case& c : cases) ExpectPicture(DecodeAnsi(c.bytes), c.cells, c.what);
+  for (const Case& c : cases) ExpectPicture(Decode(c.bytes), c.cells, c.what);
 }
 
 // The forms that editors other than the PC's write: colours of screens with more than sixteen,
@@ -363,8 +371,8 @@ TEST(AnsiFileTest, FormsOfOtherEditors) {
        {{1, 1, '\xc9', 7}, {1, 2, '\xcd', 7}, {1, 3, '\xbb', 7}, {1, 4, '\xe2', 7}}},
   };
   for (const Case& c : cases) {
-    Drawing picture = DecodeAnsiDrawing(c.bytes);
-    ExpectPicture(picture.cells, c.cells, c.what);
+    Drawing picture = Decode(c.bytes);
+    ExpectPicture(picture, c.cells, c.what);
     EXPECT_EQ(picture.properties.ice, c.ice) << c.what;
   }
 }
@@ -400,11 +408,11 @@ TEST(AnsiFileTest, ColonSubParameters) {
   for (const auto& c : cases) {
     const std::string sequence = e + "[" + c.parameters + "m";
     const std::string what = "ESC [ " + c.parameters + " m";
-    ExpectPicture(DecodeAnsi(sequence + "x"), {{1, 1, 'x', c.attr}}, what + " in one piece");
+    ExpectPicture(Decode(sequence + "x"), {{1, 1, 'x', c.attr}}, what + " in one piece");
     AnsiDecoder bytewise(80);
     for (char byte : sequence + "x") bytewise.feed(std::string_view(&byte, 1));
-    ExpectPicture(bytewise.grid(), {{1, 1, 'x', c.attr}}, what + " byte by byte");
-    ExpectPicture(DecodeAnsi(e + "[30B" + e + "[0;" + c.parameters + "m" + e + "[Hx"),
+    ExpectPicture(bytewise.drawing(), {{1, 1, 'x', c.attr}}, what + " byte by byte");
+    ExpectPicture(Decode(e + "[30B" + e + "[0;" + c.parameters + "m" + e + "[Hx"),
                   {{1, 1, 'x', c.attr}}, what + " below the drawing");
   }
 }
@@ -437,14 +445,14 @@ TEST(AnsiFileTest, ColoursKeptBelowTheDrawing) {
   };
   for (const auto& c : cases) {
     const std::string file = e + "[30B" + c.bytes + e + "[Hx";
-    ExpectPicture(DecodeAnsi(file), {{1, 1, 'x', c.attr}}, c.what);
+    ExpectPicture(Decode(file), {{1, 1, 'x', c.attr}}, c.what);
     for (std::size_t cut = 1; cut < file.size(); ++cut) {
       AnsiDecoder decoder(80);
       std::string piece = file.substr(0, cut);
       decoder.feed(piece);
       piece.assign(piece.size(), 'z');  // the read's buffer, filled again
       decoder.feed(file.substr(cut));
-      ExpectPicture(decoder.grid(), {{1, 1, 'x', c.attr}},
+      ExpectPicture(decoder.drawing(), {{1, 1, 'x', c.attr}},
                     c.what + ", cut at " + std::to_string(cut));
     }
   }
@@ -495,7 +503,7 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
     decoder.feed(e + "[30B");
     decoder.feed({read.data(), read.size()});
     decoder.feed(e + "[35Ax");
-    ExpectPicture(decoder.grid(), {{1, 1, 'x', 7}}, std::to_string(size));
+    ExpectPicture(decoder.drawing(), {{1, 1, 'x', 7}}, std::to_string(size));
   }
   // Each of a few pieces at every place in a block, the probe after it.
   for (const std::string& piece :
@@ -508,7 +516,7 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
       whole.feed(file);
       AnsiDecoder bytewise(80);
       for (char byte : file) bytewise.feed(std::string_view(&byte, 1));
-      EXPECT_TRUE(whole.grid() == bytewise.grid()) << VisibleText(piece) << " after " << pad;
+      EXPECT_TRUE(whole.drawing() == bytewise.drawing()) << VisibleText(piece) << " after " << pad;
     }
   }
   const std::string characters = "ab0123456789;:m[\x07\x08\xb0\xdb ";
@@ -533,14 +541,14 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
       for (char byte : file) bytewise.feed(std::string_view(&byte, 1));
       AnsiDecoder whole(width);
       whole.feed(file);
-      EXPECT_TRUE(whole.grid() == bytewise.grid()) << what;
+      EXPECT_TRUE(whole.drawing() == bytewise.drawing()) << what;
       AnsiDecoder inReads(width);
       for (std::size_t at = 0; at < file.size(); at += 1000) {
         std::string read = file.substr(at, 1000);
         inReads.feed(read);
         read.assign(read.size(), 'z');  // the read's buffer, filled again
       }
-      EXPECT_TRUE(inReads.grid() == bytewise.grid()) << what << ", in reads";
+      EXPECT_TRUE(inReads.drawing() == bytewise.drawing()) << what << ", in reads";
       // The registers of every x86-64 processor read the blocks as the widest do.
       for (std::size_t from = 0; from + 64 < file.size(); from += 997) {
         ScrollBlocks widest{30, 1, width, nullptr, nullptr};
@@ -567,7 +575,7 @@ TEST(AnsiFileTest, Utf8CharacterBrokenBySequence) {
     whole.feed(bytes);
     AnsiDecoder bytewise(80, false, true);
     for (char byte : bytes) bytewise.feed(std::string_view(&byte, 1));
-    EXPECT_TRUE(whole.grid() == bytewise.grid()) << VisibleText(bytes);
+    EXPECT_TRUE(whole.drawing() == bytewise.drawing()) << VisibleText(bytes);
   }
 }
 
@@ -619,7 +627,7 @@ TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
        {{1, 1, 'a', 7}, {1, 2, 'b', 7}}},
       {"three million lines down and back up", deep + "u", {{1, 1, 'u', 7}}},
   };
-  for (const Case& c : cases) ExpectPicture(DecodeAnsi(c.bytes), c.cells, c.what);
+  for (const Case& c : cases) ExpectPicture(Decode(c.bytes), c.cells, c.what);
 }
 
 TEST(AnsiFileTest, LayoutFromAScan) {
@@ -662,14 +670,28 @@ TEST(AnsiFileTest, LayoutFromAScan) {
        {true, false, 80, 3, false}},
   };
   for (const Case& c : cases) {
-    AnsiScanner scanner;
-    for (char byte : c.bytes) scanner.feed(std::string_view(&byte, 1));  // any chunking
-    AnsiLayout got = scanner.layout();
+    // The end of the file tells the record; the watches take the bytes in any chunking.
+    AnsiLayout got = SauceLayout(c.bytes, c.bytes.size());
+    SgrWatch sgr;
+    Utf8Watch utf8;
+    for (char byte : c.bytes) {
+      sgr.feed(std::string_view(&byte, 1));
+      utf8.feed(std::string_view(&byte, 1));
+    }
     EXPECT_EQ(got.sauce, c.layout.sauce) << c.what;
-    EXPECT_EQ(got.sgr, c.layout.sgr) << c.what;
+    EXPECT_EQ(sgr.seen(), c.layout.sgr) << c.what;
     EXPECT_EQ(got.width, c.layout.width) << c.what;
     EXPECT_EQ(got.pictureSize, c.layout.pictureSize) << c.what;
-    EXPECT_EQ(got.utf8, c.layout.utf8) << c.what;
+    // Whether the characters are UTF-8, as a retrieve paints them: the full block of E2 96 88,
+    // or the byte itself as a code page 437 code.
+    const uint8_t first = static_cast<uint8_t>(c.bytes[0]);
+    const Cell painted = Decode(c.bytes).at(1, 1);
+    if (c.layout.utf8) {
+      EXPECT_TRUE(utf8.utf8(got.pictureSize)) << c.what;
+      EXPECT_EQ(painted.ch, 0xDB) << c.what;
+    } else if (first >= 0x80) {
+      EXPECT_EQ(painted.ch, first) << c.what;
+    }
   }
 }
 
@@ -681,7 +703,7 @@ TEST(AnsiFileTest, NamesAndColours) {
     EXPECT_FALSE(IsAnsiName(name)) << name;
   }
 
-  DrawingGrid grid = BlankGrid();
+  Grid grid = BlankGrid();
   EXPECT_FALSE(HasColours(grid));
   grid[3][3] = Cell{' ', 0x8C};  // a blank on black shows no colour, blinking or not
   grid[4][4] = Cell{' ', 0x07};
@@ -694,7 +716,7 @@ TEST(AnsiFileTest, NamesAndColours) {
 }
 
 TEST(AnsiTextTest, Utf8GlyphsWithColoursAndLfLineEnds) {
-  DrawingGrid grid = BlankGrid();
+  Grid grid = BlankGrid();
   grid[0][0] = Cell{1, 0x0C};
   grid[0][1] = Cell{26, 0x0C};
   grid[0][2] = Cell{0xC9, 0x1F};
@@ -760,7 +782,7 @@ TEST_F(AnsiViewerTest, RendersTheSavedColours) {
   const uint32_t vga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                             0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  DrawingGrid grid = BlankGrid();
+  Grid grid = BlankGrid();
   for (int colour = 0; colour < 16; ++colour) {
     grid[0][colour] = Cell{0xDB, static_cast<uint8_t>(colour)};  // full blocks: foreground
     grid[1][colour] = Cell{' ', static_cast<uint8_t>((colour & 7) << 4)};  // blanks: background
@@ -863,10 +885,10 @@ TEST_F(AnsiViewerTest, FilesOfOtherEditorsSurviveALoadAndASave) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Drawing loaded = DecodeAnsiDrawing(c.file);
-    std::string saved = EncodeAnsiFile(loaded.cells, {2026, 3, 14}, loaded.properties);
-    Drawing again = DecodeAnsiDrawing(saved);
-    EXPECT_TRUE(again.cells == loaded.cells);
+    Drawing loaded = Decode(c.file);
+    std::string saved = EncodeAnsiFile(loaded, {2026, 3, 14});
+    Drawing again = Decode(saved);
+    EXPECT_TRUE(again.sameCells(loaded));
     EXPECT_EQ(again.properties.ice, loaded.properties.ice);
 
     // The viewer shows iCE colours when the saved record's flag, as it reads it, says so.
@@ -884,7 +906,7 @@ TEST_F(AnsiViewerTest, FilesOfOtherEditorsSurviveALoadAndASave) {
     int mismatches = 0;
     for (int row = 1; row <= 21 && mismatches < 5; ++row) {
       for (int column = 1; column <= 80 && mismatches < 5; ++column) {
-        const Cell& cell = loaded.cells[row - 1][column - 1];
+        const Cell& cell = loaded.at(row, column);
         if (row > rowsShown) {
           EXPECT_TRUE(cell.ch == ' ' && (cell.attr & 0x70) == 0) << row << " " << column;
           continue;
@@ -909,10 +931,10 @@ TEST_F(AnsiViewerTest, FilesOfOtherEditorsSurviveALoadAndASave) {
   // The credits as the viewer reads them, before and after: only what describes the file written
   // anew differs (its date, its lines).
   std::string original = cases[0].file;
-  Drawing loaded = DecodeAnsiDrawing(original);
+  Drawing loaded = Decode(original);
   ASSERT_TRUE(loaded.properties.sauce);
   EXPECT_EQ(*loaded.properties.sauce, credits);
-  std::string saved = EncodeAnsiFile(loaded.cells, {2026, 3, 14}, loaded.properties);
+  std::string saved = EncodeAnsiFile(loaded, {2026, 3, 14});
   std::string before = ViewerSauce(original), after = ViewerSauce(saved);
   ASSERT_NE(before.find("Title: Harbour\n"), std::string::npos) << before;
   for (const char* field : {"Date: 19960704\n", "Tinfo2: 3\n"}) {

@@ -1,4 +1,4 @@
-#include "files/formats.h"
+#include "art/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/ansi.h"
+#include "art/ansi.h"
 
 namespace celbox {
 namespace {
@@ -50,7 +50,7 @@ std::string Sauce(int width) {
 
 std::string RowText(const Drawing& drawing, int row) {
   std::string text;
-  for (const Cell& cell : drawing.cells[row - 1]) text += static_cast<char>(cell.ch);
+  for (const Cell& cell : drawing.row(row)) text += static_cast<char>(cell.ch);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -102,7 +102,7 @@ TEST(DrawingFormats, TheEndIsReadFirst) {
   EXPECT_EQ(RowText(loaded.drawing, 2), "x");
   // Colours found late: the file is read from its start as ANSI art.
   std::string late = "A\r\nB" + kPadding + "\x1b[31mC";
-  EXPECT_EQ(Read("LATE.TXT", late).drawing.cells, DecodeAnsi(late));
+  EXPECT_TRUE(Read("LATE.TXT", late).drawing.sameCells(Read("LATE.ANS", late).drawing));
 }
 
 // The rules of a text file hold however its bytes arrive: a line end, an end mark or a UTF-8
@@ -133,20 +133,21 @@ TEST(DrawingFormats, ThePiecesOfAFileChangeNothing) {
 TEST(DrawingFormats, EachReadsBackWhatItWrites) {
   for (const DrawingFormat& format : DrawingFormats()) {
     Drawing drawing;
-    for (int row = 0; row < kDrawingRows; ++row) {
+    for (int row = 0; row < drawing.rows(); ++row) {
       for (int column = 0; column < kColumns; ++column) {
         int n = row * kColumns + column;
         auto code = static_cast<uint8_t>(33 + n % 223);
         auto colours = static_cast<uint8_t>(format.keepsColours ? n % 128 : 0x0F);
-        drawing.cells[row][column] = Cell{code, colours};
+        drawing.set(row + 1, column + 1, Cell{code, colours});
       }
     }
     // An empty last row stays one; a blank on black is a blank, whatever its foreground.
-    drawing.cells[20].fill(Cell{' ', static_cast<uint8_t>(format.keepsColours ? 0x07 : 0x0F)});
+    std::ranges::fill(drawing.rowForWriting(21),
+                      Cell{' ', static_cast<uint8_t>(format.keepsColours ? 0x07 : 0x0F)});
     std::string bytes = format.encode(drawing, {{2026, 1, 1}});
     LoadedDrawing loaded = Read("PIC" + std::string(format.extension), bytes);
     EXPECT_EQ(loaded.format, &format) << format.name;
-    EXPECT_TRUE(loaded.drawing.cells == drawing.cells) << format.name;
+    EXPECT_TRUE(loaded.drawing.sameCells(drawing)) << format.name;
     EXPECT_EQ(loaded.drawing.properties.ice, drawing.properties.ice) << format.name;
     // What a file records beside the cells (a SAUCE record) comes back to be written again.
     EXPECT_EQ(format.encode(loaded.drawing, {{2026, 1, 1}}), bytes) << format.name;
@@ -159,16 +160,18 @@ TEST(DrawingFormats, SavesAndRescuesChooseByNameAndColours) {
   EXPECT_EQ(FormatForSaving("PIC.CBX").name, "drawing file");
   EXPECT_EQ(FormatForSaving("PIC.TXT").name, "drawing file");
   Drawing drawing;
-  for (auto& row : drawing.cells) row.fill(Cell{' ', 0x07});
+  drawing.fill(Cell{' ', 0x07});
   EXPECT_EQ(FormatForKeeping(drawing).extension, ".CBX");  // blanks on black show no colour
-  drawing.cells[3][4] = Cell{'A', 0x0F};
+  drawing.set(4, 5, Cell{'A', 0x0F});
   EXPECT_EQ(FormatForKeeping(drawing).extension, ".CBX");
   // A colour mode or a record of its own is kept only where the colours are.
   for (DrawingProperties properties :
        {DrawingProperties{true, std::nullopt}, DrawingProperties{false, SauceRecord{}}}) {
-    EXPECT_EQ(FormatForKeeping({drawing.cells, properties}).extension, ".ANS");
+    Drawing withProperties = drawing;
+    withProperties.properties = properties;
+    EXPECT_EQ(FormatForKeeping(withProperties).extension, ".ANS");
   }
-  drawing.cells[3][5] = Cell{'B', 0x1E};
+  drawing.set(4, 6, Cell{'B', 0x1E});
   EXPECT_EQ(FormatForKeeping(drawing).extension, ".ANS");
 }
 

@@ -7,7 +7,8 @@
 
 #include "base/failure.h"
 #include "control/startup.h"
-#include "files/ansi.h"
+#include "art/ansi.h"
+#include "art/formats.h"
 #include "files/file_menu.h"
 #include "program/program.h"
 #include "screen/bottom_bar.h"
@@ -234,9 +235,9 @@ TEST_F(RetrieveTest, ArtKeepsItsRecordAndColourModeUntilADrawingOfItsOwn) {
 
   Retrieve("HARBOUR.ANS");
   EXPECT_TRUE(At(p, 1, 1) == (Cell{'A', 0x94}));
-  ASSERT_TRUE(p.drawingProperties.sauce);
-  EXPECT_EQ(*p.drawingProperties.sauce, credits);
-  EXPECT_TRUE(p.drawingProperties.ice);
+  ASSERT_TRUE(p.drawing.properties.sauce);
+  EXPECT_EQ(*p.drawing.properties.sauce, credits);
+  EXPECT_TRUE(p.drawing.properties.ice);
   p.console.present();
   EXPECT_TRUE(host.lastFrame().ice) << "the screen shows bit 7 as a bright background";
 
@@ -251,21 +252,21 @@ TEST_F(RetrieveTest, ArtKeepsItsRecordAndColourModeUntilADrawingOfItsOwn) {
   expected.tInfo2 = 21;
   expected.fileSize = back->fileSize;
   EXPECT_EQ(*back, expected);
-  Drawing reread = DecodeAnsiDrawing(saved);
+  Drawing reread = ReadDrawingBytes("COPY.ANS", saved).drawing;
   EXPECT_TRUE(reread.properties.ice);
-  EXPECT_TRUE(reread.cells[0][0] == (Cell{'A', 0x94}));
-  EXPECT_TRUE(reread.cells[0][1] == (Cell{'B', 0x0F}));
+  EXPECT_TRUE(reread.at(1, 1) == (Cell{'A', 0x94}));
+  EXPECT_TRUE(reread.at(1, 2) == (Cell{'B', 0x0F}));
 
   ClearDrawing(p);  // F10
-  EXPECT_FALSE(p.drawingProperties.sauce);
-  EXPECT_FALSE(p.drawingProperties.ice);
+  EXPECT_FALSE(p.drawing.properties.sauce);
+  EXPECT_FALSE(p.drawing.properties.ice);
   p.console.present();
   EXPECT_FALSE(host.lastFrame().ice);
 
   Retrieve("HARBOUR.ANS");
   host.writeFile("PLAIN.CBX", "plain\r\n");
   Retrieve("PLAIN.CBX");
-  EXPECT_EQ(p.drawingProperties, DrawingProperties{});
+  EXPECT_EQ(p.drawing.properties, DrawingProperties{});
 
   // A drawing without a record saves a record of its own, in blink mode.
   host.after(0.1).text("S").after(0.1).text("OWN.ANS").enter();
@@ -285,13 +286,13 @@ TEST_F(RetrieveTest, UndoAndRedoCarryTheRecordAndTheColourMode) {
   credits.flags = kSauceIceColours;
   host.writeFile("HARBOUR.ANS", "\x1b[0;5;31;44mA\x1a" + EncodeSauce(credits));
   Retrieve("HARBOUR.ANS");
-  const DrawingProperties retrieved = p.drawingProperties;
+  const DrawingProperties retrieved = p.drawing.properties;
   ASSERT_TRUE(retrieved.ice && retrieved.sauce);
   {
     UndoStep step(p.history);  // F10, as its hot key runs it
     ClearDrawing(p);
   }
-  EXPECT_EQ(p.drawingProperties, DrawingProperties{});
+  EXPECT_EQ(p.drawing.properties, DrawingProperties{});
   struct Turn {
     bool (UndoHistory::*turn)();
     bool ice;
@@ -302,9 +303,9 @@ TEST_F(RetrieveTest, UndoAndRedoCarryTheRecordAndTheColourMode) {
        {Turn{&UndoHistory::undo, true, true, 'A'}, Turn{&UndoHistory::undo, false, false, ' '},
         Turn{&UndoHistory::redo, true, true, 'A'}, Turn{&UndoHistory::redo, false, false, ' '}}) {
     ASSERT_TRUE((p.history.*t.turn)());
-    EXPECT_EQ(p.drawingProperties.ice, t.ice);
+    EXPECT_EQ(p.drawing.properties.ice, t.ice);
     EXPECT_EQ(p.console.iceColours(), t.ice) << "the screen shows the mode";
-    EXPECT_EQ(p.drawingProperties.sauce.has_value(), t.sauce);
+    EXPECT_EQ(p.drawing.properties.sauce.has_value(), t.sauce);
     EXPECT_EQ(At(p, 1, 1).ch, t.cell);
   }
 }
@@ -313,12 +314,12 @@ TEST_F(RetrieveTest, UndoAndRedoCarryTheRecordAndTheColourMode) {
 TEST_F(RetrieveTest, NewDrawingsMayHaveIceColours) {
   p.newDrawingsIce = true;
   StartNewDrawingProperties(p);
-  EXPECT_TRUE(p.drawingProperties.ice);
+  EXPECT_TRUE(p.drawing.properties.ice);
   host.writeFile("PLAIN.CBX", "plain\r\n");
   Retrieve("PLAIN.CBX");
-  EXPECT_FALSE(p.drawingProperties.ice) << "a file's drawing has the file's mode";
+  EXPECT_FALSE(p.drawing.properties.ice) << "a file's drawing has the file's mode";
   ClearDrawing(p);
-  EXPECT_TRUE(p.drawingProperties.ice);
+  EXPECT_TRUE(p.drawing.properties.ice);
   host.after(0.1).text("S").after(0.1).text("NEW.ANS").enter();
   FileMenu(p);
   std::optional<SauceRecord> back = ParseSauce(host.readFile("NEW.ANS"));

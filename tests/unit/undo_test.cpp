@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "program/drawing_view.h"
 #include "program/undo_history.h"
 #include "program/program.h"
 #include "support/scripted_host.h"
@@ -309,7 +310,9 @@ class History : public ::testing::Test {
 
   ScriptedHost host;
   Console console{host};
-  UndoHistory history{console, kDrawingPage};
+  celbox::Drawing drawing;
+  DrawingView view{console, drawing, kDrawingPage};
+  UndoHistory history{view};
 };
 
 TEST_F(History, NestedStepsJoinTheOuterAndEmptyOnesAreNotKept) {

@@ -12,10 +12,10 @@
 
 #include "base/cp437.h"
 #include "base/sauce.h"
-#include "files/ansi_scroll.h"
-#include "files/drawing_format.h"
+#include "art/ansi_scroll.h"
+#include "art/drawing_format.h"
 #include "ports/display.h"
-#include "program/drawing.h"
+#include "art/drawing.h"
 
 namespace celbox {
 
@@ -31,16 +31,15 @@ bool BlankOnBlack(const Cell& cell);
 
 // The file a save writes: the rows with SGR sequences where the colours change, ending on the
 // colours of a reset, then byte 26 and the SAUCE record dated `today`: the drawing's own record
-// with its credits and comments when it has one, described anew as 80 columns by 21 lines in the
-// drawing's colour mode.
-std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today,
-                           const DrawingProperties& properties = {});
+// with its credits and comments when it has one, described anew with the drawing's size in its
+// colour mode.
+std::string EncodeAnsiFile(const Drawing& drawing, CalendarDate today);
 
 // The picture for a terminal: UTF-8 glyphs, SGR sequences where the colours change (the bright
 // foregrounds as 90-97, and with iCE colours the bright backgrounds as 100-107), LF after every
 // row up to the last that shows anything, ending on the colours of a reset; nothing at all for an
 // empty picture.
-std::string EncodeAnsiText(const DrawingGrid& grid, bool ice = false);
+std::string EncodeAnsiText(const Drawing& drawing);
 
 // What one pass over a whole file tells: whether it has a SAUCE record or SGR sequences, the
 // width its lines wrap at, and how many bytes at its start may hold the picture; whether the
@@ -87,20 +86,6 @@ class SgrWatch {
   bool seen_ = false;
 };
 
-// Learns the layout from the bytes fed to it; it keeps only the tail that the SAUCE record and
-// its comment block can take, so a file of any size costs the same memory.
-class AnsiScanner {
- public:
-  void feed(std::string_view bytes);
-  AnsiLayout layout() const;
-
- private:
-  std::string tail_;
-  uint64_t size_ = 0;
-  SgrWatch sgr_;
-  Utf8Watch utf8_;
-};
-
 // Paints the picture from its bytes, the way a PC screen with an ANSI driver would, into the
 // 21 rows that are kept; what lands elsewhere is lost. Byte 26 ends the picture.
 class AnsiDecoder {
@@ -111,7 +96,7 @@ class AnsiDecoder {
   explicit AnsiDecoder(const AnsiLayout& layout);
   // Returns false once the picture has ended; later bytes are ignored.
   bool feed(std::string_view bytes);
-  const DrawingGrid& grid() const { return grid_; }
+  const Drawing& drawing() const { return grid_; }
   // The picture shows bit 7 as a bright background: the file said so, or painted on one.
   bool ice() const { return ice_; }
 
@@ -138,7 +123,7 @@ class AnsiDecoder {
   void put(uint8_t code);
   uint8_t attribute();
 
-  DrawingGrid grid_;
+  Drawing grid_;
   int64_t width_;
   int64_t row_ = 1;
   int64_t column_ = 1;
@@ -196,9 +181,5 @@ class AnsiDecoder {
   bool utf8_;
   Utf8Decoder utf8Decoder_;
 };
-
-// The picture of a file held in memory, with its colour mode and record.
-Drawing DecodeAnsiDrawing(std::string_view file);
-DrawingGrid DecodeAnsi(std::string_view file);
 
 }  // namespace celbox

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ports/display.h"
-#include "program/drawing.h"
+#include "art/drawing.h"
 
 namespace celbox {
 

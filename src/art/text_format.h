@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "files/drawing_format.h"
+#include "art/drawing_format.h"
 
 namespace celbox {
 
 // The drawing file's bytes: 21 lines, trailing blanks cut, each ended by CR LF.
 std::string EncodeDrawingFile(const Drawing& drawing, const EncodeContext& context);
 // The printer stream: ESC t 1, the 21 lines with every code below 33 a blank, a form feed.
-std::string EncodePrinterStream(const DrawingGrid& cells);
+std::string EncodePrinterStream(const Drawing& drawing);
 // Each row as the UTF-8 of its glyphs ended by LF, trailing blanks and empty rows at the end
 // left out: the drawing as a Linux text file, and as any drawing shows without colours.
 std::string EncodeLinuxText(const Drawing& drawing, const EncodeContext& context);

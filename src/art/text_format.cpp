@@ -1,6 +1,6 @@
 // The drawing file and the text files read like it: the bytes of a save and of a print, and the
 // line rules of a retrieve, applied to a file fed in pieces.
-#include "files/text_format.h"
+#include "art/text_format.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
-#include "files/ansi.h"
+#include "art/ansi.h"
 
 namespace celbox {
 
@@ -19,6 +19,7 @@ constexpr char kLf = 10;
 constexpr char kEndMark = 26;  // Ctrl-Z: with only more of them after it, the end of the text
 constexpr char kNul = 0;
 constexpr uint8_t kWhiteOnBlack = 0x0F;
+constexpr int kRowsKept = Drawing::kNewRows;
 constexpr std::size_t kUtf8Longest = 4;  // bytes of one character
 const std::string kLineEnd = "\r\n";
 const std::string kPrinterSetUp = "\x1bt1";  // ESC/P: the graphics character table
@@ -26,7 +27,7 @@ const std::string kPageEnd = "\f\r\n";
 
 // One row as a line of a drawing file: every character (a blank for the codes below 33 when
 // printing), the trailing blanks removed, and the line end.
-std::string LineOf(const DrawingGrid::value_type& cells, bool printing) {
+std::string LineOf(std::span<const Cell> cells, bool printing) {
   std::string line;
   for (Cell cell : cells) line += static_cast<char>(printing && cell.ch < 33 ? ' ' : cell.ch);
   line.erase(line.find_last_not_of(' ') + 1);
@@ -57,7 +58,7 @@ class TextFile final : public DrawingDecoder {
     if (sgr_.feed(bytes)) return Progress::OtherFormat;
     checkUtf8(bytes);
     std::size_t at = 0;
-    while (row_ < kDrawingRows && at < bytes.size()) {
+    while (row_ < kRowsKept && at < bytes.size()) {
       if (rowFull() && !pending()) {
         at = skipCharacters(bytes, at);
         if (at == bytes.size()) break;
@@ -80,7 +81,7 @@ class TextFile final : public DrawingDecoder {
         Utf8ToCp437(line, decoded);  // a character cut off at the bytes kept lies beyond 80
         line = decoded;
       }
-      auto& cells = drawing.cells[row];
+      std::span<Cell> cells = drawing.rowForWriting(static_cast<int>(row) + 1);
       for (std::size_t column = 0; column < cells.size(); ++column) {
         uint8_t code = column < line.size() ? static_cast<uint8_t>(line[column]) : ' ';
         cells[column] = Cell{code, kWhiteOnBlack};
@@ -142,7 +143,7 @@ class TextFile final : public DrawingDecoder {
   }
 
   void append(char byte) {
-    if (row_ < kDrawingRows && !rowFull()) rows_[row_] += byte;
+    if (row_ < kRowsKept && !rowFull()) rows_[row_] += byte;
   }
 
   void endLine() {
@@ -185,7 +186,7 @@ class TextFile final : public DrawingDecoder {
     }
   }
 
-  std::array<std::string, kDrawingRows> rows_;  // each line's first bytes
+  std::array<std::string, kRowsKept> rows_;  // each line's first bytes
   int row_ = 0;                                 // the line being read
   Form form_ = Form::Unknown;
   bool pendingCr_ = false;    // a Linux text file's CR, waiting for what follows it
@@ -203,13 +204,13 @@ class TextFile final : public DrawingDecoder {
 
 std::string EncodeDrawingFile(const Drawing& drawing, const EncodeContext&) {
   std::string text;
-  for (const auto& row : drawing.cells) text += LineOf(row, false);
+  for (int row = 1; row <= drawing.rows(); ++row) text += LineOf(drawing.row(row), false);
   return text;
 }
 
-std::string EncodePrinterStream(const DrawingGrid& cells) {
+std::string EncodePrinterStream(const Drawing& drawing) {
   std::string stream = kPrinterSetUp;
-  for (const auto& row : cells) stream += LineOf(row, true);
+  for (int row = 1; row <= drawing.rows(); ++row) stream += LineOf(drawing.row(row), true);
   return stream + kPageEnd;
 }
 
@@ -219,7 +220,8 @@ std::string EncodeLinuxText(const Drawing& drawing, const EncodeContext&) {
 
 std::string ShowText(const Drawing& drawing) {
   std::string text;
-  for (const auto& cells : drawing.cells) {
+  for (int row = 1; row <= drawing.rows(); ++row) {
+    const std::span<const Cell> cells = drawing.row(row);
     std::size_t end = cells.size();
     while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0)) --end;
     for (std::size_t i = 0; i < end; ++i) text += Cp437Utf8(cells[i].ch);

@@ -1,13 +1,14 @@
 // The table of drawing formats, and the one reading of a file through it.
-#include "files/formats.h"
+#include "art/formats.h"
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
 
-#include "files/ansi.h"
-#include "files/text_format.h"
+#include "art/ansi.h"
+#include "art/text_format.h"
+#include "base/failure.h"
 
 namespace celbox {
 
@@ -70,7 +71,7 @@ const DrawingFormat& FormatForSaving(std::string_view dosName) {
 }
 
 const DrawingFormat& FormatForKeeping(const Drawing& drawing) {
-  if (!HasColours(drawing.cells) && drawing.properties == DrawingProperties{}) return kDrawingFile;
+  if (!HasColours(drawing) && drawing.properties == DrawingProperties{}) return kDrawingFile;
   for (const DrawingFormat& format : kFormats) {
     if (format.keepsColours) return format;
   }
@@ -81,9 +82,9 @@ const DrawingFormat& DrawingFileFormat() {
   return kDrawingFile;
 }
 
-bool HasColours(const DrawingGrid& cells) {
-  for (const auto& row : cells) {
-    for (const Cell& cell : row) {
+bool HasColours(const Drawing& drawing) {
+  for (int row = 1; row <= drawing.rows(); ++row) {
+    for (const Cell& cell : drawing.row(row)) {
       if (cell.attr != 0x0F && !BlankOnBlack(cell)) return true;
     }
   }
@@ -132,6 +133,38 @@ LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in) {
     }
     return {decoder->finish(), &format};
   }
+}
+
+namespace {
+
+// A file's bytes in memory, read as a file open for reading is.
+class BytesStream final : public FileStream {
+ public:
+  explicit BytesStream(std::string_view bytes) : bytes_(bytes) {}
+  bool isDevice() const override { return false; }
+  void write(std::string_view) override { throw Failure(failures::kBadFileMode); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = readAt(offset_, buffer, size);
+    offset_ += n;
+    return n;
+  }
+  uint64_t size() const override { return bytes_.size(); }
+  std::size_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= bytes_.size()) return 0;
+    return bytes_.copy(buffer, size, static_cast<std::size_t>(offset));
+  }
+  void close() override {}
+
+ private:
+  std::string_view bytes_;
+  uint64_t offset_ = 0;
+};
+
+}  // namespace
+
+LoadedDrawing ReadDrawingBytes(std::string_view dosName, std::string_view bytes) {
+  BytesStream stream(bytes);
+  return ReadDrawingFile(dosName, stream);
 }
 
 }  // namespace celbox

@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "files/drawing_format.h"
+#include "art/drawing_format.h"
 #include "ports/files.h"
-#include "program/drawing.h"
+#include "art/drawing.h"
 
 namespace celbox {
 
@@ -26,7 +26,7 @@ const DrawingFormat& FormatForKeeping(const Drawing& drawing);
 const DrawingFormat& DrawingFileFormat();
 
 // Some cell shows a colour other than 15 on 0. A blank on black shows no colour at all.
-bool HasColours(const DrawingGrid& cells);
+bool HasColours(const Drawing& drawing);
 
 // What a retrieve loads: the drawing and the format its file was read in.
 struct LoadedDrawing {
@@ -37,5 +37,7 @@ struct LoadedDrawing {
 // Reads the file open on `in` under `dosName` through the table: from the start once, in large
 // reads, after a look at its end.
 LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in);
+// The same for a file's bytes held in memory.
+LoadedDrawing ReadDrawingBytes(std::string_view dosName, std::string_view bytes);
 
 }  // namespace celbox

@@ -1,4 +1,4 @@
-#include "files/cat.h"
+#include "art/cat.h"
 
 namespace celbox {
 

@@ -1,4 +1,4 @@
-#include "files/ansi_scroll.h"
+#include "art/ansi_scroll.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 // ANSI art: writing the drawing as CP437 text with SGR colours and a SAUCE record, and painting a
 // picture from such a file the way an ANSI screen driver would.
-#include "files/ansi.h"
+#include "art/ansi.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,14 +12,14 @@
 #include "base/nearest_colour.h"
 #include "base/pc_colours.h"
 #include "base/sauce.h"
-#include "files/ansi_scroll.h"
+#include "art/ansi_scroll.h"
 
 namespace celbox {
 
 namespace {
 
-constexpr int kGridRows = kDrawingRows;
-constexpr int kGridColumns = kColumns;
+constexpr int kGridRows = Drawing::kNewRows;
+constexpr int kGridColumns = Drawing::kNewColumns;
 constexpr uint8_t kEndOfFile = 26;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBlank = 32;
@@ -189,13 +189,13 @@ uint8_t FileByte(uint8_t code) {
   return code;
 }
 
-std::string EncodeRows(const DrawingGrid& grid, Form form, bool ice) {
-  std::size_t rows = grid.size();
+std::string EncodeRows(const Drawing& grid, Form form, bool ice) {
+  std::size_t rows = static_cast<std::size_t>(grid.rows());
   auto blank = [&](const Cell& cell) { return ShowsNothing(cell, ice); };
   // A text for a README or a mail ends with its last row that shows anything; a file keeps all
   // the rows its SAUCE record counts.
   if (form == Form::Text) {
-    while (rows > 0 && std::all_of(grid[rows - 1].begin(), grid[rows - 1].end(), blank)) {
+    while (rows > 0 && std::ranges::all_of(grid.row(static_cast<int>(rows)), blank)) {
       --rows;
     }
     if (rows == 0) return "";
@@ -204,7 +204,7 @@ std::string EncodeRows(const DrawingGrid& grid, Form form, bool ice) {
   int colours = -1;  // none known yet: the first cell sets them
   bool afterFullRow = false;
   for (std::size_t row = 0; row < rows; ++row) {
-    const auto& cells = grid[row];
+    const std::span<const Cell> cells = grid.row(static_cast<int>(row) + 1);
     std::size_t end = cells.size();
     while (end > 0 && blank(cells[end - 1])) --end;
     // A full row wraps at once in a viewer and only at the next character in a terminal; that
@@ -286,15 +286,14 @@ bool BlankOnBlack(const Cell& cell) {
   return (cell.ch == kBlank || cell.ch == 0) && (cell.attr & 0x70) == 0;
 }
 
-std::string EncodeAnsiFile(const DrawingGrid& grid, CalendarDate today,
-                           const DrawingProperties& properties) {
-  std::string picture = EncodeRows(grid, Form::File, properties.ice);
+std::string EncodeAnsiFile(const Drawing& drawing, CalendarDate today) {
+  std::string picture = EncodeRows(drawing, Form::File, drawing.properties.ice);
   return picture + static_cast<char>(kEndOfFile) +
-         SauceFor(static_cast<uint32_t>(picture.size()), today, properties);
+         SauceFor(static_cast<uint32_t>(picture.size()), today, drawing.properties);
 }
 
-std::string EncodeAnsiText(const DrawingGrid& grid, bool ice) {
-  return EncodeRows(grid, Form::Text, ice);
+std::string EncodeAnsiText(const Drawing& drawing) {
+  return EncodeRows(drawing, Form::Text, drawing.properties.ice);
 }
 
 // --- Scanning.
@@ -337,23 +336,6 @@ bool Utf8Watch::utf8(uint64_t pictureSize) const {
   return firstHigh_ < end && firstMalformed_ >= end;
 }
 
-void AnsiScanner::feed(std::string_view bytes) {
-  size_ += bytes.size();
-  tail_.append(bytes.substr(bytes.size() - std::min(bytes.size(), kLargestTail)));
-  if (tail_.size() > 2 * kLargestTail) tail_.erase(0, tail_.size() - kLargestTail);
-  sgr_.feed(bytes);
-  utf8_.feed(bytes);
-}
-
-AnsiLayout AnsiScanner::layout() const {
-  std::string_view tail = tail_;
-  AnsiLayout layout =
-      SauceLayout(tail.substr(tail.size() - std::min(tail.size(), kLargestTail)), size_);
-  layout.sgr = sgr_.seen();
-  layout.utf8 = utf8_.utf8(layout.pictureSize) && !NamesAFont(layout);
-  return layout;
-}
-
 AnsiLayout SauceLayout(std::string_view tail, uint64_t size) {
   AnsiLayout layout;
   layout.pictureSize = size;
@@ -374,9 +356,10 @@ AnsiLayout SauceLayout(std::string_view tail, uint64_t size) {
 // --- Decoding.
 
 AnsiDecoder::AnsiDecoder(int width, bool ice, bool utf8)
-    : width_(std::max(width, 1)), ice_(ice), utf8_(utf8) {
-  for (auto& cells : grid_) cells.fill(Cell{kBlank, kDefaultAttribute});
-}
+    : grid_(kGridColumns, kGridRows, Cell{kBlank, kDefaultAttribute}),
+      width_(std::max(width, 1)),
+      ice_(ice),
+      utf8_(utf8) {}
 
 AnsiDecoder::AnsiDecoder(const AnsiLayout& layout)
     : AnsiDecoder(layout.width, layout.record && (layout.record->flags & kSauceIceColours),
@@ -840,7 +823,7 @@ void AnsiDecoder::erase(int64_t fromRow, int64_t fromColumn, int64_t toRow, int6
     int64_t first = row == fromRow ? fromColumn : 1;
     int64_t last = std::min<int64_t>(row == toRow ? toColumn : kGridColumns, kGridColumns);
     for (int64_t column = std::max<int64_t>(first, 1); column <= last; ++column) {
-      grid_[row - 1][column - 1] = blank;
+      grid_.set(static_cast<int>(row), static_cast<int>(column), blank);
     }
   }
 }
@@ -862,7 +845,7 @@ uint8_t AnsiDecoder::attribute() {
 void AnsiDecoder::put(uint8_t code) {
   if (row_ <= kGridRows && column_ <= kGridColumns) {
     takePendingColours();
-    grid_[row_ - 1][column_ - 1] = Cell{code, attribute()};
+    grid_.set(static_cast<int>(row_), static_cast<int>(column_), Cell{code, attribute()});
   }
   // A character in the last column wraps at once, as the PC's ANSI driver does.
   if (column_ == width_) {
@@ -891,7 +874,11 @@ class AnsiFile final : public DrawingDecoder {
     if (!decoder_.feed(bytes.substr(0, n)) || left_ == 0) return Progress::Complete;
     return Progress::More;
   }
-  Drawing finish() override { return Drawing{decoder_.grid(), {decoder_.ice(), record_}}; }
+  Drawing finish() override {
+    Drawing drawing = decoder_.drawing();
+    drawing.properties = {decoder_.ice(), record_};
+    return drawing;
+  }
 
  private:
   AnsiDecoder decoder_;
@@ -917,26 +904,11 @@ std::unique_ptr<DrawingDecoder> AnsiFileDecoder(const FileGlance& file) {
 }
 
 std::string EncodeAnsi(const Drawing& drawing, const EncodeContext& context) {
-  return EncodeAnsiFile(drawing.cells, context.today, drawing.properties);
+  return EncodeAnsiFile(drawing, context.today);
 }
 
 std::string ShowAnsi(const Drawing& drawing) {
-  return EncodeAnsiText(drawing.cells, drawing.properties.ice);
-}
-
-// --- Whole files.
-
-Drawing DecodeAnsiDrawing(std::string_view file) {
-  AnsiScanner scanner;
-  scanner.feed(file);
-  AnsiLayout layout = scanner.layout();
-  AnsiDecoder decoder(layout);
-  decoder.feed(file.substr(0, layout.pictureSize));
-  return {decoder.grid(), {decoder.ice(), layout.record}};
-}
-
-DrawingGrid DecodeAnsi(std::string_view file) {
-  return DecodeAnsiDrawing(file).cells;
+  return EncodeAnsiText(drawing);
 }
 
 }  // namespace celbox

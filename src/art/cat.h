@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/formats.h"
+#include "art/formats.h"
 
 namespace celbox {
 

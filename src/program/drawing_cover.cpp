@@ -1,4 +1,4 @@
-#include "program/drawing.h"
+#include "program/drawing_cover.h"
 
 #include <exception>
 
@@ -15,31 +15,24 @@ Cell AsRead(Cell cell) {
 
 }  // namespace
 
-DrawingGrid ReadDrawing(const Program& p) {
-  DrawingGrid grid;
-  for (int row = 1; row <= kDrawingRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      grid[row - 1][column - 1] = AsRead(p.console.cellAt(kDrawingPage, row, column));
+Drawing DrawingToKeep(const Program& p) {
+  Drawing drawing = p.drawing;
+  for (const DrawingCover& cover : p.drawingCovers) {
+    if (!drawing.contains(cover.row, cover.column)) continue;
+    if (drawing.at(cover.row, cover.column) == AsRead(cover.shown)) {
+      drawing.set(cover.row, cover.column, AsRead(cover.drawing));
     }
   }
-  return grid;
-}
-
-DrawingGrid DrawingToKeep(const Program& p) {
-  DrawingGrid grid = ReadDrawing(p);
-  for (const DrawingCover& cover : p.drawingCovers) {
-    if (cover.row < 1 || cover.row > kDrawingRows) continue;
-    Cell& cell = grid[cover.row - 1][cover.column - 1];
-    if (cell == AsRead(cover.shown)) cell = AsRead(cover.drawing);
-  }
-  return grid;
+  return drawing;
 }
 
 CoverOnDrawing::CoverOnDrawing(Program& p, int row, int column, int length)
     : p_(p), first_(p.drawingCovers.size()), exceptions_(std::uncaught_exceptions()) {
+  if (row < 1 || row > kDrawingRows) return;  // the bottom bar is no part of the drawing
   for (int c = column; c < column + length && c <= kColumns; ++c) {
     Cell under = p.console.cellAt(kDrawingPage, row, c);
-    p.drawingCovers.push_back({row, c, under, under});
+    p.drawingCovers.push_back(
+        {p.view.drawingRow(row), p.view.drawingColumn(c), row, c, under, under});
   }
 }
 
@@ -51,7 +44,7 @@ CoverOnDrawing::~CoverOnDrawing() {
 void CoverOnDrawing::shown() {
   for (std::size_t i = first_; i < p_.drawingCovers.size(); ++i) {
     DrawingCover& cover = p_.drawingCovers[i];
-    cover.shown = p_.console.cellAt(kDrawingPage, cover.row, cover.column);
+    cover.shown = p_.console.cellAt(kDrawingPage, cover.pageRow, cover.pageColumn);
   }
 }
 
