@@ -14,7 +14,8 @@ case "${1:-}" in
   --test)
     # tic compiles the terminfo entries of the tests; python3 runs the example check and the
     # whole-process benchmarks.
-    packages+=("${window[@]}" ncurses-bin clang libgtest-dev libbenchmark-dev ansilove imagemagick
+    packages+=("${window[@]}" ncurses-bin clang libgtest-dev libbenchmark-dev ansilove libansilove-dev
+      imagemagick
       groff-base dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool
       xterm tmux screen python3)
     ;;

@@ -1,0 +1,8 @@
+// The artworx reader on any bytes: see art_fuzz.h.
+#include "art/artworx.h"
+#include "art_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  celbox::fuzzing::CheckArtRead(celbox::ReadArtworx(celbox::fuzzing::Bytes(data, size)));
+  return 0;
+}

@@ -1,0 +1,8 @@
+// The avatar reader on any bytes: see art_fuzz.h.
+#include "art/avatar.h"
+#include "art_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  celbox::fuzzing::CheckArtRead(celbox::ReadAvatar(celbox::fuzzing::Bytes(data, size)));
+  return 0;
+}

@@ -1,0 +1,8 @@
+// The icedraw reader on any bytes: see art_fuzz.h.
+#include "art/icedraw.h"
+#include "art_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  celbox::fuzzing::CheckArtRead(celbox::ReadIceDraw(celbox::fuzzing::Bytes(data, size)));
+  return 0;
+}

@@ -1,0 +1,8 @@
+// The pcboard reader on any bytes: see art_fuzz.h.
+#include "art/pcboard.h"
+#include "art_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  celbox::fuzzing::CheckArtRead(celbox::ReadPcBoard(celbox::fuzzing::Bytes(data, size)));
+  return 0;
+}

@@ -1,0 +1,98 @@
+#include "art/pcboard.h"
+
+#include "art/cell_painter.h"
+
+namespace celbox {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The colour code at `at` (on its '@'): the attribute, or -1.
+int ColourCode(std::string_view text, std::size_t at) {
+  if (at + 3 >= text.size() || (text[at + 1] != 'X' && text[at + 1] != 'x')) return -1;
+  int high = HexDigit(text[at + 2]);
+  int low = HexDigit(text[at + 3]);
+  return high < 0 || low < 0 ? -1 : high << 4 | low;
+}
+
+// The width the record gives a character picture, else 80.
+int TextWidth(const std::optional<SauceRecord>& sauce) {
+  if (sauce && sauce->dataType == kSauceCharacter && sauce->tInfo1 > 0 &&
+      sauce->tInfo1 <= kArtMostColumns) {
+    return sauce->tInfo1;
+  }
+  return 80;
+}
+
+}  // namespace
+
+bool LooksLikePcBoard(std::string_view head) {
+  for (std::size_t at = head.find('@'); at != std::string_view::npos; at = head.find('@', at + 1)) {
+    if (ColourCode(head, at) >= 0) return true;
+  }
+  return false;
+}
+
+ArtRead ReadPcBoard(std::string_view file) {
+  ArtRead read;
+  ArtBytes split = SplitSauce(file);
+  std::string_view text = split.art.substr(0, split.art.find('\x1a'));
+  CellPainter painter(TextWidth(split.sauce));
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '@') {
+      if (int colour = ColourCode(text, at); colour >= 0) {
+        painter.attribute = static_cast<uint8_t>(colour);
+        at += 3;
+        continue;
+      }
+      if (text.substr(at).starts_with("@CLS@")) {
+        painter.clear();
+        at += 4;
+        continue;
+      }
+      if (text.substr(at).starts_with("@POS:")) {
+        std::size_t end = text.find('@', at + 5);
+        std::string_view digits =
+            text.substr(at + 5, end == std::string_view::npos ? 0 : end - at - 5);
+        if (!digits.empty() && digits.size() <= 4 &&
+            digits.find_first_not_of("0123456789") == std::string_view::npos) {
+          painter.moveTo(painter.row(), std::stoi(std::string(digits)) - 1);
+          at = end;
+          continue;
+        }
+      }
+      // Any other @ is a character of the picture (the BBS's macros are not art).
+    }
+    switch (c) {
+      case '\r':
+        painter.carriageReturn();
+        break;
+      case '\n':
+        painter.lineFeed();
+        break;
+      case '\t':
+        painter.tab();
+        break;
+      default:
+        painter.put(static_cast<uint8_t>(c));
+    }
+  }
+  if (painter.tooTall()) {
+    read.error = "it has more than " + std::to_string(kArtMostRows) + " rows";
+    return read;
+  }
+  ArtImage image = painter.take();
+  image.sauce = split.sauce;
+  image.ice = split.sauce && (split.sauce->flags & kSauceIceColours);
+  read.image = std::move(image);
+  return read;
+}
+
+}  // namespace celbox
