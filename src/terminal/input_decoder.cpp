@@ -16,6 +16,15 @@ constexpr int kMaxSequenceBytes = 64;  // longer sequences are consumed but neve
 constexpr int kMaxValue = 99999;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr int kAltSendsEscapeMode = 1036;
+// rxvt's finals of the "~" keys with Shift, Ctrl, and both held: CSI 11 ^ is Ctrl-F1.
+constexpr uint8_t kRxvtShift = '$', kRxvtCtrl = '^', kRxvtCtrlShift = '@';
+constexpr int kPasteStart = 200, kModifiedKey = 27;  // CSI 200 ~, CSI 27 ; m ; key ~
+
+uint8_t RxvtModifiers(uint8_t final) {
+  if (final == kRxvtShift) return shift::kLeftShift;
+  if (final == kRxvtCtrl) return shift::kCtrl;
+  return shift::kCtrl | shift::kLeftShift;
+}
 
 // The xterm and kitty modifier parameter: 1 + the sum of 1 Shift, 2 Alt, 4 Ctrl (and higher
 // bits for keys the PC never had).
@@ -157,6 +166,10 @@ void InputDecoder::feed(std::string_view bytes, int64_t nowMs, std::vector<Input
       case State::PasteEnd:
         pasteEndByte(byte, out);
         break;
+      case State::String:
+      case State::StringEscape:
+        stringByte(byte, out);
+        break;
     }
   }
   trace::Events("decoded", out, first);
@@ -186,6 +199,12 @@ void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
   }
   switch (state_) {
     case State::Escape:
+      if (altPrefix_ && escapesTogether_) {
+        // ESC ESC sent together and nothing after: Alt-Esc, as a multiplexer passes it on.
+        altPrefix_ = false;
+        out.push_back(KeyEvent{scan::kEsc, false, shift::kAlt, 0});
+        break;
+      }
       escapeWasTheKey(out);
       out.push_back(KeyForCharacter(27));
       break;
@@ -283,7 +302,14 @@ void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
       // ESC ESC: Alt with a key whose own bytes begin with ESC, or the Esc key and another ESC.
       escapeWasTheKey(out);
       altPrefix_ = true;
+      escapesTogether_ = sequenceStart_ == now_;
       sequenceStart_ = now_;
+      return;
+    case ']':
+    case 'P':
+      // A terminal's reply or garbage on the line, never keys: dropped up to its end.
+      escapeWasTheKey(out);
+      state_ = State::String;
       return;
     default:
       break;
@@ -291,8 +317,9 @@ void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
   escapeWasTheKey(out);
   state_ = State::Ground;
   // Alt + key arrives as ESC and the key; an ESC before a key whose Alt means nothing was the
-  // Esc key, however soon the key followed.
-  bool alt = byte < 0x80 ? altKeyMeansSomething(KeyForByte(byte)) : everyAltKey_;
+  // Esc key, however soon the key followed. Shift with an Alt key is still Alt and that key: on
+  // the PC it reaches key reading as the Alt key's code.
+  bool alt = byte < 0x80 ? altKeyMeansSomething(KeyForByte(byte), true) : everyAltKey_;
   if (!alt) out.push_back(KeyForCharacter(27));
   altPrefix_ = alt;
   if (byte >= 0x80) {
@@ -302,9 +329,11 @@ void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
   }
 }
 
-bool InputDecoder::altKeyMeansSomething(const KeyEvent& key) const {
+bool InputDecoder::altKeyMeansSomething(const KeyEvent& key, bool withShift) const {
   if (everyAltKey_) return true;
-  return key.modifiers == 0 && key.scan < altKeys_.size() && altKeys_[key.scan];
+  uint8_t others = withShift ? static_cast<uint8_t>(key.modifiers & ~shift::kEitherShift)
+                             : key.modifiers;
+  return others == 0 && key.scan < altKeys_.size() && altKeys_[key.scan];
 }
 
 void InputDecoder::setAltKeys(std::span<const uint8_t> scanCodes) {
@@ -335,6 +364,12 @@ void InputDecoder::csiByte(uint8_t byte, std::vector<InputEvent>& out) {
     mouseByteCount_ = 0;
   } else if (byte >= 0x30 && byte <= 0x3F) {
     parameterByte(byte);
+  } else if (byte == kRxvtShift && marker_ == 0 && intermediate_ == 0 && fieldCount_ == 1) {
+    // rxvt ends a shifted key's sequence with "$": one number and no other final byte. A reply
+    // that has "$" for its intermediate byte has a marker or more fields.
+    state_ = State::Ground;
+    if (!overflow_) dispatchCsi(byte, out);
+    altPrefix_ = false;
   } else if (byte >= 0x20 && byte <= 0x2F) {
     intermediate_ = byte;
   } else if (byte >= 0x40 && byte <= 0x7E) {
@@ -445,6 +480,14 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
     case '~':
       tildeKey(field(0, 0), modifiers, out);
       break;
+    case kRxvtShift:
+    case kRxvtCtrl:
+    case kRxvtCtrlShift:
+      // Keys only: the paste's start and the modified-key form have "~" alone.
+      if (int number = field(0, 0); number != kPasteStart && number != kModifiedKey) {
+        tildeKey(number, modifiers | RxvtModifiers(final), out);
+      }
+      break;
     default:
       break;  // unknown: dropped
   }
@@ -487,11 +530,11 @@ void InputDecoder::tildeKey(int number, uint8_t modifiers, std::vector<InputEven
     case 6:
       out.push_back(GreyKey(scan::kPgDn, modifiers));
       return;
-    case 200:
+    case kPasteStart:
       pasting_ = true;
       sawCarriageReturn_ = false;
       return;
-    case 27:
+    case kModifiedKey:
       kittyKey(field(2, 0), modifiers, 0, out);
       return;  // xterm's modifyOtherKeys form
     default:
@@ -594,6 +637,24 @@ void InputDecoder::pasteEndByte(uint8_t byte, std::vector<InputEvent>& out) {
   if (byte < 0x20 || byte >= 0x7F) groundByte(byte, out);
 }
 
+// The string ends at BEL or ST (ESC \\); CAN and SUB cancel it. An ESC followed by anything else
+// ends it too, and begins what comes next.
+void InputDecoder::stringByte(uint8_t byte, std::vector<InputEvent>& out) {
+  constexpr uint8_t kBell = 0x07, kCancel = 0x18, kSubstitute = 0x1A;
+  if (state_ == State::StringEscape) {
+    state_ = State::Ground;
+    if (byte == '\\') return;
+    groundByte(0x1B, out);
+    escapeByte(byte, out);
+    return;
+  }
+  if (byte == 0x1B) {
+    state_ = State::StringEscape;
+  } else if (byte == kBell || byte == kCancel || byte == kSubstitute) {
+    state_ = State::Ground;
+  }
+}
+
 void InputDecoder::typed(uint8_t code, std::vector<InputEvent>& out) {
   KeyEvent key = KeyForByte(code);
   if (altPrefix_) {
@@ -635,7 +696,10 @@ void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
     event.kind = MouseEvent::Kind::Motion;
     if (button == 3) button = -1;
   } else if (button == 3) {
-    return;
+    // No button and no motion bit: a move, as urxvt reports one (with its modifier bits all set
+    // until the first click).
+    event.kind = MouseEvent::Kind::Motion;
+    button = -1;
   } else {
     event.kind = MouseEvent::Kind::Press;
   }

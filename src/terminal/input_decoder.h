@@ -56,7 +56,18 @@ class InputDecoder {
   int altSendsEscapeReply() const { return altSendsEscapeReply_; }
 
  private:
-  enum class State { Ground, Utf8, Escape, Csi, Ss3, LinuxFunctionKey, OldMouse, PasteEnd };
+  enum class State {
+    Ground,
+    Utf8,
+    Escape,
+    Csi,
+    Ss3,
+    LinuxFunctionKey,
+    OldMouse,
+    PasteEnd,
+    String,        // an operating-system command or device-control string, dropped whole
+    StringEscape,  // an ESC inside one: ST when a backslash follows
+  };
 
   static constexpr int kMaxFields = 8;
   static constexpr int kMaxSubFields = 3;
@@ -71,6 +82,7 @@ class InputDecoder {
   void csiByte(uint8_t byte, std::vector<InputEvent>& out);
   void ss3Byte(uint8_t byte, std::vector<InputEvent>& out);
   void pasteEndByte(uint8_t byte, std::vector<InputEvent>& out);
+  void stringByte(uint8_t byte, std::vector<InputEvent>& out);
   void brokenSequence(uint8_t byte, std::vector<InputEvent>& out);
   void startUtf8(uint8_t byte);
   void resetParameters(State state);
@@ -90,7 +102,7 @@ class InputDecoder {
   void escapeWasTheKey(std::vector<InputEvent>& out);
   void abandonSequence();
 
-  bool altKeyMeansSomething(const KeyEvent& key) const;
+  bool altKeyMeansSomething(const KeyEvent& key, bool withShift = false) const;
 
   int escapeTimeoutMs_ = kDefaultEscapeTimeoutMs;
   bool kitty_ = false;
@@ -105,6 +117,8 @@ class InputDecoder {
   int64_t now_ = 0;
   int64_t sequenceStart_ = 0;
   int64_t lastByteTime_ = 0;
+  // ESC ESC came at one moment, as one read brings it: Alt-Esc, when nothing follows.
+  bool escapesTogether_ = false;
 
   Utf8Decoder utf8_;
 

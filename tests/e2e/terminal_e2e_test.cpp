@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/visible_text.h"
 #include "support/pty_terminal.h"
 
 namespace celbox::testing {
@@ -415,6 +416,37 @@ TEST(TerminalE2e, EscAndAKeyWhoseAltMeansNothingAreTwoKeysWhateverTheWait) {
   t.send("\x1by");
   EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Thank you"); }, 2)) << t.screenText();
   EXPECT_EQ(t.waitExit(10), 0);
+}
+
+// What only looks like Esc and a key asks nothing: Alt-Shift-B, Alt-Esc sent as ESC ESC, Esc
+// with Shift, Ctrl or Alt in the kitty form, and strings a terminal sends (a colour reply, a
+// device-control reply). The Esc key after them still asks.
+TEST(TerminalE2e, OnlyTheEscKeyAsksToExit) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  for (std::string_view bytes :
+       {"\x1b"
+        "B",
+        "\x1b\x1b", "\x1b[27;2u", "\x1b[27;5u", "\x1b[27;3u", "\x1b]11;rgb:0000/0000/0000\x07",
+        "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP1$r0m\x1b\\"}) {
+    t.send(bytes);
+    t.settle(300);
+    EXPECT_FALSE(Shows(t, "Okay to Exit?")) << VisibleText(std::string(bytes)) << "\n" << t.screenText();
+    if (Shows(t, "Okay to Exit?")) t.send("n");
+  }
+  t.send("\x1b");
+  EXPECT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+}
+
+// urxvt reports a move with no button held as button bits 3 without the motion bit: the pointer
+// and the status line follow it.
+TEST(TerminalE2e, UrxvtMovesWithNoButtonMoveThePointer) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  t.send("\x1b[<31;20;3M");
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  20   3 ")) << t.screenText();
+  t.send("\x1b[<3;21;4M");
+  EXPECT_TRUE(t.waitForText(24, 23, "ascii 32 =    \"\"  21   4 ")) << t.screenText();
 }
 
 // The first frame goes out before the terminal has answered anything; the answers, whenever

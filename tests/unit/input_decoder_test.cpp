@@ -94,7 +94,7 @@ TEST(InputDecoder, TypedCharactersAndControlKeys) {
 TEST(InputDecoder, EscapeAltAndTheTimeout) {
   ExpectCases({
       {"\x1b", {Key(0x01, 0, 27)}},
-      {"\x1b\x1b", {Key(0x01, 0, 27), Key(0x01, 0, 27)}},
+      {"\x1b\x1b", {Key(0x01, kAlt, 0)}},  // sent together and nothing after: Alt-Esc
       {"\x1b"
        "b",
        {Key(0x30, kAlt, 0)}},
@@ -129,6 +129,14 @@ TEST(InputDecoder, EscapeAltAndTheTimeout) {
   decoder.feed("\x1b", 2000, out);
   decoder.expire(2000 + InputDecoder::kDefaultEscapeTimeoutMs, out);
   EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27)}));
+
+  // Two presses of Esc, each read on its own, are two Esc keys.
+  out.clear();
+  InputDecoder twice;
+  twice.feed("\x1b", 3000, out);
+  twice.feed("\x1b", 3050, out);
+  twice.expire(4000, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27), Key(0x01, 0, 27)}));
 }
 
 // With the program's Alt keys named, ESC and any other key is Esc typed and then that key, at
@@ -153,8 +161,11 @@ TEST(InputDecoder, EscAndAKeyWhoseAltMeansNothingIsEscAndThatKey) {
            "n",
            {esc, Key(0x31, 0, 'n')}},
           {"\x1b"
-           "B",  // Alt-Shift-B is no hot key
-           {esc, Key(0x30, kShift, 'B')}},
+           "B",  // Alt-Shift-B: no hot key, but an Alt key all the same, not Esc
+           {Key(0x30, kAlt | kShift, 0)}},
+          {"\x1b"
+           "Y",
+           {esc, Key(0x15, kShift, 'Y')}},
           {"\x1b\x02", {esc, Key(0x30, kCtrl, 2)}},
           {"\x1b\r", {esc, Key(0x1C, 0, 13)}},
           {"\x1b\xc3\xa9", {esc, Key(0, 0, 130)}},  // e acute
@@ -231,6 +242,11 @@ TEST(InputDecoder, CursorEditingAndFunctionKeysInEveryForm) {
       {"\x1b[Z", {Key(0x0F, kShift, 0)}},
       {"\x1b[1;2P", {Key(0x3B, kShift)}},
       {"\x1b[15;5~", {Key(0x3F, kCtrl)}},
+      // urxvt: "^" for Ctrl, "$" for Shift, "@" for both; Alt as an ESC before.
+      {"\x1b[11^\x1b[21^\x1b[24^", {Key(0x3B, kCtrl), Key(0x44, kCtrl), Key(0x58, kCtrl)}},
+      {"\x1b[23$\x1b[3$\x1b[7$", {Key(0x57, kShift), Grey(0x53, kShift), Grey(0x47, kShift)}},
+      {"\x1b[11@\x1b\x1b[12^", {Key(0x3B, kCtrl | kShift), Key(0x3C, kCtrl | kAlt)}},
+      {"\x1b[200^x\x1b[27$y", {Key(0x2D, 0, 'x'), Key(0x15, 0, 'y')}},  // no paste, no key
       {"\x1b[1;3H", {Grey(0x47, kAlt)}},
       {"\x1b[1;5A", {Grey(0x48, kCtrl)}},
       {"\x1bOM", {Key(0x1C, 0, 13)}},
@@ -351,6 +367,9 @@ TEST(InputDecoder, KittyForms) {
        {Key(0x48), Key(0x4B, kCtrl), Key(0x47), Key(0x53)}},
       {"\x1b[27;5;98~", {Key(0x30, kCtrl, 2)}},   // xterm's modifyOtherKeys
       {"\x1b[?1u\x1b[?62;22c\x1b[>1;10;0c", {}},  // query replies are swallowed
+      // Esc with Shift, Ctrl or Alt is that key, no plain Esc.
+      {"\x1b[27;2u\x1b[27;5u\x1b[27;3u",
+       {Key(0x01, kShift, 27), Key(0x01, kCtrl, 27), Key(0x01, kAlt, 0)}},
   });
   InputDecoder decoder;
   std::vector<InputEvent> out;
@@ -384,6 +403,41 @@ TEST(InputDecoder, KittyForms) {
   EXPECT_TRUE(out.empty());
 }
 
+// A terminal's reply or garbage read whole (an operating-system command ended by BEL or ST, a
+// device-control string) is dropped as a whole: no Esc, no keys. Where the bytes cannot be such
+// a string, Esc and a key stay what they were.
+TEST(InputDecoder, StringsAreDroppedWhole) {
+  constexpr uint8_t kAltKeys[] = {0x30, 0x2E, 0x32, 0x14};
+  InputDecoder settings;
+  settings.setAltKeys(kAltKeys);
+  const KeyEvent esc = Key(0x01, 0, 27);
+  const std::vector<Case> cases = {
+      {"\x1b]11;rgb:0000/0000/0000\x07x", {Key(0x2D, 0, 'x')}},
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\x", {Key(0x2D, 0, 'x')}},
+      {"\x1bP1$r0m\x1b\\x", {Key(0x2D, 0, 'x')}},
+      {"\x1bP>|xterm(390)\x1b\\\x1b[A", {Grey(0x48)}},
+      {"\x1b]2;t\x18x\x1b]2;t\x1ay", {Key(0x2D, 0, 'x'), Key(0x15, 0, 'y')}},  // cancelled
+      // An ESC of something else ends the string and begins what comes next.
+      {"\x1b]0;title\x1b[Bx", {Grey(0x50), Key(0x2D, 0, 'x')}},
+      {"\x1b]0;never ended", {}},
+  };
+  ExpectCases(cases, settings);
+  ExpectCases(cases);
+  ExpectCases({{"\x1b"
+                "n",
+                {esc, Key(0x31, 0, 'n')}}},
+              settings);
+
+  // One never ended is dropped once it goes stale, and keys count again.
+  InputDecoder decoder = settings;
+  std::vector<InputEvent> out;
+  decoder.feed("\x1b]0;x", 0, out);
+  EXPECT_EQ(decoder.msUntilExpiry(0), InputDecoder::kStaleSequenceMs);
+  decoder.expire(InputDecoder::kStaleSequenceMs, out);
+  decoder.feed("x", InputDecoder::kStaleSequenceMs + 1, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x2D, 0, 'x')}));
+}
+
 TEST(InputDecoder, MouseReports) {
   using K = MouseEvent::Kind;
   ExpectCases({
@@ -394,6 +448,10 @@ TEST(InputDecoder, MouseReports) {
       {"\x1b[<32;6;12M", {Mouse(K::Motion, 0, 6, 12)}},
       {"\x1b[<34;6;12M", {Mouse(K::Motion, 2, 6, 12)}},
       {"\x1b[<35;200;300M", {Mouse(K::Motion, -1, 200, 300)}},
+      // urxvt's moves with no button held: button bits 3 without the motion bit, with its
+      // modifier bits (28) until the first click.
+      {"\x1b[<31;7;9M\x1b[<3;8;9M", {Mouse(K::Motion, -1, 7, 9), Mouse(K::Motion, -1, 8, 9)}},
+      {"\x1b[<3;8;9m", {}},
       {"\x1b[<64;1;1M\x1b[<65;1;1M", {}},             // the wheel
       {"\x1b[<20;4;4M", {Mouse(K::Press, 0, 4, 4)}},  // Ctrl+Shift held: ignored
       {"\x1b[M !!\x1b[M#!!", {Mouse(K::Press, 0, 1, 1), Mouse(K::Release, 0, 1, 1)}},
