@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/sauce.h"
 #include "base/visible_text.h"
@@ -100,8 +101,11 @@ std::string CatName(celbox::DosFileSystem& files, std::string name) {
 std::optional<celbox::LoadedDrawing> LoadNamedDrawing(const std::string& file) {
   try {
     celbox::DosFileSystem files("/", ".", "");
-    // Any Linux path, named as the editor names it: a long name is read through its alias.
-    std::string name = CatName(files, files.commandLineNameOf(file));
+    // Any Linux path, named as the editor names it: a long name is read through its alias, and
+    // the name's letters are code page 437 as the editor takes them (a UTF-8 "é" is one code).
+    std::string name = files.commandLineNameOf(file);
+    if (std::string typed; celbox::Utf8ToCp437(name, typed)) name = typed;
+    name = CatName(files, name);
     std::unique_ptr<celbox::FileStream> stream = files.openForInput(name);
     return celbox::ReadDrawingFile(name, *stream);
   } catch (const celbox::Failure& failure) {

@@ -22,18 +22,34 @@ constexpr std::string_view kForbidden = "*?\"+,:;<=>[]|/\\";
 std::u32string Characters(std::string_view name) {
   std::u32string out;
   Utf8Decoder decoder;
+  std::string begun;  // the bytes of a character not yet complete
+  // A byte that is no UTF-8 is itself; one that breaks off a character begun leaves the bytes
+  // before it as themselves and is read afresh, so "caf\xE9.cbx" keeps its dot.
+  auto asThemselves = [&out](std::string_view bytes) {
+    for (char c : bytes) out += static_cast<char32_t>(0x200000 + static_cast<uint8_t>(c));
+  };
   for (char c : name) {
     uint8_t byte = static_cast<uint8_t>(c);
     int32_t character = decoder.feed(byte);
-    if (character == Utf8Decoder::kIncomplete) continue;
+    if (character == Utf8Decoder::kMalformed && !begun.empty()) {
+      asThemselves(begun);
+      begun.clear();
+      decoder.reset();
+      character = decoder.feed(byte);
+    }
+    if (character == Utf8Decoder::kIncomplete) {
+      begun += c;
+      continue;
+    }
+    begun.clear();
     if (character == Utf8Decoder::kMalformed) {
-      out += static_cast<char32_t>(0x200000 + byte);  // a byte that is no UTF-8: itself
+      asThemselves(std::string_view(&c, 1));
       continue;
     }
     int code = UnicodeToCp437(static_cast<char32_t>(character));
     out += code >= 0 ? static_cast<char32_t>(code) : static_cast<char32_t>(0x1000 + character);
   }
-  if (decoder.midCharacter()) out += static_cast<char32_t>(0x200000);
+  asThemselves(begun);
   return out;
 }
 

@@ -131,6 +131,36 @@ TEST_F(LongNamesE2e, TheAliasOfAFileThatHasGoneIsAMissingFile) {
   ASSERT_TRUE(t.waitForText(15, 35, "  BAD FILE NAME  ")) << t.screenText();
 }
 
+// A name that is no text (a byte that is not UTF-8, as in old art packs) or that holds a control
+// character is the Linux file as given: it is loaded, the prompt offers its alias, and Enter saves
+// back into it; --cat reads it too. So does a short name with a letter beyond ASCII.
+TEST_F(LongNamesE2e, ANameOfAnyBytesOnTheCommandLineIsTheFileGiven) {
+  struct Case {
+    std::string name;
+    std::string alias;
+  };
+  const Case cases[] = {
+      {"caf\xE9.cbx", "CAF_~1.CBX"},
+      {"a\x1B" "b.cbx", "A_B~1.CBX"},
+      {"caf\xC3\xA9.cbx", "CAF\xC3\xA9.CBX"},  // a..z alone are upper-cased
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alias);
+    write(c.name, "given\r\n");
+    PtyTerminal cat(options({"--cat", c.name}));
+    EXPECT_EQ(cat.waitExit(), 0);
+    cat.settle();
+    EXPECT_TRUE(cat.waitForText(1, 1, "given")) << cat.screenText();
+    PtyTerminal t(options({c.name}));
+    ASSERT_TRUE(t.waitForText(1, 1, "given")) << t.screenText();
+    Edit(t);
+    FileCommand(t, "s", "", c.alias);
+    EXPECT_EQ(read(c.name), Drawing("given", "x"));
+    EXPECT_EQ(entries().size(), 3u) << ::testing::PrintToString(entries());
+    fs::remove(dir_ + "/" + c.name);
+  }
+}
+
 // --cat reads any Linux path, long names and all.
 TEST_F(LongNamesE2e, CatTakesAnyLinuxPath) {
   fs::create_directory(dir_ + "/My Drawings");

@@ -71,6 +71,8 @@ TEST(ShortNamesTest, AliasesAreMadeOfTheUsableCharacters) {
        "AU~1.CBX"},                                  // é as its capital
       {"x.y.z", "XY~1.Z"},                           // the last dot starts the extension
       {"\xE6\x97\xA5\xE6\x9C\xAC.ans", "__~1.ANS"},  // characters the code page lacks
+      {"caf\xE9.cbx", "CAF_~1.CBX"},  // a byte that breaks off a character leaves the dot
+      {"ab\xF0\x9F", "AB__~1"},      // a character cut off at the end: each byte a "_"
   };
   std::vector<std::string> names;
   for (const auto& [name, alias] : want) names.push_back(name);
