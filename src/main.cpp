@@ -22,6 +22,7 @@
 #include "command_line.h"
 #include "control/error_recovery.h"
 #include "control/exit.h"
+#include "control/key_table.h"
 #include "control/startup.h"
 #include "art/cat.h"
 #include "linux/dos_files.h"
@@ -64,11 +65,9 @@ constexpr const char* kHelp =
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "      --             end of options (for a FILE whose name starts with '-')\n"
-    "\n"
-    "Keys: left button paints the chosen character, right button erases; F1 help and\n"
-    "colours, F2 other half of the characters, F3 shell, F5 file menu (save, retrieve,\n"
-    "print), F9 refresh, F10 clear, Alt-B box, Alt-C copy, Alt-M move, Alt-T text,\n"
-    "Ctrl-Z undo, Ctrl-Y redo, Esc cancel or exit.\n"
+    "\n";
+// Between the two: the keys, from the key table.
+constexpr const char* kHelpEnd =
     "\n"
     "Needs a terminal of at least 80 x 24 cells that reports the mouse, or with --window a\n"
     "graphical display.\n"
@@ -310,7 +309,7 @@ int main(int argc, char** argv) {
   celbox::Arguments args;
   if (!celbox::ParseCommandLine(argc, argv, args)) return 2;
   if (args.help) {
-    std::fputs(kHelp, stdout);
+    std::fputs((std::string(kHelp) + celbox::KeysHelp() + kHelpEnd).c_str(), stdout);
     return 0;
   }
   if (args.version) {
@@ -346,7 +345,8 @@ int main(int argc, char** argv) {
 #endif
   } else if (celbox::TerminalThere(error)) {
     if (!startTrace()) return 1;
-    display = celbox::MakeTerminalHost(error, celbox::kAltHotKeyScans);
+    const std::vector<uint8_t> altKeys = celbox::AltHotKeyScans();
+    display = celbox::MakeTerminalHost(error, altKeys);
   }
   if (!display) {
     std::fprintf(stderr, "celbox: %s\n", celbox::VisibleText(error).c_str());

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "control/error_recovery.h"
+#include "control/key_table.h"
 #include "control/exit.h"
 #include "control/undo_keys.h"
 #include "files/dos_shell.h"
@@ -159,61 +160,20 @@ void DrawingLoop(Program& p) {
 
 void SetUpHotKeys(Program& p) {
   HotKeyTable& keys = p.hotKeys;
-  auto handler = [&p](void (*run)(Program&)) { return [&p, run] { run(p); }; };
-  // A handler that changes the drawing makes one step of undo.
-  auto changing = [&p](void (*run)(Program&)) {
-    return [&p, run] {
-      UndoStep step(p.history);
-      run(p);
-    };
-  };
-
-  const struct {
-    int binding;
-    std::function<void()> run;
-  } fixed[] = {{binding::kF1, handler(HelpHandler)},     {binding::kF2, handler(ToggleHalf)},
-               {binding::kF3, handler(DosShell)},        {binding::kF5, handler(FileMenu)},
-               {binding::kF9, changing(RefreshDrawing)}, {binding::kF10, changing(ClearDrawing)}};
-  for (const auto& key : fixed) {
-    keys.BindKey(key.binding, key.run);
-    keys.KeyOn(key.binding);
+  for (const KeyRow& row : KeyRows()) {
+    if (row.defined) keys.DefineKey(row.binding, row.defined->shiftFlags, row.defined->scanCode);
+    void (*run)(Program&) = row.run;
+    if (row.changesDrawing) {
+      keys.BindKey(row.binding, [&p, run] {
+        UndoStep step(p.history);
+        run(p);
+      });
+    } else {
+      keys.BindKey(row.binding, [&p, run] { run(p); });
+    }
+    if (row.eachPress) keys.CountEachPress(row.binding);
+    keys.KeyOn(row.binding);
   }
-
-  keys.DefineKey(binding::kEscCaps, shift::kCapsLock, scan::kEsc);
-  keys.DefineKey(binding::kCapsLock, 0x00, scan::kCapsLock);
-  keys.DefineKey(binding::kNumLock, 0x00, scan::kNumLock);
-  keys.DefineKey(binding::kScrollLock, 0x00, scan::kScrollLock);
-  keys.DefineKey(binding::kEsc, 0x00, scan::kEsc);
-  keys.BindKey(binding::kEscCaps, handler(EscHandler));
-  keys.BindKey(binding::kCapsLock, handler(LockKeyHandler));
-  keys.BindKey(binding::kNumLock, handler(LockKeyHandler));
-  keys.BindKey(binding::kScrollLock, handler(LockKeyHandler));
-  keys.BindKey(binding::kEsc, handler(EscHandler));
-
-  const struct {
-    int binding;
-    uint8_t scan;
-    void (*run)(Program&);
-  } altKeys[] = {{binding::kAltB, kAltHotKeyScans[0], BoxHandler},
-                 {binding::kAltC, kAltHotKeyScans[1], CopyHandler},
-                 {binding::kAltM, kAltHotKeyScans[2], MoveHandler},
-                 {binding::kAltT, kAltHotKeyScans[3], AltTHandler}};
-  for (const auto& key : altKeys) {
-    keys.DefineKey(key.binding, shift::kAlt, key.scan);
-    keys.BindKey(key.binding, changing(key.run));
-  }
-
-  constexpr uint8_t kZ = 0x2C, kY = 0x15;
-  keys.DefineKey(binding::kCtrlZ, shift::kCtrl, kZ);
-  keys.BindKey(binding::kCtrlZ, handler(UndoHandler));
-  keys.DefineKey(binding::kCtrlY, shift::kCtrl, kY);
-  keys.BindKey(binding::kCtrlY, handler(RedoHandler));
-  keys.DefineKey(binding::kCtrlShiftZ, shift::kCtrl | shift::kLeftShift, kZ);
-  keys.BindKey(binding::kCtrlShiftZ, handler(RedoHandler));
-
-  for (int n : {binding::kCtrlZ, binding::kCtrlY, binding::kCtrlShiftZ}) keys.CountEachPress(n);
-
-  for (int n = binding::kEscCaps; n <= binding::kCtrlShiftZ; ++n) keys.KeyOn(n);
 }
 
 }  // namespace celbox

@@ -1,8 +1,6 @@
 // Start-up and the drawing loop: the spine of the program.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 #include "program/program.h"
@@ -20,10 +18,7 @@ void StartUp(Program& p);
 void SetUpDrawing(Program& p);
 void CheckMouse(Program& p);
 [[noreturn]] void DrawingLoop(Program& p);
-// Binds and switches on the program's hot keys, in the order start-up does it.
+// Binds and switches on the program's hot keys, the rows of control/key_table.h.
 void SetUpHotKeys(Program& p);
-// The keys that are hot keys with Alt held alone, by scan code: B, C, M, T. A terminal that
-// sends Alt and a key as ESC and the key needs them to tell Esc typed quickly from an Alt key.
-inline constexpr std::array<uint8_t, 4> kAltHotKeyScans = {0x30, 0x2E, 0x32, 0x14};
 
 }  // namespace celbox

@@ -15,23 +15,12 @@ namespace celbox {
 
 namespace {
 
-constexpr std::array<std::string_view, 18> kHelpLines = {
+constexpr std::array<std::string_view, 3> kHelpHeading = {
     "        ..........  H E L P  ..........",
     "",
     "MOUSE:  LEFT BUTTON - select character and draw  RIGHT BUTTON - erase",
-    "F2:     ASCII - Toggle between High and Low ASCII characters.",
-    "F3:     DOS SHELL - Use DOS w/o leaving CelBox. Enter EXIT to return to CelBox.",
-    "F5:     FILE - S to Save screen as ascii, R to Retrive a drawing or text file,",
-    "               P to print to LPT1 (NOTE: ascii chars <32 will not print).",
-    "F9:     REFRESH bottom 3 lines of screen, and remove color from drawing.",
-    "ALT-B:  BOX - Draw a box made up of the last character choosen, or choose a",
-    "        box CORNER to draw that type of box. To draw a box manually, choose",
-    "        characters one at a time (see bottom of this screen).",
-    "ALT-C:  COPY a section of the screen. Choose both corners of block to copy",
-    "        then paste it by clicking on a new position on the screen.",
-    "ALT-M:  MOVE - Same as copy, except original block is erased. Can be used to",
-    "        block ERASE by escaping after selection, but before paste.  ",
-    "ALT-T:  TEXT - Enter text from keyboard. Most common edit keys work.",
+};
+constexpr std::array<std::string_view, 2> kHelpEnd = {
     "To return to main screen, choose a character, click mouse, or hit ESC.",
     "",
 };
@@ -60,16 +49,16 @@ constexpr int kColorBarRow = 23, kColorBarColumn = 21;
 
 }  // namespace
 
-void HelpHandler(Program& p) {
+void HelpHandler(Program& p, std::span<const std::string_view> keyLines) {
   ToolFrame frame(p, ToolFrame::Start::ModeHidePointer, ToolFrame::End::ModeColourPointer);
   const int savedX = p.PointerX, savedY = p.PointerY;
-  ShowHelp(p);
+  ShowHelp(p, keyLines);
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   LimitPointerToDrawing(p);
   p.mouse.SetPointer(savedX, savedY);
 }
 
-void ShowHelp(Program& p) {
+void ShowHelp(Program& p, std::span<const std::string_view> keyLines) {
   Console& console = p.console;
   MouseDriver& mouse = p.mouse;
 
@@ -79,7 +68,9 @@ void ShowHelp(Program& p) {
   mouse.SetPointerLimits(0, 144, 632, 176);  // rows 19..23: the chooser
 
   console.SetColor(kHeadingColor);
-  for (std::string_view line : kHelpLines) console.WriteLine(line);
+  for (std::string_view line : kHelpHeading) console.WriteLine(line);
+  for (std::string_view line : keyLines) console.WriteLine(line);
+  for (std::string_view line : kHelpEnd) console.WriteLine(line);
   console.SetColor(kChooserColor);
   console.SetCursor(18, 1);
   console.WriteLine(kChooserHeading);

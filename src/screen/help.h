@@ -1,11 +1,15 @@
 // The help page and its chooser of box characters and colours (F1).
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "program/program.h"
 
 namespace celbox {
 
-void HelpHandler(Program& p);  // F1
-void ShowHelp(Program& p);
+// `keyLines`: the help page's lines for the hot keys, from the key table above this layer.
+void HelpHandler(Program& p, std::span<const std::string_view> keyLines);  // F1
+void ShowHelp(Program& p, std::span<const std::string_view> keyLines);
 
 }  // namespace celbox

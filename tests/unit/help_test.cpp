@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/key_table.h"
 #include "support/tool_rig.h"
 
 namespace celbox {
@@ -76,7 +77,7 @@ ToolRig& Prepare(ToolRig& rig) {
 }
 
 bool Help(ToolRig& rig) {
-  return rig.run([&] { HelpHandler(rig.p); });
+  return rig.run([&] { HelpHandler(rig.p, HelpPageKeyLines()); });
 }
 
 TEST(ShowHelp, WritesTheHelpPageAndTheChooserCellForCell) {
