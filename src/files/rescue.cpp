@@ -3,6 +3,7 @@
 #include "files/rescue.h"
 
 #include <string>
+#include <vector>
 
 #include "base/failure.h"
 #include "files/dos_shell.h"
@@ -27,27 +28,20 @@ RescueFormat ChooseRescueFormat(const Drawing& drawing, CalendarDate today) {
   return {"RESCUE", std::string(format.extension), format.encode(drawing, {today})};
 }
 
-// A Linux directory as a DOS name prefix, its long parts as their aliases, or "" for the
-// current directory.
-std::string DosDirectory(const Program& p, const std::string& hostDirectory) {
-  if (hostDirectory.empty()) return "";
-  std::string name = p.files.dosNameOf(hostDirectory);
-  if (!name.ends_with('\\')) name += '\\';
-  return name;
-}
-
-// Writes the file in one directory: the name written, or "" when the directory takes none.
+// Writes the file in one Linux directory ("" for the current one) by its own short names, so that
+// no alias of the directory is worked out: the Linux path written, or "" when the directory takes
+// none.
 std::string WriteIn(Program& p, const std::string& hostDirectory, const RescueFormat& format) {
-  std::string directory;
-  try {
-    directory = DosDirectory(p, hostDirectory);
-  } catch (const Failure&) {
-    return "";
-  }
+  std::vector<std::string> names;
   for (int n = 0; n < kMostTries; ++n) {
-    std::string name = format.base + (n == 0 ? "" : std::to_string(n)) + format.extension;
+    names.push_back(format.base + (n == 0 ? "" : std::to_string(n)) + format.extension);
+  }
+  // A file that takes the name chosen while this one is written: the directory is looked at
+  // again, and the next free name taken.
+  for (int attempt = 0; attempt < 3; ++attempt) {
     try {
-      std::unique_ptr<FileStream> file = p.files.openNewForOutput(directory + name);
+      std::string name;
+      std::unique_ptr<FileStream> file = p.files.openNewByShortName(hostDirectory, names, name);
       file->write(format.contents);
       file->close();
       return hostDirectory.empty() ? name : hostDirectory + "/" + name;

@@ -14,7 +14,8 @@ void NoteDrawingKept(Program& p);
 // (RESCUE1.ANS, ...) when it has any colour but 15 on 0, in the current directory, else in the home
 // directory, and sets p.rescueNotice to the line that names it, or, when neither place takes a
 // file, to the line that says the drawing is lost and where the file was tried. Never replaces a
-// file and never throws.
+// file, never follows a link at one of its names, works out no alias of the directory, and never
+// throws.
 void WriteRescueFile(Program& p);
 
 }  // namespace celbox

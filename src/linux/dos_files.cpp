@@ -46,6 +46,31 @@ std::string DosFileSystem::commandLineNameOf(const std::string& given) const {
   return DosNameOfLinuxPath(path, currentDir_, aliases_) + given.substr(last + 1);
 }
 
+std::unique_ptr<FileStream> DosFileSystem::openNewByShortName(const std::string& linuxDirectory,
+                                                              const std::vector<std::string>& names,
+                                                              std::string& chosen) {
+  std::string start = linuxDirectory.empty()         ? currentDir_
+                      : linuxDirectory.starts_with('/') ? linuxDirectory
+                                                        : JoinPath(currentDir_, linuxDirectory);
+  WalkedPath place = WalkPath(start, {{".", false}});
+  std::vector<bool> taken = TakenOnThePc(place.dir(), names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (taken[i]) continue;
+    UniqueFd dir(fcntl(place.dir(), F_DUPFD_CLOEXEC, 0));
+    if (!dir) throw Failure(OpenFailure(errno, kTooManyFiles));
+    try {
+      std::unique_ptr<FileStream> file = OpenReplacing(
+          WalkedPath(dir.release(), names[i], JoinPath(place.path(), names[i])), false);
+      chosen = names[i];
+      return file;
+    } catch (const Failure& failure) {
+      // Made since the directory was looked at: the next name.
+      if (failure.number() != kFileExists) throw;
+    }
+  }
+  throw Failure(kFileExists);
+}
+
 std::string DosFileSystem::hostPath(const std::string& dosName) const {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kAccessError);

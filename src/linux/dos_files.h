@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "linux/dos_names.h"
 #include "linux/printer.h"
@@ -34,6 +35,10 @@ class DosFileSystem final : public Files {
   // letters are upper-cased: leading blanks skipped, nothing left of a name of blanks alone, a
   // backslash separating directories beside "/", trailing blanks kept as the padding they are.
   std::string commandLineNameOf(const std::string& given) const;
+
+  std::unique_ptr<FileStream> openNewByShortName(const std::string& linuxDirectory,
+                                                 const std::vector<std::string>& names,
+                                                 std::string& chosen) override;
 
  private:
   std::string rootDir_;

@@ -150,31 +150,56 @@ void AliasMemory::remember(int dir, const std::string& name, const std::string& 
   list.emplace_back(name, alias);
 }
 
+namespace {
+
+bool IsAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) < 128; });
+}
+
+// Whether `name` is `typed` on the PC. A character beyond ASCII never folds to one within it, so
+// a typed name in ASCII needs no decoding of the names it is held against.
+bool SameOnThePc(const std::string& name, const std::string& typed, bool typedAscii,
+                 const std::u32string& key) {
+  if (typedAscii) return IsAscii(name) && SameAsciiIgnoringCase(name, typed);
+  return FoldedName(name) == key;
+}
+
+}  // namespace
+
 std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& aliases) {
   struct stat st;
   if (fstatat(dir, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return typed;
   std::vector<std::string> names = EntriesOf(dir);
+  bool typedAscii = IsAscii(typed);
   std::u32string key = FoldedName(typed);
+  auto listed = [&](const std::string& name) {
+    return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  };
   AliasList kept = aliases.kept(dir);
   // A short name given in its own case leads back to itself before its case variants.
   for (const auto& [name, alias] : kept) {
-    if (IsShortName(name) && FoldedName(alias) == key &&
-        std::find(names.begin(), names.end(), name) != names.end()) {
-      return name;
+    if (IsShortName(name) && FoldedName(alias) == key && listed(name)) return name;
+  }
+  const std::string* best = nullptr;
+  for (const std::string& name : names) {
+    if ((best == nullptr || name < *best) && SameOnThePc(name, typed, typedAscii, key)) {
+      best = &name;
     }
   }
-  std::string best;
-  for (const std::string& name : names) {
-    if ((best.empty() || name < best) && FoldedName(name) == key) best = name;
-  }
-  if (!best.empty()) return best;
+  if (best != nullptr) return *best;
   // A name given out for a file still to be made (a new long name on the command line) leads to
   // that name, so the first save creates it as it was given.
   for (const auto& [name, alias] : kept) {
-    if (FoldedName(alias) == key && std::find(names.begin(), names.end(), name) == names.end()) {
-      return name;
-    }
+    if (FoldedName(alias) == key && !listed(name)) return name;
   }
+  // An alias given out before keeps its name while that is there: the first such one, as the
+  // aliases of the whole directory would have it (no short name of the directory can be the
+  // same, or it would have been found above).
+  for (const auto& [name, alias] : kept) {
+    if (FoldedName(alias) == key && !IsShortName(name) && listed(name)) return name;
+  }
+  // Every alias made holds a "~": a name without one needs no aliases of the directory.
+  if (typed.find('~') == std::string::npos) return typed;
   for (const auto& [name, alias] : ShortAliases(std::move(names), kept)) {
     if (FoldedName(alias) == key) {
       aliases.remember(dir, name, alias);
@@ -182,6 +207,25 @@ std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& alia
     }
   }
   return typed;
+}
+
+std::vector<bool> TakenOnThePc(int dir, const std::vector<std::string>& names) {
+  std::map<std::u32string, std::vector<std::size_t>> wanted;
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::u32string key = FoldedName(names[i]);
+    longest = std::max(longest, key.size());
+    wanted[std::move(key)].push_back(i);
+  }
+  std::vector<bool> taken(names.size(), false);
+  for (const std::string& entry : EntriesOf(dir)) {
+    // A name in ASCII has a character a byte: one longer than the longest wanted is none of them.
+    if (entry.size() > longest && IsAscii(entry)) continue;
+    auto found = wanted.find(FoldedName(entry));
+    if (found == wanted.end()) continue;
+    for (std::size_t i : found->second) taken[i] = true;
+  }
+  return taken;
 }
 
 WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,

@@ -39,6 +39,10 @@ class AliasMemory {
 // component itself (a name still to be created).
 std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& aliases);
 
+// Of `names`, which an entry of the directory `dir` is on the PC (the name in any case), in one
+// look at the directory and with no alias worked out.
+std::vector<bool> TakenOnThePc(int dir, const std::vector<std::string>& names);
+
 // Walks a parsed name from `rootDir` when it is absolute, else from `currentDir`.
 WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
                        const std::string& currentDir, AliasMemory& aliases);

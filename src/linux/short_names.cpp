@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/cp437.h"
 
@@ -102,12 +104,12 @@ std::u32string FoldedName(std::string_view name) {
 
 AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
   std::sort(names.begin(), names.end());
-  std::set<std::u32string> taken;
+  std::unordered_set<std::u32string> taken;
   for (const std::string& name : names) {
     if (IsShortName(name)) taken.insert(FoldedName(name));
   }
   AliasList aliases;
-  std::set<std::string> done;
+  std::unordered_set<std::string> done;
   for (const auto& [name, alias] : kept) {
     if (IsShortName(name) || !std::binary_search(names.begin(), names.end(), name)) continue;
     if (done.count(name) == 0 && taken.insert(FoldedName(alias)).second) {
@@ -115,6 +117,10 @@ AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
       done.insert(name);
     }
   }
+  // The numbers of a group (the start, the count of digits and the extension that the numbers
+  // share) below this one are taken: the next name of the group goes on from here, so that a
+  // directory of many names with one stem costs one pass, not a pass per name.
+  std::unordered_map<std::u32string, unsigned> nextOfGroup;
   for (const std::string& name : names) {
     if (name == "." || name == ".." || IsShortName(name) || done.count(name) != 0) continue;
     std::u32string codes = Characters(name);
@@ -128,20 +134,31 @@ AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
     std::u32string extension =
         dot == std::u32string::npos ? U"" : AliasPart(all.substr(dot + 1), kExtensionMost);
     if (base.empty()) base.push_back(U'_');
-    for (unsigned number = 1;; ++number) {
-      std::u32string tail(1, U'~');
-      for (char c : std::to_string(number)) tail.push_back(static_cast<char32_t>(c));
-      std::u32string alias = base.substr(0, std::min(kAliasBase, kBaseMost - tail.size()));
-      alias.append(tail);
-      if (!extension.empty()) {
-        alias.push_back(U'.');
-        alias.append(extension);
+    for (unsigned number = 1;;) {
+      const std::size_t digits = std::to_string(number).size();
+      const std::size_t tailSize = digits + 1;  // "~" and the number
+      std::u32string start = base.substr(0, std::min(kAliasBase, kBaseMost - tailSize));
+      std::u32string group = start + static_cast<char32_t>(0x300000 + digits) + extension;
+      unsigned& next = nextOfGroup[group];
+      number = std::max(number, next);
+      bool given = false;
+      for (; std::to_string(number).size() == digits; ++number) {
+        std::u32string alias = start;
+        alias.push_back(U'~');
+        for (char c : std::to_string(number)) alias.push_back(static_cast<char32_t>(c));
+        if (!extension.empty()) {
+          alias.push_back(U'.');
+          alias.append(extension);
+        }
+        std::string text = Utf8OfCodes(alias);
+        if (taken.insert(FoldedName(text)).second) {
+          aliases.emplace_back(name, text);
+          given = true;
+          break;
+        }
       }
-      std::string text = Utf8OfCodes(alias);
-      if (taken.insert(FoldedName(text)).second) {
-        aliases.emplace_back(name, text);
-        break;
-      }
+      next = number + (given ? 1 : 0);
+      if (given) break;
     }
   }
   std::sort(aliases.begin(), aliases.end());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/failure.h"
 
@@ -46,6 +47,13 @@ class Files {
   // A Linux path (a long name on the command line, the home directory) as a DOS name that leads
   // to the same file: each part that is no short name as its short alias.
   virtual std::string dosNameOf(const std::string& linuxPath) const = 0;
+  // A new disk file in the Linux directory `linuxDirectory` ("" for the current one), named by
+  // the first of `names` that no entry there is in any case; `chosen` gets that name. The names
+  // are taken as they are, no alias is worked out, and nothing is replaced: failure 58 when
+  // every name is taken, also by a file that appears while it is written.
+  virtual std::unique_ptr<FileStream> openNewByShortName(const std::string& linuxDirectory,
+                                                         const std::vector<std::string>& names,
+                                                         std::string& chosen) = 0;
 };
 
 }  // namespace celbox

@@ -203,6 +203,53 @@ TEST_F(DosFilesTest, ALinuxPathIsNamedWithTheAliasesOfItsLongParts) {
   EXPECT_TRUE(fromRoot.ends_with("\\MYDRAW~1\\PIC.CBX")) << fromRoot;
 }
 
+// The rescue's own names: the first that no entry of the directory is in any case, a link (one
+// that leads nowhere too) or a directory included, made where the Linux path leads, never through
+// an entry that is there.
+TEST_F(DosFilesTest, ANewFileByItsOwnShortNamesTakesTheFirstNameNoEntryHas) {
+  fs::create_directory(dir_ + "/My Drawings");
+  fs::create_directory(dir_ + "/elsewhere");
+  write("My Drawings/rescue.cbx", "someone's");
+  fs::create_symlink("../elsewhere/made-through-a-link", dir_ + "/My Drawings/RESCUE1.CBX");
+  fs::create_directory(dir_ + "/My Drawings/Rescue2.Cbx");
+  write("My Drawings/RESCUE3.CBX.long-name", "");
+  const std::vector<std::string> names = {"RESCUE.CBX", "RESCUE1.CBX", "RESCUE2.CBX",
+                                          "RESCUE3.CBX"};
+  struct Case {
+    std::string directory;  // as the rescue gives it
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"My Drawings", "RESCUE3.CBX"},
+      {dir_ + "/My Drawings", "RESCUE3.CBX"},  // a second one: none left
+      {"", "RESCUE.CBX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    std::string chosen;
+    int failure = FailureOf([&] {
+      auto file = files().openNewByShortName(c.directory, names, chosen);
+      file->write("kept");
+      file->close();
+    });
+    if (c.directory.starts_with('/')) {
+      EXPECT_EQ(failure, 58);
+      continue;
+    }
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(chosen, c.chosen);
+    std::string where = c.directory.empty() ? c.chosen : c.directory + "/" + c.chosen;
+    EXPECT_EQ(read(where), "kept");
+  }
+  EXPECT_EQ(read("My Drawings/rescue.cbx"), "someone's");
+  EXPECT_FALSE(fs::exists(dir_ + "/elsewhere/made-through-a-link"));
+  EXPECT_EQ(FailureOf([&] {
+              std::string chosen;
+              files().openNewByShortName("no such directory", names, chosen);
+            }),
+            76);
+}
+
 TEST_F(DosFilesTest, BadNamesAndMissingPlacesFailWithTheirNumbers) {
   fs::create_directory(dir_ + "/draw");
   write("plain", "x");

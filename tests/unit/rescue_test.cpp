@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -202,6 +203,25 @@ TEST(Rescue, WritesTheBytesASaveWrites) {
     std::string picture = rescued.substr(0, rescued.find('\x1a'));  // up to an ANSI file's SAUCE
     EXPECT_EQ(picture.find('\0'), std::string::npos) << picture;
   }
+}
+
+// The names the rescue takes are its own: a link at one of them (one that leads nowhere too) or
+// the name in other letters makes it take the next number, in the same directory, and nothing is
+// written through the link.
+TEST(Rescue, TakesTheNextNumberPastAnyEntryThatHasTheName) {
+  testing::ScriptedHost host;
+  Program p(host.ports());
+  SetUpDrawing(p);
+  const std::string elsewhere = host.directory() + "/elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::create_symlink("elsewhere/planted.cbx", host.directory() + "/RESCUE.CBX");
+  host.writeFile("rescue1.cbx", "someone's");
+  p.console.storeCell(kDrawingPage, 2, 3, Cell{'A', 0x0F});
+  WriteRescueFile(p);
+  EXPECT_EQ(p.rescueNotice, "celbox: the unsaved drawing was written to RESCUE2.CBX");
+  EXPECT_TRUE(host.readFile("RESCUE2.CBX").starts_with("\r\n  A"));
+  EXPECT_EQ(host.readFile("rescue1.cbx"), "someone's");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/planted.cbx"));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +105,78 @@ TEST(ShortNamesTest, AliasesGivenOutAreKeptForTheNamesStillThere) {
   // A short name of the directory that has come to be the alias takes it over.
   EXPECT_EQ(ShortAliases({"SUNSET~1.ANS", "sunset-2027.ans"}, kept),
             (Aliases{{"sunset-2027.ans", "SUNSET~2.ANS"}}));
+}
+
+// The aliases as they were first made, name by name, each number tried from 1: what the one pass
+// over a directory must give exactly. For names of ASCII letters, digits, "-" and one dot.
+Aliases AliasesNameByName(std::vector<std::string> names, const Aliases& kept) {
+  auto upper = [](std::string part, std::size_t most) {
+    std::string out;
+    for (char c : part) {
+      if (out.size() < most) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+  };
+  std::sort(names.begin(), names.end());
+  std::set<std::string> taken;
+  for (const std::string& name : names) {
+    if (IsShortName(name)) taken.insert(upper(name, 12));
+  }
+  Aliases out;
+  std::set<std::string> done;
+  for (const auto& [name, alias] : kept) {
+    if (!IsShortName(name) && std::binary_search(names.begin(), names.end(), name) &&
+        taken.insert(alias).second) {
+      out.emplace_back(name, alias);
+      done.insert(name);
+    }
+  }
+  for (const std::string& name : names) {
+    if (IsShortName(name) || done.count(name) != 0) continue;
+    std::size_t dot = name.rfind('.');
+    std::string base = upper(name.substr(0, dot), 8);
+    std::string extension = dot == std::string::npos ? "" : upper(name.substr(dot + 1), 3);
+    for (unsigned number = 1;; ++number) {
+      std::string tail = "~" + std::to_string(number);
+      std::string alias = base.substr(0, std::min<std::size_t>(6, 8 - tail.size())) + tail;
+      if (!extension.empty()) alias += "." + extension;
+      if (taken.insert(alias).second) {
+        out.emplace_back(name, alias);
+        break;
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A directory of many names on a few stems: numbers past 9, 99 and 999, stems that share their
+// first six characters but not their eighth, short names and kept aliases that take numbers on
+// the way, and a stem shorter than six characters.
+TEST(ShortNamesTest, ADirectoryOfManyNamesOnOneStemGetsTheAliasesNameByNameCountingGives) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 1005; ++i) names.push_back("sunset-drawing-" + std::to_string(i) + ".ans");
+  for (int i = 1; i <= 40; ++i) names.push_back("sunsetxy-" + std::to_string(i) + ".ans");
+  for (int i = 1; i <= 15; ++i) names.push_back("sunset-" + std::to_string(i) + "-x.txt");
+  for (int i = 1; i <= 12; ++i) names.push_back("ab-" + std::to_string(i) + "-long.cbx");
+  for (const char* taken : {"SUNSET~4.ANS", "sunse~11.ans", "SUNS~100.ANS", "SUN~1003.ANS",
+                            "AB~10.CBX", "sunset~2.txt"}) {
+    names.push_back(taken);
+  }
+  const Aliases kept = {{"sunset-drawing-77.ans", "SUNSET~1.ANS"},
+                        {"sunsetxy-3.ans", "SUNSE~12.ANS"},
+                        {"ab-5-long.cbx", "AB-5-L~3.CBX"},
+                        {"gone-long-name.ans", "GONE-L~1.ANS"}};
+  Aliases want = AliasesNameByName(names, kept);
+  EXPECT_EQ(ShortAliases(names, kept), want);
+  // The order the directory lists them in changes nothing.
+  std::reverse(names.begin(), names.end());
+  EXPECT_EQ(ShortAliases(names, kept), want);
+  // The figures above are reached: the count of the stem's last name has four digits.
+  ASSERT_FALSE(want.empty());
+  EXPECT_NE(std::find_if(want.begin(), want.end(),
+                         [](const auto& entry) { return entry.second == "SUN~1009.ANS"; }),
+            want.end());
 }
 
 }  // namespace
