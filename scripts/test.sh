@@ -10,6 +10,13 @@ scripts/deps.sh --test
 jobs=$(nproc)
 # The optimised build has a folder of its own: scripts/run.sh builds in build/ with other flags.
 built=build-test
+# Every test makes its files in a scratch directory of this run's own (GoogleTest's TempDir() reads
+# TEST_TMPDIR first), so what other programs leave in /tmp cannot change a result. Traversable as
+# /tmp is, for the tests that drop to another user.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/celbox-test-run.XXXXXX")
+chmod 755 "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch" TEST_TMPDIR="$scratch"
 ctest_run() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"; }
 
 echo "== g++, optimised, with Debian's hardening flags: the build the packages are made from" >&2

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "window/frame_painter.h"
@@ -119,7 +120,8 @@ void BM_PictureOfAFullDrawing(benchmark::State& state) {
   PictureOptions options;
   options.rows = 21;
   options.scale = static_cast<int>(state.range(0));
-  std::string path = "/tmp/celbox-bench-" + std::to_string(getpid()) + ".png";
+  const std::string file = "celbox-bench-" + std::to_string(getpid()) + ".png";
+  const std::string path = (std::filesystem::temp_directory_path() / file).string();
   for (auto _ : state) {
     std::string error;
     if (!WritePicture(Font(), frame, options, path, error)) state.SkipWithError(error.c_str());

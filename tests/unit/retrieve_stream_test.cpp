@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -44,13 +45,13 @@ TEST(ReadWaitingTest, WaitsOutAnEmptyDescriptorUntilDataOrItsEnd) {
 // A reader looks at the end first and then reads from the start: reads from a place leave the
 // file's own position alone, and one at or past the end finds nothing.
 TEST(RetrieveStreamTest, ReadsFromAnyPlace) {
-  char path[] = "/tmp/celbox-stream-XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "celbox-stream-XXXXXX").string();
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "0123456789", 10), 10);
   ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
   std::unique_ptr<FileStream> stream = RetrieveStream(UniqueFd(fd), 1'000);
-  ::unlink(path);
+  ::unlink(path.c_str());
   char buffer[16];
   EXPECT_EQ(stream->size(), 10u);
   EXPECT_EQ(stream->readAt(7, buffer, sizeof buffer), 3u);

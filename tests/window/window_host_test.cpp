@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -226,11 +227,12 @@ TEST_F(WindowRun, AQuickClickPicksAndPaints) {
 // With CELBOX_TRACE set, the window's events go to the trace as the program reads them. (The
 // trace stays open for the rest of the process, whose other tests then write to a removed file.)
 TEST_F(WindowRun, TheTraceHasTheWindowsEvents) {
-  char path[] = "/tmp/celbox-window-trace-XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path =
+      (std::filesystem::temp_directory_path() / "celbox-window-trace-XXXXXX").string();
+  const int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   close(fd);
-  setenv("CELBOX_TRACE", path, 1);
+  setenv("CELBOX_TRACE", path.c_str(), 1);
   std::string error;
   ASSERT_TRUE(trace::Start(error)) << error;
   unsetenv("CELBOX_TRACE");
@@ -239,7 +241,7 @@ TEST_F(WindowRun, TheTraceHasTheWindowsEvents) {
   std::ifstream in(path);
   std::ostringstream text;
   text << in.rdbuf();
-  std::remove(path);
+  std::remove(path.c_str());
   for (const char* line : {"window mouse motion button=-1 column=10 row=5",
                            "window key scan=30 mods=08 char=0 without-locks",
                            "window mouse press button=0 column=10 row=5"}) {
