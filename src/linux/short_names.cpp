@@ -79,10 +79,7 @@ std::u32string AliasPart(std::u32string_view part, std::size_t most) {
   return out;
 }
 
-}  // namespace
-
-bool IsShortName(std::string_view name) {
-  std::u32string codes = Characters(name);
+bool IsShortCodes(const std::u32string& codes) {
   std::size_t dot = codes.find(U'.');
   std::size_t baseSize = dot == std::u32string::npos ? codes.size() : dot;
   std::size_t extensionSize = dot == std::u32string::npos ? 0 : codes.size() - dot - 1;
@@ -94,21 +91,45 @@ bool IsShortName(std::string_view name) {
   return true;
 }
 
-std::u32string FoldedName(std::string_view name) {
-  std::u32string codes = Characters(name);
+std::u32string Folded(std::u32string codes) {
   for (char32_t& code : codes) {
     if (code < 256) code = Cp437Upper(static_cast<uint8_t>(code));
   }
   return codes;
 }
 
+// The count of decimal digits of `number`.
+std::size_t DigitCount(unsigned number) {
+  std::size_t digits = 1;
+  for (unsigned rest = number; rest >= 10; rest /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
+bool IsShortName(std::string_view name) {
+  return IsShortCodes(Characters(name));
+}
+
+std::u32string FoldedName(std::string_view name) {
+  return Folded(Characters(name));
+}
+
 AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
   std::sort(names.begin(), names.end());
-  std::unordered_set<std::u32string> taken;
+  std::unordered_set<std::u32string> taken(names.size() + kept.size());
+  // The characters of each name that is no short name, worked out once.
+  std::vector<std::pair<const std::string*, std::u32string>> longNames;
   for (const std::string& name : names) {
-    if (IsShortName(name)) taken.insert(FoldedName(name));
+    std::u32string codes = Characters(name);
+    if (IsShortCodes(codes)) {
+      taken.insert(Folded(std::move(codes)));
+    } else if (name != "." && name != "..") {
+      longNames.emplace_back(&name, std::move(codes));
+    }
   }
   AliasList aliases;
+  aliases.reserve(longNames.size());
   std::unordered_set<std::string> done;
   for (const auto& [name, alias] : kept) {
     if (IsShortName(name) || !std::binary_search(names.begin(), names.end(), name)) continue;
@@ -121,9 +142,8 @@ AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
   // share) below this one are taken: the next name of the group goes on from here, so that a
   // directory of many names with one stem costs one pass, not a pass per name.
   std::unordered_map<std::u32string, unsigned> nextOfGroup;
-  for (const std::string& name : names) {
-    if (name == "." || name == ".." || IsShortName(name) || done.count(name) != 0) continue;
-    std::u32string codes = Characters(name);
+  for (const auto& [name, codes] : longNames) {
+    if (!done.empty() && done.count(*name) != 0) continue;
     std::size_t dot = codes.rfind(U'.');
     // A leading dot (".profile") starts the name, not an extension.
     if (dot != std::u32string::npos && codes.find_first_not_of(U'.') > dot) {
@@ -135,24 +155,24 @@ AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
         dot == std::u32string::npos ? U"" : AliasPart(all.substr(dot + 1), kExtensionMost);
     if (base.empty()) base.push_back(U'_');
     for (unsigned number = 1;;) {
-      const std::size_t digits = std::to_string(number).size();
+      const std::size_t digits = DigitCount(number);
       const std::size_t tailSize = digits + 1;  // "~" and the number
-      std::u32string start = base.substr(0, std::min(kAliasBase, kBaseMost - tailSize));
-      std::u32string group = start + static_cast<char32_t>(0x300000 + digits) + extension;
-      unsigned& next = nextOfGroup[group];
+      std::u32string alias = base.substr(0, std::min(kAliasBase, kBaseMost - tailSize));
+      const std::size_t start = alias.size();
+      alias.push_back(static_cast<char32_t>(0x300000 + digits));
+      alias.append(extension);
+      unsigned& next = nextOfGroup[alias];
       number = std::max(number, next);
+      // The alias's characters are capitals of the code page already, which fold to themselves.
+      alias.replace(start, 1, tailSize, U'~');
+      if (!extension.empty()) alias.insert(start + tailSize, 1, U'.');
       bool given = false;
-      for (; std::to_string(number).size() == digits; ++number) {
-        std::u32string alias = start;
-        alias.push_back(U'~');
-        for (char c : std::to_string(number)) alias.push_back(static_cast<char32_t>(c));
-        if (!extension.empty()) {
-          alias.push_back(U'.');
-          alias.append(extension);
+      for (; DigitCount(number) == digits; ++number) {
+        for (std::size_t i = 0, rest = number; i < digits; ++i, rest /= 10) {
+          alias[start + digits - i] = static_cast<char32_t>(U'0' + rest % 10);
         }
-        std::string text = Utf8OfCodes(alias);
-        if (taken.insert(FoldedName(text)).second) {
-          aliases.emplace_back(name, text);
+        if (taken.insert(alias).second) {
+          aliases.emplace_back(*name, Utf8OfCodes(alias));
           given = true;
           break;
         }
@@ -161,7 +181,10 @@ AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
       if (given) break;
     }
   }
-  std::sort(aliases.begin(), aliases.end());
+  // The kept ones first, then the rest in the order of their names.
+  std::sort(aliases.begin(), aliases.begin() + static_cast<std::ptrdiff_t>(done.size()));
+  std::inplace_merge(aliases.begin(), aliases.begin() + static_cast<std::ptrdiff_t>(done.size()),
+                     aliases.end());
   return aliases;
 }
 

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "base/cp437.h"
 
 namespace celbox {
 namespace {
@@ -51,6 +52,17 @@ TEST(ShortNamesTest, FoldsTheCaseOfTheLettersTheCodePageHasInBothCases) {
   EXPECT_NE(FoldedName("\xC3\xA0"), FoldedName("A"));  // à
   EXPECT_NE(FoldedName("caf\xC3\xA9"), FoldedName("CAFE"));
   EXPECT_NE(FoldedName("\xFF"), FoldedName("\xC3\xBF"));  // a stray byte is not ÿ
+}
+
+// The aliases are compared as they are made, without reading their text back: each character an
+// alias may hold (a capital of the code page, or any other code above the blank but 127) reads
+// back as itself and folds to itself.
+TEST(ShortNamesTest, EveryCharacterOfAnAliasReadsBackAsItselfFolded) {
+  for (int code = 33; code < 256; ++code) {
+    if (code == 127) continue;
+    uint8_t capital = Cp437Upper(static_cast<uint8_t>(code));
+    EXPECT_EQ(FoldedName(Cp437Utf8(capital)), std::u32string(1, capital)) << code;
+  }
 }
 
 TEST(ShortNamesTest, AliasesCountTheNamesThatShareTheirStartInByteOrder) {
