@@ -30,8 +30,9 @@ class Console {
   // Wiring, done once by the program. The key taker sees every key-down event with the
   // ShiftStateByte as it was before the key acts and returns true when it takes the key (the
   // hot-key table); the service hook runs at the start of every console and mouse operation
-  // (ServiceHotKeys) and returns true while a handler is still due, so that no wait for input
-  // begins before the next operation has run it.
+  // (the program's RunDueHotKeyHandler, the one place hot-key handlers run) and returns true
+  // while a handler is still due, so that no wait for input begins before the next operation
+  // has run it.
   void attachMouse(MouseDriver* mouse);
   void setKeyTaker(std::function<bool(const KeyEvent&, uint8_t shiftState)> taker) {
     keyboard_.setKeyTaker(std::move(taker));

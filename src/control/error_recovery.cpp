@@ -58,7 +58,7 @@ void FlashNotice(Program& p, const std::string& notice) {
   FlashNotice(p, NoticeOf(failure.number()));
 
   // Everything that was running has been abandoned: its tools, its modes and its bindings.
-  p.ModeActive = 0;
+  p.toolRunning = false;
   p.PrintRequested = 0;
   p.MoveRequested = 0;
   p.hotKeys.KeyOn(binding::kF5);

@@ -27,8 +27,8 @@ std::string WaitForAnyKey(Program& p) {
 }  // namespace
 
 void EscHandler(Program& p) {
-  if (p.ModeActive == -1) {
-    p.ModeActive = 0;  // cancelling: the running tool gives up at its next test
+  if (p.toolRunning) {
+    p.toolRunning = false;  // cancelling: the running tool gives up at its next test
     return;
   }
   std::string answer;

@@ -7,7 +7,7 @@ namespace {
 // Only from the drawing loop: inside a tool, a dialog or a change still going on (a stroke whose
 // button is held) the keys are taken and do nothing.
 bool MayChangeHistory(const Program& p) {
-  return p.ModeActive == 0 && !p.history.stepOpen() && p.hotKeys.runningHandlers() == 1;
+  return !p.toolRunning && !p.history.stepOpen() && p.hotKeys.runningHandlers() == 1;
 }
 
 }  // namespace

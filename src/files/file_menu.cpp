@@ -41,7 +41,7 @@ void FileMenu(Program& p) {
   std::string key;
   while (key.empty()) {
     key = p.console.PollKey();
-    if (p.ModeActive != -1) key.assign(1, 'X');
+    if (ToolCancelled(p)) key.assign(1, 'X');
   }
   for (char& ch : key) ch = AsciiUpper(ch);
   if (key == "S") {

@@ -83,7 +83,7 @@ bool TypeName(Program& p) {
     std::string key;
     int keyColumn = 0, keyRow = 0;
     WaitForKey(p, key, keyColumn, keyRow);
-    if (p.ModeActive != -1) return false;
+    if (ToolCancelled(p)) return false;
     int code = static_cast<uint8_t>(key[0]);
     if (code == kEnter) break;
     if (code == kBackspace) {
@@ -124,7 +124,7 @@ void PromptFileName(Program& p, std::string& name) {
   // The system's own name of the printer port: the plain text goes to the printer.
   if (name == "$lpt1") name = "lpt1";
   ShowName(p, name);
-  p.ModeActive = -1;
+  p.toolRunning = true;
 }
 
 void ShowInputCursor(Program& p) {

@@ -37,13 +37,13 @@ void RetrieveDrawing(Program& p) {
   p.channel.reset();
 
   std::string name;
-  if (p.ModeActive != 0) {
+  if (p.toolRunning) {
     PromptFileName(p, name);
   } else {
-    p.ModeActive = -1;
+    p.toolRunning = true;
     name = p.CommandLineName;
   }
-  if (p.ModeActive != -1) return;
+  if (ToolCancelled(p)) return;
 
   BellsLimited bells(p.console);
   p.channel = p.files.openForInput(name);
@@ -77,7 +77,7 @@ void LoadCommandLineFile(Program& p) {
     RetrieveDrawing(p);
     DrawBottomBar(p);
   }
-  p.ModeActive = 0;
+  p.toolRunning = false;
 }
 
 }  // namespace celbox

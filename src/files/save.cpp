@@ -27,7 +27,7 @@ void SaveDrawing(Program& p) {
   bool printing = p.PrintRequested == -1;
   std::string target = "LPT1";
   if (!printing) PromptFileName(p, target);
-  if (p.ModeActive != -1) return;
+  if (ToolCancelled(p)) return;
 
   if (p.channel) p.channel->close();
   p.channel.reset();

@@ -23,11 +23,13 @@ Program::Program(Ports ports)
   // Keys typed while the drawing loop ran were read by nobody: they must not answer the
   // question of a handler started now. Keys typed after its hot key are for it.
   hotKeys.onStartFromTop([this](uint64_t keysBefore) { console.dropKeysTypedBefore(keysBefore); });
-  console.setServiceHook([this] {
-    if (!mouseChecked) return false;
-    hotKeys.ServiceHotKeys();
-    return hotKeys.serviceDue();
-  });
+  console.setServiceHook([this] { return RunDueHotKeyHandler(*this); });
+}
+
+bool RunDueHotKeyHandler(Program& p) {
+  if (!p.mouseChecked) return false;
+  p.hotKeys.ServiceHotKeys();
+  return p.hotKeys.serviceDue();
 }
 
 void SetDrawingProperties(Program& p, DrawingProperties properties) {

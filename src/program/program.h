@@ -70,7 +70,10 @@ struct Program {
   std::string CommandLineName;
   // The text that follows the program's name on its command line, as given.
   std::string commandLine;
-  int ModeActive = 0;
+  // A tool or dialog started by a hot key runs (ModeActive: -1 true, 0 false). Esc clears it to
+  // cancel the tool, and so does the end of a tool started inside it; a tool's waiting loop asks
+  // ToolCancelled once a pass.
+  bool toolRunning = false;
   int PointerX = 0, PointerY = 0;
   int PointerColumn = 0, PointerRow = 0;
   int LeftDown = 0, RightDown = 0;
@@ -114,6 +117,20 @@ struct Program {
   // Set when the program ends: from then on no key is taken by the hot-key table.
   bool keyHookRemoved = false;
 };
+
+// The one test by which a running tool learns of a cancel: true once Esc has cancelled it, or a
+// tool started inside it has ended. Each waiting loop of a tool or dialog asks it once a pass
+// and gives up when it is true.
+inline bool ToolCancelled(const Program& p) {
+  return !p.toolRunning;
+}
+
+// The one place where hot-key handlers run. The console calls it at the start of each of its and
+// the mouse driver's operations (once the mouse check has passed): it runs at most one due
+// handler right there, nested inside whatever step of the drawing loop, a tool or another
+// handler made that call, and returns whether a handler is still due, so that no wait for input
+// begins before the next operation runs it.
+bool RunDueHotKeyHandler(Program& p);
 
 // The drawing's properties, and its colour mode shown on the screen.
 void SetDrawingProperties(Program& p, DrawingProperties properties);

@@ -93,7 +93,7 @@ void ShowHelp(Program& p, std::span<const std::string_view> keyLines) {
     std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
     int column = 0, row = 0;
     TrackPointer(p, column, row);
-    if (p.ModeActive != -1) return;
+    if (ToolCancelled(p)) return;
 
     if (row == kColorBarRow && column > kColorBarColumn && column < kColorBarColumn + 32) {
       p.CurrentColor = column - kColorBarColumn;

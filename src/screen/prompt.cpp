@@ -10,7 +10,7 @@ void WaitForKey(Program& p, std::string& key, int& column, int& row) {
   Console& console = p.console;
   MouseDriver& mouse = p.mouse;
   for (;;) {
-    if (p.ModeActive != -1) return;
+    if (ToolCancelled(p)) return;
     key = console.PollKey();
     if (mouse.GetButtons().first != 0) {
       std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();

@@ -9,7 +9,7 @@
 namespace celbox {
 
 // Returns when a key has arrived (in `key`, with the cursor's cell in column and row) or
-// ModeActive is no longer -1.
+// the tool is cancelled (ToolCancelled).
 void WaitForKey(Program& p, std::string& key, int& column, int& row);
 
 }  // namespace celbox

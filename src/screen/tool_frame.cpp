@@ -6,7 +6,7 @@ namespace celbox {
 
 ToolFrame::ToolFrame(Program& p, Start start, End end, int* request)
     : p_(p), end_(end), request_(request) {
-  p_.ModeActive = -1;
+  p_.toolRunning = true;
   if (request_ != nullptr) *request_ = -1;
   if (start == Start::ModeHidePointer) p_.mouse.HidePointer();
 }
@@ -38,7 +38,7 @@ ToolFrame::~ToolFrame() noexcept(false) {
 }
 
 void ToolFrame::endMode() {
-  p_.ModeActive = 0;
+  p_.toolRunning = false;
   if (request_ != nullptr) *request_ = 0;
 }
 

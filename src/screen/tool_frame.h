@@ -1,4 +1,4 @@
-// The frame of a tool or dialog that a hot key starts: ModeActive is -1 from its start, and a
+// The frame of a tool or dialog that a hot key starts: toolRunning is true from its start, and a
 // return from the tool ends the mode with the steps its handler takes, in their order. A failure
 // or an end from outside that abandons the tool runs none of them: the recovery or the way out
 // takes over from there.
@@ -13,14 +13,14 @@ namespace celbox {
 class ToolFrame {
  public:
   enum class Start {
-    Mode,             // ModeActive := -1
-    ModeHidePointer,  // ModeActive := -1, HidePointer
+    Mode,             // toolRunning := true
+    ModeHidePointer,  // toolRunning := true, HidePointer
   };
   enum class End {
-    BarModePointer,     // DrawBottomBar, LeftDown := 0, ModeActive := 0, ShowPointer
-    ModeBar,            // LeftDown := 0, ModeActive := 0, DrawBottomBar
-    ModeColourPointer,  // ModeActive := 0, LeftDown := 0, CurrentColor in force, ShowPointer
-    Mode,               // ModeActive := 0
+    BarModePointer,     // DrawBottomBar, LeftDown := 0, toolRunning := false, ShowPointer
+    ModeBar,            // LeftDown := 0, toolRunning := false, DrawBottomBar
+    ModeColourPointer,  // toolRunning := false, LeftDown := 0, CurrentColor in force, ShowPointer
+    Mode,               // toolRunning := false
   };
 
   // `request` (MoveRequested, for one) is -1 with the mode and 0 again as it ends.

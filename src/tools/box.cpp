@@ -49,7 +49,7 @@ void DrawBox(Program& p) {
   Console& console = p.console;
   int left = 0, top = 0, right = 0, bottom = 0;
   PickCorners(p, left, top, right, bottom);
-  if (p.ModeActive != -1) return;
+  if (ToolCancelled(p)) return;
 
   int chosen = p.CurrentChar.empty() ? kNoChoiceCode : static_cast<uint8_t>(p.CurrentChar[0]);
   p.mouse.HidePointer();

@@ -58,7 +58,7 @@ void CopyBlock(Program& p) {
   int left = 0, top = 0, right = 0, bottom = 0;
   PickCorners(p, left, top, right, bottom);
   mouse.HidePointer();
-  if (p.ModeActive != -1) return;
+  if (ToolCancelled(p)) return;
 
   int rowExtent = bottom - top;
   int columnExtent = right - left;
@@ -84,7 +84,7 @@ void CopyBlock(Program& p) {
   // The press counts are not cleared first: a press made since the second corner is the click.
   int pasteColumn = 0, pasteRow = 0;
   for (;;) {
-    if (p.ModeActive != -1) return;
+    if (ToolCancelled(p)) return;
     std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
     TrackPointer(p, pasteColumn, pasteRow);
     PushPointerOffLabels(p, pasteColumn, pasteRow);

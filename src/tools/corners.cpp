@@ -41,7 +41,7 @@ void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
       console.SetCursor(22, 1);
       console.WriteLine(kSecondPrompt);
     }
-    if (p.ModeActive != -1) return;
+    if (ToolCancelled(p)) return;
 
     std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
     int column = 0, row = 0;

@@ -5,8 +5,8 @@
 
 namespace celbox {
 
-// On return with ModeActive -1 the four values hold the sorted rectangle; otherwise the user
-// cancelled.
+// On return with the tool still running the four values hold the sorted rectangle; otherwise
+// the user cancelled.
 void PickCorners(Program& p, int& left, int& top, int& right, int& bottom);
 
 }  // namespace celbox

@@ -107,7 +107,7 @@ void EditText(Program& p, int& column, int& row) {
     console.SetColor(p.CurrentColor);
     std::string key;
     WaitForKey(p, key, column, row);
-    if (p.ModeActive != -1) break;
+    if (ToolCancelled(p)) break;
 
     switch (EditKeyOf(key)) {
       case EditKey::Enter:

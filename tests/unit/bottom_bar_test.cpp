@@ -110,14 +110,14 @@ TEST_F(BottomBar, F9RewritesTheDrawingInWhiteAndRedrawsTheBar) {
   p.console.SetColor(4);
   p.console.SetCursor(22, 5);
   p.console.WriteText("A");  // a palette cell repainted by a pick
-  p.ModeActive = -1;
+  p.toolRunning = true;
   p.LeftDown = -1;
   RefreshDrawing(p);
   for (int row = 1; row <= 21; ++row) ExpectColor(row, 1, 80, 15);
   EXPECT_EQ(At(p, 3, 7).ch, 32);
   EXPECT_EQ(At(p, 3, 8).ch, 'x');
   ExpectPalette(128);
-  EXPECT_EQ(p.ModeActive, -1);
+  EXPECT_TRUE(p.toolRunning);
   EXPECT_EQ(p.LeftDown, -1);
 }
 

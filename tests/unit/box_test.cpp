@@ -128,7 +128,7 @@ TEST(BoxHandler, EndsWithTheBarRedrawnModeClearedAndPointerShownAfterTheDelay) {
   rig.p.LeftDown = -1;
   ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); }));
   EXPECT_GE(rig.host.now(), secondClick - 0.05 + 0.25);
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
   EXPECT_EQ(rig.p.LeftDown, 0);
   EXPECT_TRUE(rig.p.mouse.pointerShown());
   EXPECT_EQ(rig.cell(22, 1), (Cell{128, 14}));  // the prompt is gone
@@ -143,7 +143,7 @@ TEST(BoxHandler, EscWhilePickingDrawsNothingAndKeepsTheMarker) {
   ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); }));
   EXPECT_EQ(rig.cell(5, 10), (Cell{'A', 112}));
   EXPECT_EQ(rig.text(7, 10, 14), "     ");
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
   EXPECT_EQ(rig.cell(22, 1), (Cell{128, 14}));
 }
 

@@ -37,7 +37,7 @@ TEST(CopyHandler, CopiesCharactersInTheCurrentColourAndKeepsTheSource) {
   for (int column = 30; column <= 33; ++column) EXPECT_EQ(rig.cell(10, column).attr, 13);
   EXPECT_EQ(rig.text(5, 10, 13), "ABCD");
   EXPECT_EQ(rig.cell(5, 10).attr, 4);
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
   EXPECT_EQ(rig.cell(22, 1), (Cell{128, 14}));  // the prompt is gone
 }
 
@@ -52,7 +52,7 @@ TEST(MoveHandler, BlanksTheSourceInTheCurrentColour) {
   EXPECT_EQ(rig.text(6, 10, 13), "    ");
   EXPECT_EQ(rig.cell(5, 10).attr, 13);
   EXPECT_EQ(rig.p.MoveRequested, 0);
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
 }
 
 TEST(CopyBlock, EscBeforeThePasteErasesOnlyForAMove) {
@@ -67,7 +67,7 @@ TEST(CopyBlock, EscBeforeThePasteErasesOnlyForAMove) {
     rig.esc();
     ASSERT_TRUE(rig.run([&] { c.move ? MoveHandler(rig.p) : CopyHandler(rig.p); }));
     EXPECT_EQ(rig.text(5, 10, 13), c.row5) << c.move;
-    EXPECT_EQ(rig.p.ModeActive, 0);
+    EXPECT_FALSE(rig.p.toolRunning);
     EXPECT_EQ(rig.p.MoveRequested, 0);
     EXPECT_EQ(rig.cell(22, 1), (Cell{128, 14}));
   }
@@ -109,7 +109,7 @@ TEST(CopyBlock, PasteIsClippedAtColumn80AndRow21WithoutWrapping) {
     ToolRig rig;
     PutBlock(rig);
     PickBlockAndPaste(rig, c.column, c.row);
-    rig.p.ModeActive = -1;
+    rig.p.toolRunning = true;
     ASSERT_TRUE(rig.run([&] { CopyBlock(rig.p); }));
     EXPECT_EQ(rig.text(c.checkRow, 77, 80), c.expected) << c.column << "," << c.row;
     if (c.nextRow <= 21) {
@@ -126,7 +126,7 @@ TEST(CopyBlock, PasteClickOnTheBarRowsPastesNothing) {
     PutBlock(rig);
     std::string bar23 = rig.text(23, 1, 80);
     PickBlockAndPaste(rig, 10, row);
-    rig.p.ModeActive = -1;
+    rig.p.toolRunning = true;
     ASSERT_TRUE(rig.run([&] { CopyBlock(rig.p); }));
     EXPECT_EQ(rig.text(22, 1, 63), kPastePrompt) << row;
     EXPECT_EQ(rig.text(23, 1, 80), bar23) << row;

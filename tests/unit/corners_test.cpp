@@ -26,9 +26,9 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// PickCorners as a tool runs it (ModeActive -1); false when the script ran out first.
+// PickCorners as a tool runs it (toolRunning); false when the script ran out first.
 bool Pick(ToolRig& rig, Rect& r) {
-  rig.p.ModeActive = -1;
+  rig.p.toolRunning = true;
   return rig.run([&] { PickCorners(rig.p, r.left, r.top, r.right, r.bottom); });
 }
 
@@ -53,7 +53,7 @@ TEST(PickCorners, AnyOrderOfCornersGivesTheSortedRectangle) {
     Rect r;
     ASSERT_TRUE(Pick(rig, r)) << c.c1 << "," << c.r1;
     EXPECT_EQ(r, (Rect{10, 5, 20, 8})) << c.c1 << "," << c.r1;
-    EXPECT_EQ(rig.p.ModeActive, -1);
+    EXPECT_TRUE(rig.p.toolRunning);
   }
 }
 
@@ -77,7 +77,7 @@ TEST(PickCorners, FirstCornerIsMarkedAndEscLeavesTheMarker) {
   rig.esc();
   Rect r;
   ASSERT_TRUE(Pick(rig, r));
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
   EXPECT_EQ(rig.cell(5, 10), (Cell{'A', 112}));
   EXPECT_EQ(rig.text(22, 1, 63), kSecondPrompt);
   EXPECT_EQ(rig.cell(22, 1).attr, 13);
@@ -121,7 +121,7 @@ TEST(PickCorners, AToolStartedWhileTheMarkerIsBeingWrittenKeepsAColourNumber) {
   rig.click(10, 5).click(20, 8);
   ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); }));
   EXPECT_EQ(rig.cell(5, 10).ch, 0xDA);
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
 }
 
 // The same moment in a whole run: the tool key arrives while the marker's colours are in force,
@@ -131,7 +131,7 @@ TEST(PickCorners, AToolKeyAtTheMarkersMomentRaisesNoFailure) {
     Program* program = nullptr;
     bool sent = false;
     void pollInput(std::vector<InputEvent>& out, int waitMs) override {
-      if (!sent && program->ModeActive == -1 && program->console.attribute() == 112) {
+      if (!sent && program->toolRunning && program->console.attribute() == 112) {
         KeyEvent altC = keyFor('c');
         altC.character = 0;
         altC.modifiers = shift::kAlt;
@@ -148,7 +148,7 @@ TEST(PickCorners, AToolKeyAtTheMarkersMomentRaisesNoFailure) {
   testing::RunScript(p);
   EXPECT_TRUE(host.sent);
   EXPECT_TRUE(p.recoveryInstalled) << "no unrecoverable failure";
-  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.toolRunning);
   EXPECT_EQ(p.console.activePage(), kDrawingPage);
 }
 

@@ -71,7 +71,7 @@ struct RecoveryRig {
   }
   void ExpectDrawingResumed() {
     EXPECT_FALSE(p.recoveryHandling);
-    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_FALSE(p.toolRunning);
     EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
     EXPECT_EQ(TextAt(p, 24, 1, 21), "MOUSE: L=draw R=erase");
     EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");  // the loop runs again
@@ -131,14 +131,14 @@ TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
   };
   p.hotKeys.BindKey(kF11, [&] {  // a tool that prints and moves and waits to be cancelled
     ++toolRuns;
-    p.ModeActive = -1;
+    p.toolRunning = true;
     p.PrintRequested = -1;
     p.MoveRequested = -1;
     p.channel = std::make_unique<Stream>(closed);
     p.mouse.SetPointerLimits(0, 144, 632, 176);  // as the help screen holds the pointer
     p.console.ShowCursor(4, 5);                  // and text mode shows the cursor
     p.hotKeys.KeyOff(binding::kCapsLock);
-    while (p.ModeActive == -1) p.console.Delay(0.01);
+    while (p.toolRunning) p.console.Delay(0.01);
   });
   p.hotKeys.KeyOn(kF11);
   FailOnF4([] { throw Failure(53); });

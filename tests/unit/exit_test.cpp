@@ -38,7 +38,7 @@ TEST(TypeAhead, KeysTypedWhileDrawingAnswerNoQuestionButKeysAfterTheHotKeyDo) {
     host.after(0.1).text("s").after(0.1).fkey(5).after(0.2);
     EXPECT_FALSE(testing::RunScript(p).exited);
     EXPECT_EQ(TextAt(p, 24, 23, 47), "Save, Retrieve or Print? ");
-    EXPECT_EQ(p.ModeActive, -1);
+    EXPECT_TRUE(p.toolRunning);
   }
   {
     testing::ScriptedHost host;
@@ -105,16 +105,16 @@ TEST_F(ExitPrompt, EscAtThePromptIsRememberedAndAsksAgainAfterNo) {
 
 TEST_F(ExitPrompt, EscDuringAToolOnlyEndsTheTool) {
   int toolRuns = 0;
-  p.hotKeys.BindKey(30, [&] {  // F11: a tool that waits until ModeActive is cleared
+  p.hotKeys.BindKey(30, [&] {  // F11: a tool that waits until it is cancelled
     ++toolRuns;
-    p.ModeActive = -1;
-    while (p.ModeActive == -1) p.console.Delay(0.01);
+    p.toolRunning = true;
+    while (p.toolRunning) p.console.Delay(0.01);
   });
   p.hotKeys.KeyOn(30);
   host.after(0.1).fkey(11).after(0.1).esc().after(0.1).move(5, 12);
   ASSERT_FALSE(Run().exited);
   EXPECT_EQ(toolRuns, 1);
-  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.toolRunning);
   EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");  // no prompt
 
   testing::ScriptedHost again;
@@ -150,7 +150,7 @@ TEST_F(ExitPrompt, AltTTypesAtThePointerAndEndsWithCapsLockOff) {
   host.key(LockKey(scan::kCapsLock)).after(0.1).esc().after(0.5).move(10, 5);
   ASSERT_FALSE(Run().exited);
   EXPECT_EQ(TextAt(p, 5, 10, 11), "Hi");
-  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.toolRunning);
   EXPECT_EQ(p.LeftDown, 0);
   EXPECT_EQ(p.console.ShiftStateByte() & 0x40, 0);
   EXPECT_FALSE(p.console.cursorShown());

@@ -27,7 +27,7 @@ class FileMenuTest : public ::testing::Test {
 
   // Runs the prompt as SaveDrawing does; false when the script ran out first.
   bool Prompt() {
-    p.ModeActive = -1;
+    p.toolRunning = true;
     try {
       PromptFileName(p, name);
     } catch (const testing::ScriptEnded&) {
@@ -49,7 +49,7 @@ TEST_F(FileMenuTest, OtherKeysAndEscCloseTheMenuWithoutAction) {
     const Cell barBefore = At(p, 24, 50);
     script(host.after(0.1));
     FileMenu(p);
-    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_FALSE(p.toolRunning);
     EXPECT_EQ(TextAt(p, 24, 23, 47), "Save, Retrieve or Print? ");
     EXPECT_EQ(At(p, 24, 50), barBefore);  // the bar is not redrawn over the question
     EXPECT_EQ(p.console.activePage(), kDrawingPage);
@@ -61,7 +61,7 @@ TEST_F(FileMenuTest, LowerCaseChoiceRunsTheOperation) {
   host.after(0.1).text("s").after(0.1).text("pic").enter();
   FileMenu(p);
   EXPECT_EQ(host.readFile("pic.CBX").size(), 42u);
-  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.toolRunning);
   EXPECT_EQ(p.PrintRequested, 0);
 }
 
@@ -102,7 +102,7 @@ TEST_F(FileMenuTest, EnterOnAnEmptyFieldTakesTheDefault) {
     ASSERT_TRUE(Prompt());
     EXPECT_EQ(name, c.chosen);
     EXPECT_EQ(p.TypedName, c.chosen);
-    EXPECT_EQ(p.ModeActive, -1);
+    EXPECT_TRUE(p.toolRunning);
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(FileMenuTest, ADefaultTooLongForTheFieldRowIsCutToTheField) {
 TEST_F(FileMenuTest, EscWhileTypingKeepsTheTypedTextForNextTime) {
   host.after(0.1).text("HALF").after(1).esc();
   ASSERT_TRUE(Prompt());
-  EXPECT_NE(p.ModeActive, -1);
+  EXPECT_FALSE(p.toolRunning);
   EXPECT_EQ(name, "MYFILE.CBX");
   EXPECT_EQ(p.TypedName, "HALF");
   host.after(0.1).enter();

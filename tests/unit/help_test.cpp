@@ -163,7 +163,7 @@ TEST(HelpHandler, HoverOnTheColourBarSetsTheColourWithoutAClick) {
     rig.esc();
     ASSERT_TRUE(Help(rig)) << c.column;
     EXPECT_EQ(rig.p.CurrentColor, c.currentColor) << c.column;
-    EXPECT_EQ(rig.p.ModeActive, 0);
+    EXPECT_FALSE(rig.p.toolRunning);
   }
 }
 
@@ -230,7 +230,7 @@ TEST(HelpHandler, DrawingPageAndPointerAreBackAfterwards) {
   EXPECT_EQ(rig.p.mouse.x(), 80);
   EXPECT_EQ(rig.p.mouse.y(), 40);
   EXPECT_TRUE(rig.p.mouse.pointerShown());
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
   EXPECT_EQ(rig.p.LeftDown, 0);
   // Normal limits again: row 23 at the most.
   rig.p.mouse.SetPointer(0, 199);

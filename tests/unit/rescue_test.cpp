@@ -196,7 +196,7 @@ TEST(Rescue, WritesTheBytesASaveWrites) {
     p.console.storeCell(kDrawingPage, 3, 1, Cell{0, c.colours});
     WriteRescueFile(p);
     host.after(0.1).text(c.saved).enter();
-    p.ModeActive = -1;
+    p.toolRunning = true;
     SaveDrawing(p);
     std::string rescued = host.readFile(c.rescued);
     EXPECT_EQ(rescued, host.readFile(c.saved));

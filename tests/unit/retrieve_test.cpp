@@ -29,7 +29,7 @@ class RetrieveTest : public ::testing::Test {
   // Retrieve as the File menu's R runs it, with the name typed at the prompt.
   void Retrieve(const std::string& typed) {
     host.after(0.1).text(typed).enter();
-    p.ModeActive = -1;
+    p.toolRunning = true;
     RetrieveDrawing(p);
   }
 
@@ -383,7 +383,7 @@ TEST_F(RetrieveTest, CommandLineLoad) {
     p.console.SetCursor(1, 1);
     p.console.WriteText("untouched");
     p.CommandLineName = c.commandLine;
-    p.ModeActive = 0;
+    p.toolRunning = false;
     int failure = 0;
     try {
       LoadCommandLineFile(p);
@@ -394,7 +394,7 @@ TEST_F(RetrieveTest, CommandLineLoad) {
     EXPECT_EQ(p.CommandLineName, c.validated) << c.commandLine;
     EXPECT_EQ(Line(p, 1), c.row1) << c.commandLine;
     if (failure == 0) {
-      EXPECT_EQ(p.ModeActive, 0);
+      EXPECT_FALSE(p.toolRunning);
     }
     EXPECT_EQ(At(p, 22, 1).ch, c.validated.empty() ? ' ' : 128);  // the bar drawn after a load
   }

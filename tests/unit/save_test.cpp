@@ -116,7 +116,7 @@ TEST_F(SaveTest, EscAtThePromptWritesNothingAndKeepsTheColours) {
   EXPECT_FALSE(host.fileExists("MYFILE.CBX"));
   EXPECT_EQ(At(p, 2, 2).ch, 'k');
   EXPECT_EQ(At(p, 2, 2).attr, 12);
-  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.toolRunning);
 }
 
 TEST_F(SaveTest, PrinterStreamByteForByte) {

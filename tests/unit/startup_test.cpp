@@ -44,7 +44,7 @@ TEST_F(StartUpRun, ShowsTheDrawingPageReadyToDraw) {
   EXPECT_EQ(p.CurrentColor, 15);
   EXPECT_EQ(p.console.foreground(), 15);
   EXPECT_EQ(p.CurrentChar, "");
-  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.toolRunning);
   EXPECT_FALSE(p.console.cursorShown());
   EXPECT_TRUE(p.mouse.pointerShown());
 }
@@ -153,7 +153,7 @@ TEST(StartUpCommandLine, TheNamedFileIsLoaded) {
     ASSERT_FALSE(testing::RunScript(p, line).exited);
     EXPECT_EQ(TextAt(p, 1, 1, 6), "hello ") << line;
     EXPECT_EQ(TextAt(p, 22, 1, 1), "\x80");
-    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_FALSE(p.toolRunning);
   }
 }
 
@@ -171,7 +171,7 @@ TEST(StartUpCommandLine, ANameThatLoadsNothingFlashesTheNoticeAndDrawingStarts) 
     host.after(0.5).move(5, 5);
     ASSERT_FALSE(testing::RunScript(p, c.line).exited);
     EXPECT_EQ(p.CommandLineName, c.name);
-    EXPECT_EQ(p.ModeActive, 0);
+    EXPECT_FALSE(p.toolRunning);
     EXPECT_EQ(p.hotKeys.state(binding::kF5), HotKeyTable::State::On);
     EXPECT_GE(host.now(), 1);                                // the one-second notice
     EXPECT_EQ(TextAt(p, 15, 35, 51), std::string(17, ' '));  // and gone again

@@ -17,7 +17,7 @@ using testing::ToolRig;
 // Text mode as the Alt-T frame runs it. The script's end stops it while it waits for a key,
 // with the cursor where the last key left it; false then.
 bool Edit(ToolRig& rig, int column, int row) {
-  rig.p.ModeActive = -1;
+  rig.p.toolRunning = true;
   return rig.run([&] { EditText(rig.p, column, row); });
 }
 
@@ -173,7 +173,7 @@ TEST(EditText, StartsAtTheFirstCellWhenThePointerWasNeverTracked) {
   ToolRig rig(12);
   rig.host.text("q");
   int column = 0, row = 0;
-  rig.p.ModeActive = -1;
+  rig.p.toolRunning = true;
   EXPECT_FALSE(rig.run([&] { EditText(rig.p, column, row); }));
   EXPECT_EQ(rig.cell(1, 1), (Cell{'q', 12}));
 }
@@ -204,7 +204,7 @@ TEST(EditText, AltBDrawsABoxAndEndsTextMode) {
   ASSERT_TRUE(Edit(rig, 10, 5));
   EXPECT_EQ(rig.cell(5, 10), (Cell{'a', 12}));
   EXPECT_EQ(rig.text(10, 20, 22), "\xDA\xC4\xBF");
-  EXPECT_EQ(rig.p.ModeActive, 0);
+  EXPECT_FALSE(rig.p.toolRunning);
 }
 
 TEST(AltT, TypesAtThePointerInTheRunningProgramAndEndsWithTheBarBack) {
@@ -216,7 +216,7 @@ TEST(AltT, TypesAtThePointerInTheRunningProgramAndEndsWithTheBarBack) {
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10), (Cell{'H', 15}));
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 11), (Cell{'i', 15}));
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 23, 23), (Cell{213, 14}));  // the prompt is gone
-  EXPECT_EQ(p.ModeActive, 0);
+  EXPECT_FALSE(p.toolRunning);
   EXPECT_FALSE(p.console.cursorShown());
 }
 

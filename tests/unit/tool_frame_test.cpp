@@ -23,12 +23,12 @@ TEST(ToolFrame, EndsTheModeOnReturnAndLeavesAnAbandonedToolAlone) {
     const int level = p.mouse.level();
     try {
       ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer, &p.MoveRequested);
-      EXPECT_EQ(p.ModeActive, -1);
+      EXPECT_TRUE(p.toolRunning);
       EXPECT_EQ(p.MoveRequested, -1);
       if (fails) throw Failure(53);
     } catch (const Failure&) {
     }
-    EXPECT_EQ(p.ModeActive, fails ? -1 : 0);
+    EXPECT_EQ(p.toolRunning, fails);
     EXPECT_EQ(p.MoveRequested, fails ? -1 : 0);
     EXPECT_EQ(p.LeftDown, fails ? -1 : 0);
     EXPECT_EQ(p.mouse.level(), fails ? level : level + 1);
