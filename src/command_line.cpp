@@ -22,8 +22,9 @@ constexpr unsigned ModeBit(RunMode mode) {
   return 1u << static_cast<unsigned>(mode);
 }
 constexpr unsigned kEditor = ModeBit(RunMode::kTerminal) | ModeBit(RunMode::kWindow);
-constexpr unsigned kAnyMode =
-    kEditor | ModeBit(RunMode::kCat) | ModeBit(RunMode::kPicture) | ModeBit(RunMode::kSauce);
+constexpr unsigned kAnyMode = kEditor | ModeBit(RunMode::kCat) | ModeBit(RunMode::kPicture) |
+                              ModeBit(RunMode::kSauce) | ModeBit(RunMode::kSauceSet) |
+                              ModeBit(RunMode::kSauceStrip) | ModeBit(RunMode::kCheck);
 // The largest --scale: a picture of 10,240 x 5,376 pixels.
 constexpr int kLargestScale = 16;
 
@@ -78,6 +79,12 @@ constexpr Option kOptions[] = {
        return std::string();
      }},
     {"--sauce", 0, Takes::kNothing, RunMode::kSauce, ModeBit(RunMode::kSauce),
+     [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
+    {"--sauce-set", 0, Takes::kNothing, RunMode::kSauceSet, ModeBit(RunMode::kSauceSet),
+     [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
+    {"--sauce-strip", 0, Takes::kNothing, RunMode::kSauceStrip, ModeBit(RunMode::kSauceStrip),
+     [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
+    {"--check", 0, Takes::kNothing, RunMode::kCheck, ModeBit(RunMode::kCheck),
      [](Arguments&, std::optional<std::string_view>) { return std::string(); }},
     {"--ice", 0, Takes::kNothing, std::nullopt, kEditor,
      [](Arguments& args, std::optional<std::string_view>) {
@@ -196,17 +203,31 @@ bool ParseCommandLine(int argc, char** argv, Arguments& args) {
       return false;
     }
   }
-  if ((args.mode == RunMode::kCat || args.mode == RunMode::kSauce) && args.files.empty()) {
+  if ((args.mode == RunMode::kCat || args.mode == RunMode::kSauce ||
+       args.mode == RunMode::kSauceStrip || args.mode == RunMode::kCheck) &&
+      args.files.empty()) {
     Complain("option '" + std::string(modeChooser->name) + "' requires a file name");
     return false;
   }
-  if (args.mode == RunMode::kPicture) {
+  if (args.mode == RunMode::kSauceSet) {
+    // FIELD=VALUE... FILE: the last is the file, every one before it an assignment.
+    if (args.files.size() < 2) {
+      Complain("option '--sauce-set' needs FIELD=VALUE and a file name");
+      return false;
+    }
+    for (std::size_t i = 0; i + 1 < args.files.size(); ++i) {
+      if (args.files[i].find('=') == std::string::npos) {
+        Complain("'" + args.files[i] + "' is not FIELD=VALUE (the file name comes last)");
+        return false;
+      }
+    }
+  } else if (args.mode == RunMode::kPicture) {
     if (args.files.empty() || args.files.size() > 2) {
       Complain("option '--png' needs a drawing and at most the picture's name, but " +
                std::to_string(args.files.size()) + " file names were given");
       return false;
     }
-  } else if (args.files.size() > 1) {
+  } else if (args.files.size() > 1 && args.mode != RunMode::kCheck) {
     Complain("one drawing at a time, but " + std::to_string(args.files.size()) +
              " file names were given");
     return false;

@@ -8,7 +8,16 @@ namespace celbox {
 
 // What the program is asked to do. A mode is chosen by an option of its own (--window, --cat);
 // the others belong to some modes only.
-enum class RunMode { kTerminal, kWindow, kCat, kPicture, kSauce };
+enum class RunMode {
+  kTerminal,
+  kWindow,
+  kCat,
+  kPicture,
+  kSauce,
+  kSauceSet,    // --sauce-set FIELD=VALUE... FILE: the assignments first, the file last
+  kSauceStrip,  // --sauce-strip FILE
+  kCheck,       // --check FILE...
+};
 
 struct Arguments {
   bool help = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "art/art_check.h"
+#include "art/art_image.h"
+#include "art/cat.h"
+#include "art/sauce_edit.h"
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/sauce.h"
@@ -24,7 +29,6 @@
 #include "control/exit.h"
 #include "control/key_table.h"
 #include "control/startup.h"
-#include "art/cat.h"
 #include "linux/dos_files.h"
 #include "linux/shell.h"
 #include "linux/signal_policy.h"
@@ -46,6 +50,9 @@ constexpr const char* kHelp =
     "  or:  celbox --cat [--color=WHEN] FILE\n"
     "  or:  celbox --png [--scale=N] [--screen] FILE [OUT.png]\n"
     "  or:  celbox --sauce FILE\n"
+    "  or:  celbox --sauce-set FIELD=VALUE... FILE\n"
+    "  or:  celbox --sauce-strip FILE\n"
+    "  or:  celbox --check FILE...\n"
     "Draw pictures made of characters on an 80 x 25 colour text screen, with the mouse.\n"
     "FILE is a drawing to load at start-up (.CBX is added to a name without extension).\n"
     "\n"
@@ -60,6 +67,13 @@ constexpr const char* kHelp =
     "                     with FILE, not the drawing alone\n"
     "      --sauce FILE   write the SAUCE record of FILE (title, author, ...) one field a\n"
     "                     line and exit; status 1 when it has none\n"
+    "      --sauce-set FIELD=VALUE... FILE\n"
+    "                     set the SAUCE title, author, group, date (CCYYMMDD) or comments\n"
+    "                     of FILE, its picture's bytes untouched; a file without a record\n"
+    "                     gets one\n"
+    "      --sauce-strip FILE  remove the SAUCE record of FILE\n"
+    "      --check FILE...  report what would make other programs show each FILE wrong,\n"
+    "                     one finding a line; status 1 with findings, 2 when unreadable\n"
     "      --ice          start a new drawing in iCE colours: bright backgrounds, no blink\n"
     "      --window       run in a window of its own instead of the terminal\n"
     "  -h, --help         show this help and exit\n"
@@ -124,12 +138,110 @@ int Cat(const celbox::Arguments& args) {
   const std::optional<celbox::SauceRecord>& sauce = drawing->drawing.properties.sauce;
   if (args.mode == celbox::RunMode::kSauce && !sauce) return 1;
   std::string text = args.mode == celbox::RunMode::kSauce ? celbox::DescribeSauce(*sauce)
-                                                           : celbox::DrawingText(*drawing, colours);
+                                                          : celbox::DrawingText(*drawing, colours);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::perror("celbox: standard output");
     return 1;
   }
   return 0;
+}
+
+// A file's bytes, whole, for the commands that read and rewrite one (or nothing, with the
+// reason on standard error).
+std::optional<std::string> ReadWholeFile(celbox::DosFileSystem& files, const std::string& file,
+                                         std::string& dosName) {
+  try {
+    dosName = files.dosNameOf(file);
+    std::unique_ptr<celbox::FileStream> stream = files.openForInput(dosName);
+    std::string bytes(static_cast<std::size_t>(stream->size()), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      std::size_t n = stream->readAt(got, bytes.data() + got, bytes.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    bytes.resize(got);
+    return bytes;
+  } catch (const celbox::Failure& failure) {
+    std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
+                 celbox::FailureMessage(failure.number()));
+    return std::nullopt;
+  }
+}
+
+// Today as SAUCE writes a date, CCYYMMDD.
+std::string TodayAsSauceDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[40];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", std::clamp(local.tm_year + 1900, 0, 9999),
+                std::clamp(local.tm_mon + 1, 1, 12), std::clamp(local.tm_mday, 1, 31));
+  return date;
+}
+
+// --sauce-set and --sauce-strip: the file rewritten through a safe save (a temporary file that
+// replaces it once complete), its picture's bytes as they were. Status 2 for an assignment the
+// record cannot hold, 1 for a file that cannot be read or written (or, stripped, has no record).
+int EditSauce(const celbox::Arguments& args) {
+  const std::string& file = args.files.back();
+  celbox::DosFileSystem files("/", ".", "");
+  std::string dosName;
+  std::optional<std::string> bytes = ReadWholeFile(files, file, dosName);
+  if (!bytes) return 1;
+  const celbox::ArtBytes split = celbox::SplitSauce(*bytes);
+  std::string written;
+  if (args.mode == celbox::RunMode::kSauceStrip) {
+    if (!split.sauce) {
+      std::fprintf(stderr, "celbox: %s: has no SAUCE record\n", celbox::VisibleText(file).c_str());
+      return 1;
+    }
+    written = celbox::WithoutSauce(*bytes);
+  } else {
+    celbox::SauceRecord record =
+        split.sauce ? *split.sauce : celbox::NewSauceFor(dosName, split.art, TodayAsSauceDate());
+    for (std::size_t i = 0; i + 1 < args.files.size(); ++i) {
+      if (std::string error = celbox::SetSauceField(record, args.files[i]); !error.empty()) {
+        std::fprintf(stderr, "celbox: %s\n", celbox::VisibleText(error).c_str());
+        return 2;
+      }
+    }
+    written = celbox::WithSauce(*bytes, record);
+  }
+  try {
+    std::unique_ptr<celbox::FileStream> out = files.openForOutput(dosName);
+    // A name that reaches the printer is no file to rewrite.
+    if (out->isDevice()) throw celbox::Failure(celbox::failures::kAccessError);
+    out->write(written);
+    out->close();
+  } catch (const celbox::Failure& failure) {
+    std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
+                 celbox::FailureMessage(failure.number()));
+    return 1;
+  }
+  return 0;
+}
+
+// --check: one line a finding, "FILE: what: detail"; status 0 when every file is clean, 1 with
+// findings, 2 when some file cannot be read.
+int CheckFiles(const celbox::Arguments& args) {
+  celbox::DosFileSystem files("/", ".", "");
+  int status = 0;
+  for (const std::string& file : args.files) {
+    std::string dosName;
+    std::optional<std::string> bytes = ReadWholeFile(files, file, dosName);
+    if (!bytes) {
+      status = 2;
+      continue;
+    }
+    for (const celbox::ArtFinding& finding : celbox::CheckArtFile(dosName, *bytes)) {
+      std::printf("%s: %s: %s\n", celbox::VisibleText(file).c_str(), finding.what.c_str(),
+                  celbox::VisibleText(finding.detail).c_str());
+      status = std::max(status, 1);
+    }
+  }
+  if (std::fflush(stdout) != 0) return 2;
+  return status;
 }
 
 std::string CurrentDirectory() {
@@ -317,6 +429,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.mode == celbox::RunMode::kCat || args.mode == celbox::RunMode::kSauce) return Cat(args);
+  if (args.mode == celbox::RunMode::kSauceSet || args.mode == celbox::RunMode::kSauceStrip) {
+    return EditSauce(args);
+  }
+  if (args.mode == celbox::RunMode::kCheck) return CheckFiles(args);
   if (args.mode == celbox::RunMode::kPicture) {
 #ifdef CELBOX_WINDOW
     return Picture(args);

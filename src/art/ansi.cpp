@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "art/ansi_scroll.h"
 #include "base/cp437.h"
-#include "base/text.h"
 #include "base/nearest_colour.h"
 #include "base/pc_colours.h"
 #include "base/sauce.h"
-#include "art/ansi_scroll.h"
+#include "base/text.h"
 
 namespace celbox {
 
@@ -102,7 +102,8 @@ inline const char* ShortResetColours(const char* at) {
     const char* final = at + std::countr_zero(others) / 8;
     // Seven values at most, and the first is zero when its first byte other than 0 ends it.
     const char* nonZero = at + std::countr_zero(~Between(word, '0', '0') & kTops) / 8;
-    if (*final != 'm' || (nonZero < final && kParameterBytes[static_cast<uint8_t>(*nonZero)] != 2)) {
+    if (*final != 'm' ||
+        (nonZero < final && kParameterBytes[static_cast<uint8_t>(*nonZero)] != 2)) {
       return nullptr;
     }
     return final;

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "art/ansi_scroll.h"
+#include "art/drawing.h"
+#include "art/drawing_format.h"
 #include "base/cp437.h"
 #include "base/sauce.h"
-#include "art/ansi_scroll.h"
-#include "art/drawing_format.h"
 #include "ports/display.h"
-#include "art/drawing.h"
 
 namespace celbox {
 

@@ -48,10 +48,14 @@ class Drawing {
   // A copy is the picture alone: a journal listens to one drawing only. An assignment to a
   // drawing with a journal tells it first.
   Drawing(const Drawing& other)
-      : columns_(other.columns_), rows_(other.rows_), cells_(other.cells_),
+      : columns_(other.columns_),
+        rows_(other.rows_),
+        cells_(other.cells_),
         properties(other.properties) {}
   Drawing(Drawing&& other) noexcept
-      : columns_(other.columns_), rows_(other.rows_), cells_(std::move(other.cells_)),
+      : columns_(other.columns_),
+        rows_(other.rows_),
+        cells_(std::move(other.cells_)),
         properties(std::move(other.properties)) {}
   Drawing& operator=(const Drawing& other);
   Drawing& operator=(Drawing&& other) noexcept;
@@ -89,9 +93,7 @@ class Drawing {
   void setJournal(RowJournal* journal);
   void resetJournal();
   // Bytes held for the cells and rows.
-  std::size_t bytesHeld() const {
-    return cells_.capacity() * sizeof(Cell) + touched_.capacity();
-  }
+  std::size_t bytesHeld() const { return cells_.capacity() * sizeof(Cell) + touched_.capacity(); }
 
  private:
   std::size_t index(int row, int column) const {

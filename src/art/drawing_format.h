@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "ports/display.h"
 #include "art/drawing.h"
+#include "ports/display.h"
 
 namespace celbox {
 

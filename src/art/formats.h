@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
+#include "art/drawing.h"
 #include "art/drawing_format.h"
 #include "ports/files.h"
-#include "art/drawing.h"
 
 namespace celbox {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "art/ansi.h"
 #include "base/cp437.h"
 #include "base/text.h"
-#include "art/ansi.h"
 
 namespace celbox {
 
@@ -71,8 +71,8 @@ class TextFile final : public DrawingDecoder {
 
   Drawing finish() override {
     if (pendingCr_) append(kCr);  // the end of the file is no LF: the CR was a character
-    const bool utf8 = high_ && utf8Valid_ && !utf8_.midCharacter() &&
-                      !(form_ == Form::Cr && ownDrawingFile_);
+    const bool utf8 =
+        high_ && utf8Valid_ && !utf8_.midCharacter() && !(form_ == Form::Cr && ownDrawingFile_);
     Drawing drawing;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       std::string line = rows_[row];
@@ -187,7 +187,7 @@ class TextFile final : public DrawingDecoder {
   }
 
   std::array<std::string, kRowsKept> rows_;  // each line's first bytes
-  int row_ = 0;                                 // the line being read
+  int row_ = 0;                              // the line being read
   Form form_ = Form::Unknown;
   bool pendingCr_ = false;    // a Linux text file's CR, waiting for what follows it
   bool swallowLf_ = false;    // a line ended at a CR: an LF right after it goes with it
