@@ -27,6 +27,9 @@ namespace {
 constexpr int kMinimumRows = 24;
 constexpr std::size_t kMaxReadPerPoll = 64 * 1024;  // a flood is taken a slice at a time
 constexpr std::string_view kTooSmallNotice = "Please enlarge the window to 80 x 24 or more.";
+// A terminal of 24 rows shows tmux a row too few.
+constexpr std::string_view kTmuxStatusLine =
+    " tmux's status line takes a row: 'tmux set -g status off' gives it back.";
 
 bool TrueColourTerminal() {
   const char* value = std::getenv("COLORTERM");
@@ -35,9 +38,11 @@ bool TrueColourTerminal() {
 }
 
 // The notice in place of the picture while the window is too small, wrapped to its width.
-std::string TooSmallNotice(int columns) {
+std::string TooSmallNotice(int columns, bool underTmux) {
   std::string out = "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-  std::string_view words = kTooSmallNotice;
+  std::string text(kTooSmallNotice);
+  if (underTmux) text += kTmuxStatusLine;
+  std::string_view words = text;
   std::string line;
   int row = 1;
   auto flush = [&] {
@@ -63,7 +68,8 @@ class TerminalHost final : public Display {
       : terminal_(std::move(terminal)),
         decoder_(decoder),
         renderer_(TrueColourTerminal(), traits.erasesInBackground),
-        mouseButtons_(traits.reportsMouse ? 2 : 0) {}
+        mouseButtons_(traits.reportsMouse ? 2 : 0),
+        underTmux_(traits.underTmux) {}
 
   void pollInput(std::vector<InputEvent>& out, int waitMs) override {
     std::size_t before = out.size();
@@ -211,7 +217,7 @@ class TerminalHost final : public Display {
   void show() {
     if (!lastFrame_ || terminal_->restored()) return;
     if (!fits()) {
-      if (!noticeShown_) terminal_->write(TooSmallNotice(terminal_->columns()));
+      if (!noticeShown_) terminal_->write(TooSmallNotice(terminal_->columns(), underTmux_));
       noticeShown_ = true;
       renderer_.invalidate();
       return;
@@ -228,6 +234,7 @@ class TerminalHost final : public Display {
   bool answered_ = false;  // the terminal answered the last start-up question
   Renderer renderer_;
   int mouseButtons_;
+  bool underTmux_;
   std::optional<Frame> lastFrame_;
   std::string output_;  // reused from frame to frame
   bool noticeShown_ = false;

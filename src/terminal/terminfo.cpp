@@ -164,6 +164,8 @@ TerminalTraits ReadTerminalTraits() {
   const char* name = std::getenv("TERM");
   std::string_view term = name != nullptr ? name : "";
   traits.multiplexer = UnderMultiplexer(term);
+  const char* tmux = std::getenv("TMUX");
+  traits.underTmux = tmux != nullptr && *tmux != '\0';
   std::optional<TerminfoEntry> entry = FindTerminfoEntry(term);
   bool kmous = entry && entry->hasKeyMouse;
   traits.erasesInBackground = entry && entry->backColorErase;

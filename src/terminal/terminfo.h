@@ -21,6 +21,8 @@ struct TerminalTraits {
   // The program runs inside tmux or GNU screen (TMUX or STY set, or TERM screen* or tmux*),
   // which keep the terminal outside from the program's requests for its Alt keys.
   bool multiplexer = false;
+  // TMUX is set: tmux's status line takes a row of the terminal.
+  bool underTmux = false;
 };
 TerminalTraits ReadTerminalTraits();
 

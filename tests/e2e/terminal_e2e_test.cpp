@@ -296,6 +296,20 @@ TEST(TerminalE2e, ASmallWindowShowsANoticeUntilTheSizeIsBack) {
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
 }
 
+// Under tmux the notice says where the missing row went.
+TEST(TerminalE2e, UnderTmuxTheNoticeNamesItsStatusLine) {
+  for (bool tmux : {false, true}) {
+    SCOPED_TRACE(tmux ? "TMUX set" : "TMUX unset");
+    PtyOptions options;
+    options.rows = 23;
+    options.environment = {tmux ? "TMUX=/tmp/tmux-1000/default,4242,0" : "TMUX="};
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "enlarge"); })) << t.screenText();
+    t.settle(100);
+    EXPECT_EQ(Shows(t, "set -g status off"), tmux) << t.screenText();
+  }
+}
+
 // While the picture does not fit, keys and clicks do nothing, not even later: no paint, no save,
 // no exit. The picture comes back as it was; the way out still works meanwhile.
 TEST(TerminalE2e, ATooSmallWindowTakesNoKeyAndNoClick) {
