@@ -463,6 +463,13 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
     return;
   }
   if (marker_ != 0 || intermediate_ != 0) return;
+  // A key of this form (F3 with modifiers) has 1 for its first field; a report of the cursor's
+  // place on a lower row is an answer.
+  if (final == 'R' && fieldCount_ == 2 && field(0, 1) > 1) {
+    escapeWasTheKey(out);
+    cursorReportColumn_ = field(1, 0);
+    return;
+  }
   if (subField(1, 1, 1) == 3) return;  // a key going up
   uint8_t modifiers = ModifiersOf(field(1, 1)) | (altPrefix_ ? shift::kAlt : 0);
   std::size_t firstEvent = out.size();

@@ -54,6 +54,9 @@ class InputDecoder {
   // What the terminal said of its Esc-prefixed Alt mode (1036) when asked (CSI ? 1036 $ p): 1 set,
   // 2 reset, 3 and 4 the same for good, 0 unknown to it; -1 while no reply has come.
   int altSendsEscapeReply() const { return altSendsEscapeReply_; }
+  // The column of the last cursor position report (CSI row ; column R on a row below the first,
+  // which no key sends); 0 while none has come.
+  int cursorReportColumn() const { return cursorReportColumn_; }
 
  private:
   enum class State {
@@ -136,6 +139,7 @@ class InputDecoder {
   bool kittyReplied_ = false;
   bool deviceAttributesReplied_ = false;
   int altSendsEscapeReply_ = -1;
+  int cursorReportColumn_ = 0;
 };
 
 }  // namespace celbox

@@ -7,6 +7,7 @@
 
 #include "base/cp437.h"
 #include "base/pc_colours.h"
+#include "terminal/narrow_glyphs.h"
 
 namespace celbox {
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndUpdate = "\x1b[?2026l";
+constexpr std::string_view kLineDrawingSet = "\x1b(0", kAsciiSet = "\x1b(B";
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
@@ -83,6 +85,10 @@ void Renderer::render(const Frame& frame, int rows, std::string& out, bool whole
   for (int row = 1; row <= visibleRows; ++row) {
     if (!every && SameRow(frame.cells[row - 1], shown_.cells[row - 1])) continue;
     renderRow(row, frame, every, wholeTerminal, out);
+  }
+  if (lineDrawing_) {
+    out += kAsciiSet;  // no frame leaves the line-drawing set behind
+    lineDrawing_ = false;
   }
   placeCursor(frame, visibleRows, out);
   shown_ = frame;
@@ -169,9 +175,22 @@ void Renderer::renderRow(int row, const Frame& frame, bool every, bool wholeTerm
 void Renderer::paintCell(int row, int column, Cell cell, std::string& out) {
   moveTo(row, column, out);
   setAttribute(cell, out);
-  out += IsBlank(cell) ? std::string_view(" ") : Cp437Utf8(cell.ch);
+  appendGlyph(cell, out);
   // Where a terminal leaves its cursor after the last column differs: treat it as unknown.
   cursorColumn_ = column == kColumns ? 0 : column + 1;
+}
+
+void Renderer::appendGlyph(Cell cell, std::string& out) {
+  if (!narrow_) {
+    out += IsBlank(cell) ? std::string_view(" ") : Cp437Utf8(cell.ch);
+    return;
+  }
+  NarrowGlyph glyph = IsBlank(cell) ? NarrowGlyph{' ', false} : NarrowGlyphOf(cell.ch);
+  if (glyph.lineDrawing != lineDrawing_) {
+    out += glyph.lineDrawing ? kLineDrawingSet : kAsciiSet;
+    lineDrawing_ = glyph.lineDrawing;
+  }
+  out += glyph.byte;
 }
 
 // The shortest of the moves that reach the cell: the absolute one, or a vertical step (a line

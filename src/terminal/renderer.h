@@ -25,6 +25,13 @@ class Renderer {
   // nothing when the terminal already shows it.
   void render(const Frame& frame, int rows, std::string& out, bool wholeTerminal = true);
 
+  // The terminal is not in UTF-8: glyphs go as Latin-1, the line-drawing set and ASCII. The
+  // next render repaints every cell.
+  void drawNarrow(bool on) {
+    narrow_ = on;
+    invalidate();
+  }
+
   // What the terminal shows is unknown (start, a resize, the shell ran): the next render clears
   // it and repaints every cell.
   void invalidate() {
@@ -48,8 +55,12 @@ class Renderer {
   void appendColour(int pcColour, bool background, std::string& out) const;
   void placeCursor(const Frame& frame, int rows, std::string& out);
 
+  void appendGlyph(Cell cell, std::string& out);
+
   bool trueColor_;
   bool backgroundErase_;
+  bool narrow_ = false;
+  bool lineDrawing_ = false;  // the line-drawing set is in force on the terminal
   bool ice_ = false;  // the frame being rendered shows bit 7 as a bright background
   bool valid_ = false;
   Frame shown_{};

@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::string_view kAltModeQuery = "\x1b[?1036$p";
 constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";  // kitty flags, then device attributes
+// An e with acute accent on row 2, and where the cursor stands after it: one cell further in a
+// terminal that reads UTF-8, two in one that takes each byte for a character. The first frame
+// clears it.
+constexpr std::string_view kUtf8Probe = "\x1b[2H\xc3\xa9\x1b[6n";
 
 // Who holds the terminal, as the signal handlers see it.
 enum TerminalState : int {
@@ -172,6 +176,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   terminal->write(kAltModeQuery);
   terminal->sendTakeOver();
   // The answers come with the input, whenever they come: nothing waits for them.
+  terminal->write(kUtf8Probe);
   terminal->write(kKeyboardQuery);
   return terminal;
 }

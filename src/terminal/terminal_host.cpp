@@ -25,6 +25,8 @@ namespace celbox {
 namespace {
 
 constexpr int kMinimumRows = 24;
+// The column after the two-byte test character of the start, where each byte took a cell.
+constexpr int kNotUtf8Column = 3;
 constexpr std::size_t kMaxReadPerPoll = 64 * 1024;  // a flood is taken a slice at a time
 constexpr std::string_view kTooSmallNotice = "Please enlarge the window to 80 x 24 or more.";
 // A terminal of 24 rows shows tmux a row too few.
@@ -190,6 +192,12 @@ class TerminalHost final : public Display {
     if (int reply = decoder_.altSendsEscapeReply(); reply >= 0) {
       terminal_->altModeReported(reply);
     }
+    if (decoder_.cursorReportColumn() == kNotUtf8Column && !narrow_) {
+      trace::Note("the terminal is not in UTF-8: drawn in Latin-1 and its line-drawing set");
+      narrow_ = true;
+      renderer_.drawNarrow(true);
+      show();
+    }
     // Every terminal answers the device attributes, and last.
     answered_ = decoder_.deviceAttributesReplied();
   }
@@ -235,6 +243,7 @@ class TerminalHost final : public Display {
   Renderer renderer_;
   int mouseButtons_;
   bool underTmux_;
+  bool narrow_ = false;  // the terminal is not in UTF-8
   std::optional<Frame> lastFrame_;
   std::string output_;  // reused from frame to frame
   bool noticeShown_ = false;

@@ -296,6 +296,42 @@ TEST(TerminalE2e, ASmallWindowShowsANoticeUntilTheSizeIsBack) {
   EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
 }
 
+// A terminal that is not in UTF-8 is found by where the cursor stands after a test character, and
+// is drawn with what it has: Latin-1, its line-drawing set, the nearest ASCII. One in UTF-8 gets
+// UTF-8.
+TEST(TerminalE2e, ATerminalNotInUtf8IsDrawnWithWhatItHas) {
+  std::string dir = ::testing::TempDir() + "celbox-narrow-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  // A box corner, a double line, an e acute, a shade and a smiley.
+  std::ofstream(dir + "/PIC.CBX", std::ios::binary) << "\xda\xcd\x82\xb1\x01"
+                                                  "A\r\n";
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ISO-8859-1");
+    PtyOptions options;
+    options.utf8 = utf8;
+    options.workingDirectory = dir;
+    options.arguments = {"PIC.CBX"};
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:")) << t.screenText();
+    const std::u32string exact = U"\u250c\u2550\u00e9\u2592\u263aA";
+    // The emulator drops the high bit of a byte where no Latin-1 set is chosen: the e acute's
+    // cell (0 here) is not looked at.
+    const std::u32string narrow(U"\u250c\u2500\0\u2592oA", 6);
+    const std::u32string& expected = utf8 ? exact : narrow;
+    EXPECT_TRUE(t.waitFor([&] {
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        char32_t shown = t.codepoint(1, static_cast<int>(i) + 1);
+        if (expected[i] != 0 && shown != expected[i]) return false;
+      }
+      return true;
+    })) << t.screenText();
+    EXPECT_TRUE(t.waitForText(24, 1, "MOUSE: L=draw R=erase")) << t.screenText();
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Under tmux the notice says where the missing row went.
 TEST(TerminalE2e, UnderTmuxTheNoticeNamesItsStatusLine) {
   for (bool tmux : {false, true}) {

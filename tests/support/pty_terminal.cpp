@@ -169,7 +169,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
     options_.workingDirectory = scratch_->path();
   }
   vterm_ = vterm_new(options_.rows, options_.columns);
-  vterm_set_utf8(vterm_, 1);
+  vterm_set_utf8(vterm_, options_.utf8 ? 1 : 0);
   vterm_output_set_callback(vterm_, &VTermHooks::output, this);
   screen_ = vterm_obtain_screen(vterm_);
   static const VTermScreenCallbacks callbacks = {

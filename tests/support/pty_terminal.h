@@ -30,6 +30,7 @@ struct PtyOptions {
 #endif
   int rows = 25;
   int columns = 80;
+  bool utf8 = true;  // false: the emulator takes each byte for a character (an ISO-8859-1 locale)
   bool answerKittyQuery = false;  // reply to CSI ? u as a kitty-protocol terminal would
   // Reply to the question after the Alt keys' Esc mode (CSI ? 1036 $ p) as a terminal with it
   // set (1) or reset (2) would; 0 leaves the reply to the emulator, which does not know the mode.

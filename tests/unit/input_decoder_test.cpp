@@ -397,6 +397,15 @@ TEST(InputDecoder, KittyForms) {
     EXPECT_TRUE(out.empty());
   }
 
+  // Where the cursor stands, on a row below the first: an answer, not Shift-F3.
+  InputDecoder report;
+  report.feed("\x1b[2;3R", 0, out);
+  EXPECT_EQ(report.cursorReportColumn(), 3);
+  EXPECT_TRUE(out.empty());
+  report.feed("\x1b[1;2R", 0, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x3D, kShift)}));
+  out.clear();
+
   InputDecoder xterm;  // its reply has more fields than any key sequence
   xterm.feed("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 0, out);
   EXPECT_TRUE(xterm.deviceAttributesReplied());

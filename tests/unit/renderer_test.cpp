@@ -328,6 +328,30 @@ TEST(Renderer, TheCursorTakesTheShortestMove) {
   }
 }
 
+// A terminal not in UTF-8 gets one byte a cell: Latin-1 where it has the glyph, the line-drawing
+// set for the box pieces and shades, the nearest ASCII else; no frame leaves the set in force.
+TEST(Renderer, ATerminalNotInUtf8GetsOneByteACell) {
+  Renderer renderer(false);
+  renderer.drawNarrow(true);
+  Frame frame;
+  std::string out;
+  renderer.render(frame, 25, out);
+  out.clear();
+  const uint8_t codes[] = {218, 205, 'A', 130, 177, 1, 24, 219, 187};
+  for (std::size_t i = 0; i < std::size(codes); ++i) frame.cells[1][i] = Cell{codes[i], 0x07};
+  renderer.render(frame, 25, out);
+  EXPECT_NE(out.find("\x1b(0lq\x1b(BA\xe9\x1b(0a\x1b(Bo^#\x1b(0k\x1b(B"), std::string::npos)
+      << out;
+  for (int code = 0; code < 256; ++code) {
+    frame.cells[3 + code / 80][code % 80] = Cell{static_cast<uint8_t>(code), 0x07};
+  }
+  out.clear();
+  renderer.render(frame, 25, out);
+  EXPECT_GT(out.rfind("\x1b(B"), out.rfind("\x1b(0")) << "the line-drawing set left in force";
+  for (unsigned char byte : out) EXPECT_TRUE(byte < 0x80 || byte >= 0xA0) << int(byte);
+  EXPECT_EQ(out.find("\xE2\x94"), std::string::npos) << "a box piece in UTF-8";
+}
+
 TEST(Renderer, AOneCellChangeSendsOnlyThatCell) {
   Renderer renderer(false);
   Frame frame;
