@@ -13,6 +13,8 @@ constexpr int kCell = 8;  // pixels per text cell, both ways
 
 // Press and release reports name the buttons 0 left, 1 middle, 2 right; the driver keeps left
 // and right only.
+constexpr int kMiddleButton = 1;
+
 int ButtonIndex(int button) {
   return button == 0 ? 0 : button == 2 ? 1 : -1;
 }
@@ -31,6 +33,7 @@ int MouseDriver::MouseReset() {
   x_ = 320;
   y_ = 96;
   presses_[0] = presses_[1] = 0;
+  middlePress_.reset();
   return console_.display().mouseButtons();
 }
 
@@ -71,6 +74,7 @@ std::pair<int, int> MouseDriver::GetPressCounts() {
     if (presses_[b] != 0 && held_[b]) noticeHeld(b);
     presses_[b] = 0;
   }
+  middlePress_.reset();
   return counts;
 }
 
@@ -83,6 +87,13 @@ std::pair<int, int> MouseDriver::GetButtons() {
     if (held_[b]) noticeHeld(b);
   }
   return state;
+}
+
+std::optional<std::pair<int, int>> MouseDriver::TakeMiddlePress() {
+  console_.beginOperation();
+  std::optional<std::pair<int, int>> press;
+  press.swap(middlePress_);
+  return press;
 }
 
 void MouseDriver::SetPointerLimits(int minX, int minY, int maxX, int maxY) {
@@ -153,6 +164,7 @@ void MouseDriver::apply(const MouseEvent& event) {
   switch (event.kind) {
     case MouseEvent::Kind::Press:
       if (b >= 0) press(b);
+      if (event.button == kMiddleButton) middlePress_ = std::pair{x_, y_};
       break;
     case MouseEvent::Kind::Release:
       if (b >= 0) release(b);

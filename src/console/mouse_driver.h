@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,11 @@ class MouseDriver {
   std::pair<int, int> GetPressCounts();  // left, right presses since the previous call
   std::pair<int, int> GetButtons();      // left, right: -1 held, 0 up
   void SetPointerLimits(int minX, int minY, int maxX, int maxY);
+
+  // The middle button, which the two-button driver leaves out: where it was last pressed, in
+  // pixels, since the previous call or the previous GetPressCounts (which discards every press
+  // made before it).
+  std::optional<std::pair<int, int>> TakeMiddlePress();
 
   // column = x / 8 + 1, row = y / 8 + 1, rounded half to even.
   static std::pair<int, int> PixelToCell(int x, int y);
@@ -72,6 +78,7 @@ class MouseDriver {
   // cannot act later at whatever cell the pointer has reached.
   int readsSinceRelease_[2] = {0, 0};
   uint16_t presses_[2] = {0, 0};
+  std::optional<std::pair<int, int>> middlePress_;
 
   // A press that arrives at another cell than the one GetPointer last reported, between that
   // GetPointer and the button read that follows it, is held back with every report after it

@@ -8,6 +8,9 @@
 #include "screen/help.h"
 #include "tools/box.h"
 #include "tools/copy_block.h"
+#include "tools/fill.h"
+#include "tools/lines.h"
+#include "tools/shape_tools.h"
 #include "tools/text_mode.h"
 
 namespace celbox {
@@ -15,6 +18,7 @@ namespace celbox {
 namespace {
 
 constexpr uint8_t kScanB = 0x30, kScanC = 0x2E, kScanM = 0x32, kScanT = 0x14;
+constexpr uint8_t kScanF = 0x21, kScanL = 0x26, kScanR = 0x13, kScanE = 0x12;
 constexpr uint8_t kScanZ = 0x2C, kScanY = 0x15;
 // The width --help's lines keep to.
 constexpr std::size_t kHelpWidth = 82;
@@ -33,8 +37,7 @@ constexpr KeyRow kKeyRows[] = {
      "F2:     ASCII - Toggle between High and Low ASCII characters."},
     {binding::kF3, std::nullopt, DosShell, false, false, "F3", "shell",
      "F3:     DOS SHELL - Use DOS w/o leaving CelBox. Enter EXIT to return to CelBox."},
-    {binding::kF5, std::nullopt, FileMenu, false, false, "F5",
-     "file menu (save, retrieve, print)",
+    {binding::kF5, std::nullopt, FileMenu, false, false, "F5", "file menu (save, retrieve, print)",
      "F5:     FILE - S to Save screen as ascii, R to Retrive a drawing or text file,\n"
      "               P to print to LPT1 (NOTE: ascii chars <32 will not print)."},
     {binding::kF9, std::nullopt, RefreshDrawing, true, false, "F9", "refresh",
@@ -52,6 +55,11 @@ constexpr KeyRow kKeyRows[] = {
      "        block ERASE by escaping after selection, but before paste.  "},
     {binding::kAltT, D{shift::kAlt, kScanT}, AltTHandler, true, false, "Alt-T", "text",
      "ALT-T:  TEXT - Enter text from keyboard. Most common edit keys work."},
+    {binding::kAltF, D{shift::kAlt, kScanF}, FillHandler, true, false, "Alt-F", "fill", ""},
+    {binding::kAltL, D{shift::kAlt, kScanL}, LineHandler, true, false, "Alt-L", "line", ""},
+    {binding::kAltR, D{shift::kAlt, kScanR}, RectangleHandler, true, false, "Alt-R", "rectangle",
+     ""},
+    {binding::kAltE, D{shift::kAlt, kScanE}, EllipseHandler, true, false, "Alt-E", "ellipse", ""},
     {binding::kCtrlZ, D{shift::kCtrl, kScanZ}, UndoHandler, false, true, "Ctrl-Z", "undo", ""},
     {binding::kCtrlY, D{shift::kCtrl, kScanY}, RedoHandler, false, true, "Ctrl-Y", "redo", ""},
     // Where the terminal tells it from Ctrl-Z: --help names Ctrl-Y, the key that works everywhere.
@@ -74,14 +82,14 @@ std::span<const KeyRow> KeyRows() {
 std::vector<uint8_t> AltHotKeyScans() {
   std::vector<uint8_t> scans;
   for (const KeyRow& row : kKeyRows) {
-    if (row.defined && row.defined->shiftFlags == shift::kAlt) scans.push_back(row.defined->scanCode);
+    if (row.defined && row.defined->shiftFlags == shift::kAlt)
+      scans.push_back(row.defined->scanCode);
   }
   return scans;
 }
 
 std::string KeysHelp() {
-  std::string text =
-      "Keys: left button paints the chosen character, right button erases";
+  std::string text = "Keys: left button paints the chosen character, right button erases";
   bool first = true;
   for (const KeyRow& row : kKeyRows) {
     if (row.name.empty()) continue;

@@ -24,6 +24,7 @@
 #include "screen/help.h"
 #include "screen/status_line.h"
 #include "tools/box.h"
+#include "tools/colour_picker.h"
 #include "tools/copy_block.h"
 #include "tools/text_mode.h"
 
@@ -135,6 +136,7 @@ void DrawingLoop(Program& p) {
     TrackPointer(p, p.PointerColumn, p.PointerRow);
     if (PushPointerOffLabels(p, p.PointerColumn, p.PointerRow)) continue;
     std::tie(p.LeftDown, p.RightDown) = p.mouse.GetButtons();
+    if (auto press = p.mouse.TakeMiddlePress()) PickColour(p, press->first, press->second);
     if (p.LeftDown == 0 && p.RightDown == 0) {
       stroke.close();
     } else {

@@ -6,7 +6,14 @@ namespace celbox {
 
 namespace {
 
+// Bindings 15..29 and, past the fixed F11 and F12, 32 to the table's end are defined by a key.
 constexpr int kFirstDefined = 15, kLastDefined = 29;
+constexpr int kFirstLaterDefined = 32;
+
+bool Definable(int binding) {
+  return (binding >= kFirstDefined && binding <= kLastDefined) ||
+         (binding >= kFirstLaterDefined && binding <= HotKeyTable::kBindings);
+}
 constexpr uint8_t kExtendedFlag = 0x80;
 // A flood of presses of a key that counts each is kept to this many runs.
 constexpr int kMostCountedPresses = 256;
@@ -50,8 +57,7 @@ void HotKeyTable::BindKey(int binding, Handler handler) {
 }
 
 void HotKeyTable::DefineKey(int binding, uint8_t flags, uint8_t scanCode) {
-  if (binding < kFirstDefined || binding > kLastDefined)
-    throw Failure(failures::kIllegalFunctionCall);
+  if (!Definable(binding)) throw Failure(failures::kIllegalFunctionCall);
   Binding& b = at(binding);
   b.defined = true;
   b.flags = WithBothShifts(flags);
@@ -86,12 +92,20 @@ bool HotKeyTable::take(const KeyEvent& key, uint8_t shiftState, uint64_t stamp) 
   if (key.extended) flags |= kExtendedFlag;
 
   if (int fixed = FixedBinding(key); fixed != 0 && tryBinding(fixed, stamp)) return true;
-  for (int n = kFirstDefined; n <= kLastDefined; ++n) {
+  for (int n = kFirstDefined; n <= kBindings; ++n) {
+    if (!Definable(n)) continue;
     const Binding& b = bindings_[n - 1];
     // An off binding with the same definition must not hide a later one that is on.
     if (b.defined && b.flags == flags && b.scan == key.scan && tryBinding(n, stamp)) return true;
   }
   return false;
+}
+
+bool HotKeyTable::takeRemembered(int binding) {
+  Binding& b = at(binding);
+  const bool was = b.remembered;
+  b.remembered = false;
+  return was;
 }
 
 bool HotKeyTable::tryBinding(int binding, uint64_t stamp) {

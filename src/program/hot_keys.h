@@ -1,4 +1,4 @@
-// The hot-key table: bindings 1..31, the rule by which a key press is taken from the keyboard,
+// The hot-key table: bindings 1..40, the rule by which a key press is taken from the keyboard,
 // and ServiceHotKeys, which runs due handlers one at a time between two steps of whatever runs.
 #pragma once
 
@@ -15,10 +15,10 @@ class HotKeyTable {
  public:
   using Handler = std::function<void()>;
   enum class State { Off, On, Suspended };
-  static constexpr int kBindings = 31;
+  static constexpr int kBindings = 40;
 
   void BindKey(int binding, Handler handler);
-  void DefineKey(int binding, uint8_t flags, uint8_t scanCode);  // bindings 15..29
+  void DefineKey(int binding, uint8_t flags, uint8_t scanCode);  // bindings 15..29, 32..40
   void KeyOn(int binding);
   void KeyOff(int binding);
   // Each press of the binding's key runs its handler once, in the order of all presses, instead
@@ -47,6 +47,8 @@ class HotKeyTable {
   State state(int binding) const { return bindings_[binding - 1].state; }
   bool due(int binding) const { return bindings_[binding - 1].queued > 0; }
   bool remembered(int binding) const { return bindings_[binding - 1].remembered; }
+  // A tool asks whether its own key was pressed again while it runs, and forgets that press.
+  bool takeRemembered(int binding);
 
  private:
   struct Binding {
@@ -73,7 +75,7 @@ class HotKeyTable {
     int& count_;
   };
 
-  Binding& at(int binding);  // Failure 5 outside 1..31
+  Binding& at(int binding);  // Failure 5 outside 1..kBindings
   // Takes the press for an on or suspended binding: due once, or remembered while it runs.
   bool tryBinding(int binding, uint64_t stamp);
   void makeDue(int binding, uint64_t stamp);

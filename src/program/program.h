@@ -31,6 +31,7 @@ inline constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF5 = 5, kF9 = 9, kF10 = 10;
 inline constexpr int kEscCaps = 15, kCapsLock = 16, kNumLock = 17, kScrollLock = 18, kEsc = 19;
 inline constexpr int kAltB = 20, kAltC = 21, kAltM = 22, kAltT = 23;
 inline constexpr int kCtrlZ = 24, kCtrlY = 25, kCtrlShiftZ = 26;
+inline constexpr int kAltF = 32, kAltL = 33, kAltR = 34, kAltE = 35, kAltH = 36;
 }  // namespace binding
 
 // The end of the program travels to main as this exception, so that every way out restores the

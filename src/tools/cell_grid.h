@@ -1,7 +1,5 @@
-// A rectangle of cells that the drawing tools work on, by 0-based column and row. The tools'
-// shapes are worked out on a grid first and only then written, so a shape never depends on how
-// its cells are written (a control code that acts instead of showing, a hot key run between
-// two writes).
+// A rectangle of cells that the drawing tools work their shapes on, by 0-based column and row:
+// the drawing itself, or a buffer of cells of its own.
 #pragma once
 
 #include <cstddef>
@@ -13,21 +11,34 @@ namespace celbox {
 
 class CellGrid {
  public:
-  CellGrid(int width, int height, Cell fill = Cell{})
+  virtual ~CellGrid() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Within the grid only.
+  virtual Cell at(int x, int y) const = 0;
+  virtual void set(int x, int y, Cell cell) = 0;
+
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height(); }
+  // Cells outside the grid are dropped: a shape may run past the drawing's edge.
+  void put(int x, int y, Cell cell) {
+    if (contains(x, y)) set(x, y, cell);
+  }
+};
+
+class CellBuffer final : public CellGrid {
+ public:
+  CellBuffer(int width, int height, Cell fill = Cell{})
       : width_(width),
         height_(height),
         cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-  const Cell& at(int x, int y) const { return cells_[index(x, y)]; }
-  Cell& at(int x, int y) { return cells_[index(x, y)]; }
-  // Cells outside the grid are dropped: a shape may run past the drawing's edge.
-  void put(int x, int y, Cell cell) {
-    if (contains(x, y)) at(x, y) = cell;
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  Cell at(int x, int y) const override { return cells_[index(x, y)]; }
+  void set(int x, int y, Cell cell) override { cells_[index(x, y)] = cell; }
+  friend bool operator==(const CellBuffer& a, const CellBuffer& b) {
+    return a.width_ == b.width_ && a.cells_ == b.cells_;
   }
-  friend bool operator==(const CellGrid&, const CellGrid&) = default;
 
  private:
   std::size_t index(int x, int y) const {

@@ -1,5 +1,6 @@
 #include "tools/copy_block.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "screen/status_line.h"
 #include "screen/tool_frame.h"
 #include "tools/corners.h"
+#include "tools/glyph_mirror.h"
 
 namespace celbox {
 
@@ -26,14 +28,28 @@ class BlockBuffer {
  public:
   BlockBuffer(int rows, int columns) { make(rows, columns); }
   void make(int rows, int columns) {
+    rows_ = rows;
     columns_ = columns;
     codes_.assign(static_cast<std::size_t>(rows) * columns, 0);
   }
   int16_t& at(int rowOffset, int columnOffset) {
     return codes_[static_cast<std::size_t>(rowOffset) * columns_ + columnOffset];
   }
+  // The block in a mirror, its glyphs turned with it.
+  void flipLeftRight() {
+    for (int i = 0; i < rows_; ++i) {
+      std::reverse(&at(i, 0), &at(i, 0) + columns_);
+      for (int j = 0; j < columns_; ++j) at(i, j) = MirrorLeftRight(static_cast<uint8_t>(at(i, j)));
+    }
+  }
+  void flipTopBottom() {
+    for (int i = 0; i < rows_ / 2; ++i)
+      std::swap_ranges(&at(i, 0), &at(i, 0) + columns_, &at(rows_ - 1 - i, 0));
+    for (int16_t& code : codes_) code = MirrorTopBottom(static_cast<uint8_t>(code));
+  }
 
  private:
+  int rows_ = 0;
   int columns_ = 0;
   std::vector<int16_t> codes_;
 };
@@ -82,9 +98,13 @@ void CopyBlock(Program& p) {
   mouse.ShowPointer();
 
   // The press counts are not cleared first: a press made since the second corner is the click.
+  // X and Y turn the block over meanwhile.
   int pasteColumn = 0, pasteRow = 0;
   for (;;) {
     if (ToolCancelled(p)) return;
+    const std::string key = console.PollKey();
+    if (key == "x" || key == "X") buffer.flipLeftRight();
+    if (key == "y" || key == "Y") buffer.flipTopBottom();
     std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
     TrackPointer(p, pasteColumn, pasteRow);
     PushPointerOffLabels(p, pasteColumn, pasteRow);

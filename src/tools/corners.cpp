@@ -26,6 +26,13 @@ constexpr int kMarkerBackground = 7;
 }  // namespace
 
 void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
+  PickTwoCells(p, left, top, right, bottom);
+  if (ToolCancelled(p)) return;
+  if (right < left) std::swap(right, left);
+  if (top > bottom) std::swap(top, bottom);
+}
+
+void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
   Console& console = p.console;
   MouseDriver& mouse = p.mouse;
 
@@ -76,9 +83,26 @@ void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
     }
 
     ++cornersTaken;
-    if (cornersTaken == 2) {
-      if (right < left) std::swap(right, left);
-      if (top > bottom) std::swap(top, bottom);
+  }
+}
+
+bool PickCell(Program& p, std::string_view prompt, int& column, int& row, bool* rightPressed) {
+  Console& console = p.console;
+  MouseDriver& mouse = p.mouse;
+  console.SetCursor(22, 1);
+  console.WriteLine(prompt);
+  mouse.GetPressCounts();  // presses made before the tool started do not count
+  for (;;) {
+    if (ToolCancelled(p)) return false;
+    std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
+    TrackPointer(p, column, row);
+    PushPointerOffLabels(p, column, row);
+    auto [leftPresses, rightPresses] = mouse.GetPressCounts();
+    if (leftPresses != 0) return true;
+    if (rightPresses != 0) {
+      if (rightPressed == nullptr) continue;
+      *rightPressed = true;
+      return true;
     }
   }
 }

@@ -1,5 +1,7 @@
-// Picking the two corners of a rectangle with the mouse.
+// Picking the two corners of a rectangle with the mouse, or one cell.
 #pragma once
+
+#include <string_view>
 
 #include "program/program.h"
 
@@ -8,5 +10,13 @@ namespace celbox {
 // On return with the tool still running the four values hold the sorted rectangle; otherwise
 // the user cancelled.
 void PickCorners(Program& p, int& left, int& top, int& right, int& bottom);
+// The same two clicks, the cells left in the order they were clicked (a line's two ends).
+void PickTwoCells(Program& p, int& firstColumn, int& firstRow, int& secondColumn, int& secondRow);
+
+// With `prompt` on row 22, waits for a click on a cell, as the paste of a block does: true with
+// its column and row, false when the user cancelled. Presses made before are not counted. With
+// `rightPressed`, a right-button click is taken too and says so there; otherwise it is ignored.
+bool PickCell(Program& p, std::string_view prompt, int& column, int& row,
+              bool* rightPressed = nullptr);
 
 }  // namespace celbox

@@ -22,7 +22,7 @@ std::size_t FloodFill(CellGrid& grid, int x, int y, Cell with) {
     int left = seed.x, right = seed.x;
     while (left > 0 && grid.at(left - 1, seed.y) == target) --left;
     while (right + 1 < grid.width() && grid.at(right + 1, seed.y) == target) ++right;
-    for (int i = left; i <= right; ++i) grid.at(i, seed.y) = with;
+    for (int i = left; i <= right; ++i) grid.set(i, seed.y, with);
     changed += static_cast<std::size_t>(right - left + 1);
 
     // One seed per run of matching cells above and below the run just filled.

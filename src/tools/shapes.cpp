@@ -22,7 +22,7 @@ void JoinOutline(CellGrid& grid, int x0, int y0, int x1, int y1, LineWeights wei
                       uint8_t(down && y < y1 ? weights.down : 0),
                       uint8_t(across && x > x0 ? weights.across : 0),
                       uint8_t(across && x < x1 ? weights.across : 0)};
-      grid.at(x, y) = Cell{JoinPiece(grid.at(x, y).ch, arms), ink.attr};
+      grid.set(x, y, Cell{JoinPiece(grid.at(x, y).ch, arms), ink.attr});
     }
   }
 }

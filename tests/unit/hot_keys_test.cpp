@@ -7,8 +7,8 @@
 
 #include "base/failure.h"
 #include "console/console.h"
-#include "program/program.h"
 #include "control/startup.h"
+#include "program/program.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -314,7 +314,7 @@ TEST_F(HotKeyRules, EitherShiftInADefinitionMeansBoth) {
 }
 
 TEST_F(HotKeyRules, BindingNumbersOutsideTheTableAreFailure5) {
-  for (int bad : {0, 32}) {
+  for (int bad : {0, HotKeyTable::kBindings + 1}) {
     try {
       table.KeyOn(bad);
       ADD_FAILURE() << bad;
@@ -324,6 +324,8 @@ TEST_F(HotKeyRules, BindingNumbersOutsideTheTableAreFailure5) {
   }
   EXPECT_THROW(table.DefineKey(14, 0, 1), Failure);
   EXPECT_THROW(table.DefineKey(30, 0, 1), Failure);  // F11
+  EXPECT_THROW(table.DefineKey(31, 0, 1), Failure);  // F12
+  EXPECT_NO_THROW(table.DefineKey(32, 0, 1));        // the first one past them
 }
 
 }  // namespace

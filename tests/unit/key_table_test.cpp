@@ -16,17 +16,21 @@ TEST(KeyTable, EachBindingHasOneRowAndDefinedKeysTheirOwnRange) {
   std::set<int> seen;
   for (const KeyRow& row : KeyRows()) {
     EXPECT_TRUE(seen.insert(row.binding).second) << "binding " << row.binding << " twice";
-    // Bindings 15..29 are the ones a key is defined for; the others have a fixed key.
-    EXPECT_EQ(row.defined.has_value(), row.binding >= 15 && row.binding <= 29)
+    // Bindings 15..29 and those past F11 and F12 are the ones a key is defined for; the others
+    // have a fixed key.
+    EXPECT_EQ(row.defined.has_value(),
+              (row.binding >= 15 && row.binding <= 29) ||
+                  (row.binding >= 32 && row.binding <= HotKeyTable::kBindings))
         << "binding " << row.binding;
     EXPECT_NE(row.run, nullptr) << "binding " << row.binding;
     EXPECT_EQ(row.name.empty(), row.summary.empty()) << "binding " << row.binding;
   }
 }
 
-// The terminal tells Esc typed quickly from an Alt key by this list: B, C, M and T.
+// The terminal tells Esc typed quickly from an Alt key by this list: B, C, M, T, F, L, R, E.
 TEST(KeyTable, TheAltKeysAreThoseWithAltHeldAlone) {
-  EXPECT_EQ(AltHotKeyScans(), (std::vector<uint8_t>{0x30, 0x2E, 0x32, 0x14}));
+  EXPECT_EQ(AltHotKeyScans(),
+            (std::vector<uint8_t>{0x30, 0x2E, 0x32, 0x14, 0x21, 0x26, 0x13, 0x12}));
 }
 
 std::string FileText(const std::string& path) {

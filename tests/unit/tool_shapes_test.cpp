@@ -25,19 +25,19 @@ std::string Codes(const std::string& utf8) {
 }
 
 // Rows of glyphs (UTF-8), every cell in attribute 7.
-CellGrid GridOf(const std::vector<std::string>& rows) {
+CellBuffer GridOf(const std::vector<std::string>& rows) {
   std::vector<std::string> codes;
   for (const std::string& row : rows) codes.push_back(Codes(row));
-  CellGrid grid(static_cast<int>(codes.at(0).size()), static_cast<int>(codes.size()));
+  CellBuffer grid(static_cast<int>(codes.at(0).size()), static_cast<int>(codes.size()));
   for (int y = 0; y < grid.height(); ++y) {
     for (int x = 0; x < grid.width(); ++x) {
-      grid.at(x, y) = Cell{static_cast<uint8_t>(codes[y].at(x)), 7};
+      grid.set(x, y, Cell{static_cast<uint8_t>(codes[y].at(x)), 7});
     }
   }
   return grid;
 }
 
-std::vector<std::string> Glyphs(const CellGrid& grid) {
+std::vector<std::string> Glyphs(const CellBuffer& grid) {
   std::vector<std::string> rows;
   for (int y = 0; y < grid.height(); ++y) {
     std::string row;
@@ -54,7 +54,7 @@ Cell Ink(const std::string& glyph) {
 // -- fill -------------------------------------------------------------------------------------
 
 TEST(FloodFill, FillsTheRegionInFourDirectionsOnly) {
-  CellGrid grid = GridOf({
+  CellBuffer grid = GridOf({
       "..#..",
       "..#..",
       "##...",  // the cell at the corner of the wall touches the left region only diagonally
@@ -73,10 +73,10 @@ TEST(FloodFill, FillsTheRegionInFourDirectionsOnly) {
 }
 
 TEST(FloodFill, ColoursBoundARegionAndAFillOfTheSameCellChangesNothing) {
-  CellGrid grid = GridOf({"....", "...."});
-  grid.at(2, 0).attr = 0x1E;  // the same character in other colours
-  grid.at(2, 1).attr = 0x1E;
-  CellGrid before = grid;
+  CellBuffer grid = GridOf({"....", "...."});
+  grid.set(2, 0, Cell{'.', 0x1E});  // the same character in other colours
+  grid.set(2, 1, Cell{'.', 0x1E});
+  CellBuffer before = grid;
   EXPECT_EQ(FloodFill(grid, 0, 0, Cell{'.', 7}), 0u);
   EXPECT_EQ(FloodFill(grid, 9, 0, Ink("o")), 0u);  // outside the grid
   EXPECT_EQ(grid, before);
@@ -87,12 +87,12 @@ TEST(FloodFill, ColoursBoundARegionAndAFillOfTheSameCellChangesNothing) {
 // A winding path of a million cells: a fill that recursed per cell would need a stack as deep.
 TEST(FloodFill, FillsALargeWindingRegionWithoutRecursion) {
   const int size = 1000;
-  CellGrid grid(size, size, Cell{' ', 7});
+  CellBuffer grid(size, size, Cell{' ', 7});
   int open = size * size;
   for (int y = 1; y < size; y += 2) {  // walls with a gap at alternate ends
     for (int x = 0; x < size; ++x) {
       if (x != (y % 4 == 1 ? size - 1 : 0)) {
-        grid.at(x, y) = Cell{'#', 7};
+        grid.set(x, y, Cell{'#', 7});
         --open;
       }
     }
@@ -225,14 +225,14 @@ TEST(DrawLine, LinePiecesTakeTheirWeightsAndJoinWhatTheyMeet) {
        {"──."}},
   };
   for (const auto& c : cases) {
-    CellGrid grid = GridOf(c.before);
+    CellBuffer grid = GridOf(c.before);
     DrawLine(grid, c.x0, c.y0, c.x1, c.y1, Ink(c.ink));
     EXPECT_EQ(Glyphs(grid), c.after) << c.name;
   }
 }
 
 TEST(DrawLine, DrawnCellsTakeTheInkColour) {
-  CellGrid grid = GridOf({"  │  "});
+  CellBuffer grid = GridOf({"  │  "});
   DrawLine(grid, 0, 0, 3, 0, Ink("─"));
   for (int x = 0; x < 4; ++x) EXPECT_EQ(grid.at(x, 0).attr, kInk) << x;
   EXPECT_EQ(grid.at(4, 0), (Cell{' ', 7}));
@@ -265,14 +265,14 @@ TEST(DrawRectangle, FilledAndOutlinedInAnyInk) {
       {"past the edge", "#", Outline::Filled, 3, 2, 9, 9, {".....", ".....", "...##", "...##"}},
   };
   for (const auto& c : cases) {
-    CellGrid grid = GridOf({".....", ".....", ".....", "....."});
+    CellBuffer grid = GridOf({".....", ".....", ".....", "....."});
     DrawRectangle(grid, c.x0, c.y0, c.x1, c.y1, Ink(c.ink), c.outline);
     EXPECT_EQ(Glyphs(grid), c.after) << c.name;
   }
 }
 
 TEST(DrawRectangle, AnOutlineJoinsTheLinesItCrosses) {
-  CellGrid grid = GridOf({
+  CellBuffer grid = GridOf({
       "  ║   ",
       "  ║   ",
       "══╬═══",
@@ -313,7 +313,7 @@ TEST(DrawEllipse, FilledAndOutlined) {
        {"..o......", "..o......", "..o......", "..o......", "..o......"}},
   };
   for (const auto& c : cases) {
-    CellGrid grid(9, 5, Cell{'.', 7});
+    CellBuffer grid(9, 5, Cell{'.', 7});
     DrawEllipse(grid, c.x0, c.y0, c.x1, c.y1, Ink("o"), c.outline);
     EXPECT_EQ(Glyphs(grid), c.after);
   }

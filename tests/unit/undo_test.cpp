@@ -6,8 +6,8 @@
 
 #include "console/console.h"
 #include "program/drawing_view.h"
-#include "program/undo_history.h"
 #include "program/program.h"
+#include "program/undo_history.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -110,6 +110,42 @@ TEST(Undo, EachKindOfStepIsUndoneAndRedoneWithItsColours) {
       {"text mode",
        [](ScriptedHost& h) {
          h.after(0.1).move(30, 12).after(0.1).alt('t').after(0.1).text("Hi there").after(0.2).esc();
+       }},
+      {"fill",
+       [](ScriptedHost& h) {
+         h.after(0.1).alt('f');
+         ClickAt(h, 40, 12);
+       }},
+      {"fill with blanks",
+       [](ScriptedHost& h) {
+         h.after(0.1).alt('f');
+         ClickAt(h, 12, 5, 2);
+       }},
+      {"line",
+       [](ScriptedHost& h) {
+         h.after(0.1).alt('l');
+         ClickAt(h, 12, 2);
+         ClickAt(h, 30, 9);
+       }},
+      {"rectangle",
+       [](ScriptedHost& h) {
+         h.after(0.1).alt('r');
+         ClickAt(h, 12, 2);
+         ClickAt(h, 30, 9);
+       }},
+      {"outlined ellipse",
+       [](ScriptedHost& h) {
+         h.after(0.1).alt('e').after(0.1).alt('e');
+         ClickAt(h, 12, 2);
+         ClickAt(h, 30, 9);
+       }},
+      {"flipped copy",
+       [](ScriptedHost& h) {
+         h.after(0.1).alt('c');
+         ClickAt(h, 1, 1);
+         ClickAt(h, 14, 5);
+         h.after(0.3).text("xy");
+         ClickAt(h, 50, 15);
        }},
       {"refresh", [](ScriptedHost& h) { h.after(0.1).fkey(9); }},
       {"clear", [](ScriptedHost& h) { h.after(0.1).fkey(10); }},

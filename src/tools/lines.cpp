@@ -1,0 +1,34 @@
+#include "tools/lines.h"
+
+#include "screen/tool_frame.h"
+#include "tools/corners.h"
+#include "tools/shapes.h"
+#include "tools/tool_cells.h"
+
+namespace celbox {
+
+namespace {
+
+constexpr uint8_t kNoChoiceCode = 196;  // nothing chosen: single lines, as the box draws
+
+}  // namespace
+
+void LineHandler(Program& p) {
+  ToolFrame frame(p, ToolFrame::End::BarModePointer);
+  DrawLineTool(p);
+}
+
+void DrawLineTool(Program& p) {
+  int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
+  PickTwoCells(p, column0, row0, column1, row1);
+  if (ToolCancelled(p)) return;
+
+  p.mouse.HidePointer();
+  DrawingCells drawing(p, DrawingCells::Rows::UpToPageEnd);
+  DrawLine(drawing, drawing.xOf(column0), drawing.yOf(row0), drawing.xOf(column1),
+           drawing.yOf(row1), InkOf(p, kNoChoiceCode));
+  p.mouse.ShowPointer();
+  p.console.Delay(0.25);
+}
+
+}  // namespace celbox

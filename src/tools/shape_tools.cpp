@@ -1,0 +1,49 @@
+#include "tools/shape_tools.h"
+
+#include "screen/tool_frame.h"
+#include "tools/corners.h"
+#include "tools/shapes.h"
+#include "tools/tool_cells.h"
+
+namespace celbox {
+
+namespace {
+
+// Nothing chosen: an outline in single lines, as the box draws; a filled shape of blanks.
+constexpr uint8_t kNoChoiceOutline = 196, kNoChoiceFill = ' ';
+
+}  // namespace
+
+void RectangleHandler(Program& p) {
+  ToolFrame frame(p, ToolFrame::End::BarModePointer);
+  DrawShape(p, Shape::Rectangle, binding::kAltR);
+}
+
+void EllipseHandler(Program& p) {
+  ToolFrame frame(p, ToolFrame::End::BarModePointer);
+  DrawShape(p, Shape::Ellipse, binding::kAltE);
+}
+
+void DrawShape(Program& p, Shape shape, int binding) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  PickCorners(p, left, top, right, bottom);
+  // The key pressed again while the corners were chosen; asked even when cancelled, so that the
+  // press does not start the tool again.
+  const Outline outline = p.hotKeys.takeRemembered(binding) ? Outline::Outlined : Outline::Filled;
+  if (ToolCancelled(p)) return;
+
+  p.mouse.HidePointer();
+  const Cell ink = InkOf(p, outline == Outline::Outlined ? kNoChoiceOutline : kNoChoiceFill);
+  DrawingCells drawing(p, DrawingCells::Rows::UpToPageEnd);
+  const int x0 = drawing.xOf(left), y0 = drawing.yOf(top);
+  const int x1 = drawing.xOf(right), y1 = drawing.yOf(bottom);
+  if (shape == Shape::Rectangle) {
+    DrawRectangle(drawing, x0, y0, x1, y1, ink, outline);
+  } else {
+    DrawEllipse(drawing, x0, y0, x1, y1, ink, outline);
+  }
+  p.mouse.ShowPointer();
+  p.console.Delay(0.25);
+}
+
+}  // namespace celbox

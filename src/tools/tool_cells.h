@@ -1,0 +1,39 @@
+// The drawing as the grid a tool works its shape out on, and the ink it draws with.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "program/program.h"
+#include "tools/cell_grid.h"
+
+namespace celbox {
+
+// The whole drawing, by 0-based drawing column and row: read as the screen reads a cell (code
+// 0 as a blank), written through the view, so that the page shows what changes on it and the
+// undo history keeps every changed cell.
+class DrawingCells final : public CellGrid {
+ public:
+  // With Rows::UpToPageEnd, rows below the ones the page shows stay as they are: a corner clicked
+  // on the bottom bar cuts a shape at the page's last row, as the bar's redraw cuts a box.
+  enum class Rows { All, UpToPageEnd };
+  explicit DrawingCells(Program& p, Rows rows = Rows::All)
+      : p_(p), lastRow_(rows == Rows::All ? p.drawing.rows() : p.view.drawingRow(kDrawingRows)) {}
+  int width() const override { return p_.drawing.columns(); }
+  int height() const override { return std::min(p_.drawing.rows(), lastRow_); }
+  Cell at(int x, int y) const override;
+  void set(int x, int y, Cell cell) override { p_.view.put(y + 1, x + 1, cell); }
+
+  // The 0-based drawing column and row of a cell of the page.
+  int xOf(int pageColumn) const { return p_.view.drawingColumn(pageColumn) - 1; }
+  int yOf(int pageRow) const { return p_.view.drawingRow(pageRow) - 1; }
+
+ private:
+  Program& p_;
+  int lastRow_;
+};
+
+// The current character in the colours in force, or `instead` when none is chosen.
+Cell InkOf(const Program& p, uint8_t instead);
+
+}  // namespace celbox

@@ -1,0 +1,313 @@
+// Fill, lines, rectangles, ellipses, flipped blocks and the colour picker, each run from its hot
+// key in a whole program over a small drawing loaded from a file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/cp437.h"
+#include "program/program.h"
+#include "support/page_text.h"
+#include "support/scripted_host.h"
+#include "support/tool_rig.h"
+#include "tools/fill.h"
+
+namespace celbox {
+namespace {
+
+using testing::At;
+using testing::ScriptedHost;
+using testing::TextAt;
+
+std::string Codes(const std::string& utf8) {
+  std::string codes;
+  EXPECT_TRUE(Utf8ToCp437(utf8, codes)) << utf8;
+  return codes;
+}
+
+std::string Glyphs(const std::string& codes) {
+  std::string text;
+  for (char c : codes) text += Cp437Utf8(static_cast<uint8_t>(c));
+  return text;
+}
+
+// The pointer goes to the cell first, as a real mouse moves before it clicks.
+void ClickAt(ScriptedHost& host, int column, int row, int button = 0) {
+  host.after(0.1).move(column, row).after(0.1).click(column, row, button);
+}
+
+// The palette's character of that code becomes the current one (a click on row 22 or 23).
+void ChooseChar(ScriptedHost& host, const std::string& glyph) {
+  const int code = static_cast<uint8_t>(Codes(glyph).at(0));
+  if (code <= 190) {
+    ClickAt(host, code - 127, 22);
+  } else {
+    ClickAt(host, code - 190, 23);
+  }
+  host.after(0.1);
+}
+
+struct ToolRun {
+  ScriptedHost host;
+  Program p{host.ports()};
+  // Rows 1.. of the drawing from `from` to `to`, as glyphs.
+  std::vector<std::string> rows(int top, int bottom, int from, int to) const {
+    std::vector<std::string> text;
+    for (int row = top; row <= bottom; ++row) text.push_back(Glyphs(TextAt(p, row, from, to)));
+    return text;
+  }
+};
+
+// The drawing of `file` (lines of glyphs) loaded at start-up, then the script.
+std::unique_ptr<ToolRun> RunOn(const std::vector<std::string>& file,
+                               const std::function<void(ScriptedHost&)>& script) {
+  auto run = std::make_unique<ToolRun>();
+  std::string bytes;
+  for (const std::string& line : file) bytes += Codes(line) + "\r\n";
+  run->host.writeFile("PIC.CBX", bytes);
+  run->host.after(0.3);  // the file is loaded
+  script(run->host);
+  run->host.after(0.5).move(70, 18).after(0.1).move(71, 18);
+  EXPECT_FALSE(testing::RunScript(run->p, "PIC.CBX").exited);
+  return run;
+}
+
+const std::vector<std::string> kWalls = {
+    "#####",
+    "#   # │",
+    "#####",
+};
+
+TEST(DrawingTools, EachToolDrawsItsShapeCellForCell) {
+  const struct {
+    const char* name;
+    std::vector<std::string> file;
+    std::function<void(ScriptedHost&)> script;
+    std::vector<std::string> expected;  // rows 1.. from column 1
+  } cases[] = {
+      {"fill",
+       kWalls,
+       [](ScriptedHost& h) {
+         ChooseChar(h, "▒");
+         h.alt('f');
+         ClickAt(h, 3, 2);
+       },
+       {"#####  ", "#▒▒▒# │", "#####  "}},
+      {"fill with blanks by the right button",
+       kWalls,
+       [](ScriptedHost& h) {
+         h.alt('f');
+         ClickAt(h, 1, 1, 2);
+       },
+       {"       ", "      │", "       "}},
+      {"line across a line",
+       kWalls,
+       [](ScriptedHost& h) {
+         ChooseChar(h, "═");
+         h.alt('l');
+         ClickAt(h, 9, 2);
+         ClickAt(h, 4, 2);
+       },
+       {"#####    ", "#  ═══╪══", "#####    "}},
+      {"slanting line",
+       {"", "", ""},
+       [](ScriptedHost& h) {
+         ChooseChar(h, "█");
+         h.alt('l');
+         ClickAt(h, 5, 1);
+         ClickAt(h, 1, 3);
+       },
+       {"   ██", " ██  ", "█    "}},
+      {"filled rectangle",
+       kWalls,
+       [](ScriptedHost& h) {
+         ChooseChar(h, "▓");
+         h.alt('r');
+         ClickAt(h, 4, 3);
+         ClickAt(h, 2, 2);
+       },
+       {"#####", "#▓▓▓#", "#▓▓▓#"}},
+      {"outlined rectangle: its key pressed again",
+       kWalls,
+       [](ScriptedHost& h) {
+         ChooseChar(h, "─");
+         h.alt('r');
+         ClickAt(h, 6, 1);
+         h.after(0.1).alt('r');
+         ClickAt(h, 9, 3);
+       },
+       {"#####┌──┐", "#   #││ │", "#####└──┘"}},
+      {"filled ellipse",
+       {"", "", "", "", ""},
+       [](ScriptedHost& h) {
+         ChooseChar(h, "█");
+         h.alt('e');
+         ClickAt(h, 1, 1);
+         ClickAt(h, 9, 5);
+       },
+       {"  █████  ", "█████████", "█████████", "█████████", "  █████  "}},
+      {"outlined ellipse",
+       {"", "", "", "", ""},
+       [](ScriptedHost& h) {
+         ChooseChar(h, "█");
+         h.alt('e');
+         ClickAt(h, 1, 1);
+         h.after(0.1).alt('e');
+         ClickAt(h, 9, 5);
+       },
+       {"  █████  ", "██     ██", "█       █", "██     ██", "  █████  "}},
+      {"copy turned left to right",
+       {"(┌▌A<", "/╔▀b>"},
+       [](ScriptedHost& h) {
+         h.alt('c');
+         ClickAt(h, 1, 1);
+         ClickAt(h, 5, 2);
+         h.after(0.3).text("x");
+         ClickAt(h, 7, 1);
+       },
+       {"(┌▌A< >A▐┐)", "/╔▀b> <b▀╗\\"}},
+      {"move turned top to bottom",
+       {"(┌▌A<", "/╔▀b>"},
+       [](ScriptedHost& h) {
+         h.alt('m');
+         ClickAt(h, 1, 1);
+         ClickAt(h, 5, 2);
+         h.after(0.3).text("Y");
+         ClickAt(h, 7, 1);
+       },
+       {"      \\╚▄b>", "      (└▌A<"}},
+      {"turned twice both ways",
+       {"(┌▌A<", "/╔▀b>"},
+       [](ScriptedHost& h) {
+         h.alt('c');
+         ClickAt(h, 1, 1);
+         ClickAt(h, 5, 2);
+         h.after(0.3).text("xyyx");
+         ClickAt(h, 7, 1);
+       },
+       {"(┌▌A< (┌▌A<", "/╔▀b> /╔▀b>"}},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunOn(c.file, c.script);
+    const int width = static_cast<int>(Codes(c.expected.at(0)).size());
+    EXPECT_EQ(run->rows(1, static_cast<int>(c.expected.size()), 1, width), c.expected) << c.name;
+    EXPECT_FALSE(run->p.toolRunning) << c.name;
+    EXPECT_EQ(TextAt(run->p, 22, 1, 3), "\x80\x81\x82") << c.name << ": the bar is back";
+  }
+}
+
+TEST(DrawingTools, DrawnCellsTakeTheColourInForceAndEscDrawsNothing) {
+  const auto drawn = RunOn(kWalls, [](ScriptedHost& h) {
+    ChooseChar(h, "▒");
+    h.after(0.1).fkey(1).after(0.2);
+    ClickAt(h, 26, 23);  // the block of colour 5 on the help page's bar
+    h.after(0.3).alt('f');
+    ClickAt(h, 3, 2);
+  });
+  EXPECT_EQ(At(drawn->p, 2, 3), (Cell{219, 5}));
+  EXPECT_EQ(At(drawn->p, 1, 1), (Cell{'#', 15}));
+
+  for (char key : {'f', 'l', 'r', 'e'}) {
+    const auto cancelled = RunOn(kWalls, [key](ScriptedHost& h) {
+      ChooseChar(h, "▒");
+      h.alt(key);
+      if (key != 'f') ClickAt(h, 2, 2);  // the first corner
+      h.after(0.1).esc();
+    });
+    EXPECT_EQ(cancelled->rows(1, 3, 1, 7),
+              (std::vector<std::string>{"#####  ", "#   # │", "#####  "}))
+        << key;
+    EXPECT_FALSE(cancelled->p.toolRunning) << key;
+  }
+}
+
+TEST(DrawingTools, AFillClickOnTheBarFillsNothing) {
+  const auto run = RunOn(kWalls, [](ScriptedHost& h) {
+    ChooseChar(h, "▒");
+    h.alt('f');
+    ClickAt(h, 30, 23);
+  });
+  EXPECT_EQ(run->rows(1, 3, 1, 7), (std::vector<std::string>{"#####  ", "#   # │", "#####  "}));
+  EXPECT_EQ(TextAt(run->p, 22, 1, 3), "\x80\x81\x82");
+}
+
+// A drawing in colours, as an ANSI file gives it: red on black, a bright green Q, a blinking one.
+std::unique_ptr<ToolRun> RunOnColours(const std::function<void(ScriptedHost&)>& script) {
+  auto run = std::make_unique<ToolRun>();
+  run->host.writeFile("PIC.ANS", "\x1b[0;31mR\x1b[1;32mQ\x1b[0;5;36mZ\x1b[0m\r\n");
+  run->host.after(0.3);
+  script(run->host);
+  run->host.after(0.5).move(70, 18).after(0.1).move(71, 18);
+  EXPECT_FALSE(testing::RunScript(run->p, "PIC.ANS").exited);
+  return run;
+}
+
+TEST(ColourPicker, TheMiddleButtonPicksACellsCharacterAndColour) {
+  const struct {
+    int column;
+    std::string currentChar;
+    int currentColor;
+  } cases[] = {{1, "R", 4}, {2, "Q", 10}, {3, "Z", 19}, {5, " ", 7}};
+  for (const auto& c : cases) {
+    const auto run = RunOnColours([&](ScriptedHost& h) {
+      ClickAt(h, c.column, 1, 1);
+      ClickAt(h, 40, 10);  // painted with what was picked
+    });
+    EXPECT_EQ(run->p.CurrentChar, c.currentChar) << c.column;
+    EXPECT_EQ(run->p.CurrentColor, c.currentColor) << c.column;
+    EXPECT_EQ(At(run->p, 10, 40).ch, static_cast<uint8_t>(c.currentChar[0])) << c.column;
+    EXPECT_EQ(At(run->p, 1, c.column).ch, static_cast<uint8_t>(c.currentChar[0]))
+        << "the picked cell is unchanged";
+  }
+}
+
+TEST(ColourPicker, OffTheDrawingOrInsideAToolItPicksNothing) {
+  const auto onBar = RunOnColours([](ScriptedHost& h) {
+    ChooseChar(h, "▒");
+    ClickAt(h, 10, 22, 1);  // the palette
+  });
+  EXPECT_EQ(onBar->p.CurrentChar, Codes("▒"));
+  EXPECT_EQ(onBar->p.CurrentColor, 15);
+
+  const auto inBox = RunOnColours([](ScriptedHost& h) {
+    ChooseChar(h, "▒");
+    h.alt('b');
+    ClickAt(h, 2, 1, 1);  // the middle button while a corner is chosen: ignored, then forgotten
+    ClickAt(h, 10, 5);
+    ClickAt(h, 12, 7);
+  });
+  EXPECT_EQ(inBox->p.CurrentChar, Codes("▒"));
+  EXPECT_EQ(At(inBox->p, 5, 10).ch, 177);
+}
+
+// A region far taller than the page, beyond it both ways: one step of undo, no recursion.
+TEST(FillHandler, FillsTheWholeDrawingBeyondThePageAsOneStep) {
+  testing::ToolRig rig(12);
+  Program& p = rig.p;
+  p.drawing.resize(80, 20000, Cell{' ', 7});
+  p.view.moveTo(10000, 1);
+  for (int row = 1; row <= p.drawing.rows(); ++row) p.view.put(row, 40, Cell{'#', 7});
+  p.history.forget();
+  const Drawing before = p.drawing;
+  p.CurrentChar = "\xB1";
+  rig.click(10, 5);
+  {
+    UndoStep step(p.history);
+    ASSERT_TRUE(rig.run([&] { FillHandler(p); }));
+  }
+  for (int row : {1, 10004, 20000}) {
+    EXPECT_EQ(p.drawing.at(row, 1), (Cell{177, 12})) << row;
+    EXPECT_EQ(p.drawing.at(row, 39), (Cell{177, 12})) << row;
+    EXPECT_EQ(p.drawing.at(row, 41), (Cell{' ', 7})) << row;
+  }
+  EXPECT_EQ(At(p, 5, 10), (Cell{177, 12})) << "the page shows it";
+  EXPECT_EQ(p.history.undoSteps(), 1u);
+  ASSERT_TRUE(p.history.undo());
+  EXPECT_TRUE(p.drawing.sameCells(before));
+  EXPECT_EQ(At(p, 5, 10), (Cell{' ', 7}));
+}
+
+}  // namespace
+}  // namespace celbox
