@@ -244,16 +244,6 @@ int CheckFiles(const celbox::Arguments& args) {
   return status;
 }
 
-std::string CurrentDirectory() {
-  std::string path(256, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
-    path.resize(path.size() * 2);
-  }
-  path.resize(std::strlen(path.c_str()));
-  return path;
-}
-
 #ifdef CELBOX_WINDOW
 // The picture's name where none is given: the drawing's, with .png for its extension.
 std::string PictureNameFor(const std::string& drawing) {
@@ -301,7 +291,7 @@ class ScreenKeeper : public celbox::Display {
 // The screen of 25 rows as the program starts with the drawing: its palette, its status line.
 celbox::Frame StartScreenWith(const std::string& file) {
   ScreenKeeper screen;
-  celbox::DosFileSystem files("/", CurrentDirectory(), "");
+  celbox::DosFileSystem files("/", ".", "");
   celbox::ProcessShell shell;
   celbox::Program program({screen, files, shell, {}});
   try {
@@ -469,7 +459,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* printer = std::getenv("CELBOX_LPT1");
-  celbox::DosFileSystem files("/", CurrentDirectory(), printer ? printer : "");
+  // The directory the program starts in, held open: relative names stay there when it is renamed
+  // meanwhile, and whatever the length of its path.
+  celbox::DosFileSystem files("/", ".", printer ? printer : "");
   celbox::ProcessShell shell;
   celbox::Program program({*display, files, shell, Environment()});
   program.newDrawingsIce = args.ice;

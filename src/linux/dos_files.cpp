@@ -22,19 +22,36 @@ using namespace failures;
 
 DosFileSystem::DosFileSystem(std::string rootDir, std::string currentDir,
                              std::string printerSetting, DeviceTimeouts timeouts)
+    : DosFileSystem(std::move(rootDir), UniqueFd(), std::move(printerSetting), timeouts) {
+  // Reached by the same walk as every name, links and all; where it cannot be, every relative
+  // name fails as its walk would have.
+  try {
+    currentDir_.reset(WalkPath(currentDir.empty() ? "." : currentDir, {{".", false}}).releaseDir());
+  } catch (const Failure& failure) {
+    currentDirFailure_ = failure.number();
+  }
+}
+
+int DosFileSystem::currentDir() const {
+  if (!currentDir_) throw Failure(currentDirFailure_);
+  return currentDir_.get();
+}
+
+DosFileSystem::DosFileSystem(std::string rootDir, UniqueFd currentDir, std::string printerSetting,
+                             DeviceTimeouts timeouts)
     : rootDir_(rootDir.empty() ? "/" : std::move(rootDir)),
-      currentDir_(currentDir.empty() ? "." : std::move(currentDir)),
+      currentDir_(std::move(currentDir)),
       printerSetting_(std::move(printerSetting)),
       timeouts_(timeouts) {}
 
 std::unique_ptr<FileStream> DosFileSystem::openForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) return OpenPrinter(printerSetting_, timeouts_);
-  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_, aliases_), true);
+  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir(), aliases_), true);
 }
 
 std::string DosFileSystem::dosNameOf(const std::string& linuxPath) const {
-  return DosNameOfLinuxPath(linuxPath, currentDir_, aliases_);
+  return DosNameOfLinuxPath(linuxPath, currentDir_.get(), aliases_);
 }
 
 std::string DosFileSystem::commandLineNameOf(const std::string& given) const {
@@ -43,16 +60,17 @@ std::string DosFileSystem::commandLineNameOf(const std::string& given) const {
   std::size_t last = given.find_last_not_of(' ');
   std::string path = given.substr(first, last - first + 1);
   std::replace(path.begin(), path.end(), '\\', '/');
-  return DosNameOfLinuxPath(path, currentDir_, aliases_) + given.substr(last + 1);
+  return DosNameOfLinuxPath(path, currentDir_.get(), aliases_) + given.substr(last + 1);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openNewByShortName(const std::string& linuxDirectory,
                                                               const std::vector<std::string>& names,
                                                               std::string& chosen) {
-  std::string start = linuxDirectory.empty()         ? currentDir_
-                      : linuxDirectory.starts_with('/') ? linuxDirectory
-                                                        : JoinPath(currentDir_, linuxDirectory);
-  WalkedPath place = WalkPath(start, {{".", false}});
+  std::deque<PathStep> steps = LinuxSteps(linuxDirectory);
+  steps.push_back({".", false});
+  WalkedPath place = linuxDirectory.starts_with('/')
+                         ? WalkPath("/", std::move(steps))
+                         : WalkPathFrom(currentDir(), ".", std::move(steps));
   std::vector<bool> taken = TakenOnThePc(place.dir(), names);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (taken[i]) continue;
@@ -74,19 +92,19 @@ std::unique_ptr<FileStream> DosFileSystem::openNewByShortName(const std::string&
 std::string DosFileSystem::hostPath(const std::string& dosName) const {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kAccessError);
-  return WalkDosPath(path, rootDir_, currentDir_, aliases_).path();
+  return WalkDosPath(path, rootDir_, currentDir(), aliases_).path();
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openNewForOutput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kFileExists);
-  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir_, aliases_), false);
+  return OpenReplacing(WalkDosPath(path, rootDir_, currentDir(), aliases_), false);
 }
 
 std::unique_ptr<FileStream> DosFileSystem::openForInput(const std::string& dosName) {
   DosPath path = ParseDosName(dosName);
   if (path.printer) throw Failure(kAccessError);
-  WalkedPath file = WalkDosPath(path, rootDir_, currentDir_, aliases_);
+  WalkedPath file = WalkDosPath(path, rootDir_, currentDir(), aliases_);
   const char* name = file.name().c_str();
   // Only regular files are read: a FIFO, a device or a directory could block or never end. The
   // kind is checked before opening, and again on the open file in case the name changed.

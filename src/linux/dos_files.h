@@ -6,17 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "linux/dos_names.h"
 #include "linux/printer.h"
+#include "linux/unique_fd.h"
 #include "ports/files.h"
 
 namespace celbox {
 
 class DosFileSystem final : public Files {
  public:
-  // rootDir: where "C:\" leads (normally "/"). currentDir: what relative names start from.
+  // rootDir: where "C:\" leads (normally "/"). currentDir: what relative names start from,
+  // opened here and held for the file system's life, so that they keep their place when the
+  // directory is renamed, whatever the length of its path.
   // printerSetting: the value of CELBOX_LPT1, or empty when it is unset.
   DosFileSystem(std::string rootDir, std::string currentDir, std::string printerSetting,
+                DeviceTimeouts timeouts = {});
+  // The same with the directory names start from given open (a descriptor it takes over).
+  DosFileSystem(std::string rootDir, UniqueFd currentDir, std::string printerSetting,
                 DeviceTimeouts timeouts = {});
 
   std::unique_ptr<FileStream> openForOutput(const std::string& dosName) override;
@@ -42,7 +49,10 @@ class DosFileSystem final : public Files {
 
  private:
   std::string rootDir_;
-  std::string currentDir_;
+  // The directory relative names start from, or what kept it from being reached.
+  int currentDir() const;
+  UniqueFd currentDir_;
+  int currentDirFailure_ = failures::kPathNotFound;
   std::string printerSetting_;
   DeviceTimeouts timeouts_;
   mutable AliasMemory aliases_;  // the aliases given out, by every lookup of a name

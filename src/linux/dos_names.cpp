@@ -228,21 +228,22 @@ std::vector<bool> TakenOnThePc(int dir, const std::vector<std::string>& names) {
   return taken;
 }
 
-WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
-                       const std::string& currentDir, AliasMemory& aliases) {
-  const std::string& start = path.absolute ? rootDir : currentDir;
-  // The host's limit on the length of a path holds for the whole name, though it is walked in
-  // parts.
-  std::size_t length = start.size();
+WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir, int currentDir,
+                       AliasMemory& aliases) {
+  // The host's limit on the length of a path holds for the name as given, though it is walked in
+  // parts; a relative name starts from the directory held open, however long its own path is.
+  std::size_t length = path.absolute ? rootDir.size() : 0;
   std::deque<PathStep> steps;
   for (const std::string& component : path.components) {
     steps.push_back({component, true});
     length += component.size() + 1;
   }
   if (length >= PATH_MAX) throw Failure(kBadFileName);
-  return WalkPath(start, std::move(steps), [&](int dir, const std::string& typed) {
+  auto match = [&](int dir, const std::string& typed) {
     return MatchTypedEntry(dir, typed, aliases);
-  });
+  };
+  if (path.absolute) return WalkPath(rootDir, std::move(steps), match);
+  return WalkPathFrom(currentDir, ".", std::move(steps), match);
 }
 
 namespace {
@@ -250,47 +251,48 @@ namespace {
 // The program upper-cases the letters of the name it is started with: a short name given in
 // another case that exists as given must still lead there, not to a case variant that comes first
 // in byte order.
-void KeepCaseOfGivenName(const std::string& dir, const std::string& name, AliasMemory& aliases) {
+void KeepCaseOfGivenName(int place, const std::string& name, AliasMemory& aliases) {
   std::string upper = name;
   for (char& c : upper) c = AsciiUpper(c);
   if (upper == name) return;
-  UniqueFd place(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
-  if (place && fstatat(place.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    aliases.remember(place.get(), name, upper);
+  if (place >= 0 && fstatat(place, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    aliases.remember(place, name, upper);
   }
 }
 
 }  // namespace
 
-std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir,
+std::string DosNameOfLinuxPath(const std::string& linuxPath, int currentDir,
                                AliasMemory& aliases) {
   bool absolute = linuxPath.starts_with('/');
-  std::string dir = absolute ? "/" : currentDir;
+  // Each directory on the way held open in turn, from the one names start from.
+  UniqueFd place(openat(currentDir, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::string dosName = absolute ? "\\" : "";
   std::deque<PathStep> steps = LinuxSteps(linuxPath);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     std::string component = steps[i].name;
     if (component != "." && component != ".." && IsShortName(component)) {
-      KeepCaseOfGivenName(dir, component, aliases);
+      KeepCaseOfGivenName(place.get(), component, aliases);
     } else if (component != "." && component != "..") {
-      UniqueFd listing(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (listing) {
-        std::vector<std::string> entries = EntriesOf(listing.get());
+      if (place) {
+        std::vector<std::string> entries = EntriesOf(place.get());
         // The last part may name a file still to be made: it gets the alias it will have.
         bool toBeMade = i + 1 == steps.size() &&
                         std::find(entries.begin(), entries.end(), component) == entries.end();
         if (toBeMade) entries.push_back(component);
-        for (const auto& [name, alias] : ShortAliases(std::move(entries), aliases.kept(listing.get()))) {
+        for (const auto& [name, alias] : ShortAliases(std::move(entries), aliases.kept(place.get()))) {
           if (name == component) {
             component = alias;
-            aliases.remember(listing.get(), name, alias);
+            aliases.remember(place.get(), name, alias);
             break;
           }
         }
       }
     }
-    dir = JoinPath(dir, steps[i].name);
+    if (place) {
+      place.reset(openat(place.get(), steps[i].name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     dosName += component;
     if (i + 1 < steps.size()) dosName += '\\';
   }

@@ -43,13 +43,14 @@ std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& alia
 // look at the directory and with no alias worked out.
 std::vector<bool> TakenOnThePc(int dir, const std::vector<std::string>& names);
 
-// Walks a parsed name from `rootDir` when it is absolute, else from `currentDir`.
-WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir,
-                       const std::string& currentDir, AliasMemory& aliases);
+// Walks a parsed name from `rootDir` when it is absolute, else from the directory `currentDir`
+// (a descriptor).
+WalkedPath WalkDosPath(const DosPath& path, const std::string& rootDir, int currentDir,
+                       AliasMemory& aliases);
 
 // A Linux path (from the root, or from `currentDir`) as a DOS name that leads back to it: every
 // component that is no short name as its alias, where it exists; the others as they are.
-std::string DosNameOfLinuxPath(const std::string& linuxPath, const std::string& currentDir,
+std::string DosNameOfLinuxPath(const std::string& linuxPath, int currentDir,
                                AliasMemory& aliases);
 
 }  // namespace celbox

@@ -72,11 +72,18 @@ std::deque<PathStep> LinuxSteps(const std::string& path) {
 WalkedPath WalkPath(const std::string& start, std::deque<PathStep> steps,
                     const EntryMatcher& match) {
   bool fromRoot = start.starts_with('/');
-  UniqueFd dir(OpenDirectory(AT_FDCWD, fromRoot ? "/" : "."));
-  if (dir.get() < 0) PathFailure(errno);
-  std::string shown = fromRoot ? "/" : ".";
   std::deque<PathStep> startSteps = LinuxSteps(start);
   steps.insert(steps.begin(), startSteps.begin(), startSteps.end());
+  if (!fromRoot) return WalkPathFrom(AT_FDCWD, ".", std::move(steps), match);
+  UniqueFd root(OpenDirectory(AT_FDCWD, "/"));
+  if (root.get() < 0) PathFailure(errno);
+  return WalkPathFrom(root.get(), "/", std::move(steps), match);
+}
+
+WalkedPath WalkPathFrom(int from, std::string shown, std::deque<PathStep> steps,
+                        const EntryMatcher& match) {
+  UniqueFd dir(OpenDirectory(from, "."));
+  if (dir.get() < 0) PathFailure(errno);
 
   int hops = 0;
   while (!steps.empty()) {

@@ -52,6 +52,9 @@ bool MayFollowLink(unsigned linkOwner, unsigned dirMode, unsigned dirOwner, unsi
 // directory on the way that is missing or no directory is failure 76; a refused link, 75.
 WalkedPath WalkPath(const std::string& start, std::deque<PathStep> steps,
                     const EntryMatcher& match = {});
+// The same from the directory `from` (a descriptor, which stays the caller's), shown as `shown`.
+WalkedPath WalkPathFrom(int from, std::string shown, std::deque<PathStep> steps,
+                        const EntryMatcher& match = {});
 
 // `dir` "/" `name`, with one slash between them.
 std::string JoinPath(const std::string& dir, const std::string& name);

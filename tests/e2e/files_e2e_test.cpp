@@ -1,13 +1,22 @@
 // The File menu in a real pseudo-terminal: a drawing saved, cleared and retrieved again; a
 // retrieve of a name that does not exist, which the program survives with the drawing kept.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "linux/unique_fd.h"
 #include "support/file_bytes.h"
 #include "support/pty_terminal.h"
 
@@ -18,6 +27,24 @@ namespace fs = std::filesystem;
 
 constexpr char32_t kMediumShade = U'\u2592';  // code 177, row 22 column 50 of the palette
 
+// Removes the entry `name` of `dir` and all below it, by descriptors, whatever the length of
+// the paths below (a test makes a directory deeper than a path may name).
+void RemoveTree(int dir, const std::string& name) {
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr) {
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(entries)) {
+      std::string_view n = entry->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    for (const std::string& n : names) {
+      if (unlinkat(dirfd(entries), n.c_str(), 0) != 0) RemoveTree(dirfd(entries), n);
+    }
+    closedir(entries);
+  }
+  unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+}
+
 class FilesE2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,7 +52,7 @@ class FilesE2e : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { RemoveTree(AT_FDCWD, dir_); }
 
   PtyOptions options() {
     PtyOptions o;
@@ -161,6 +188,69 @@ TEST_F(FilesE2e, ThePointerShowsAtTheFirstMoveAfterAFailedRetrieveOrSave) {
     t.move(c.column, 10);
     EXPECT_TRUE(t.waitFor([&] { return PointerAt(t, c.column, 10); })) << t.screenText();
   }
+}
+
+// Relative names start from the directory the program started in, held open: renamed while the
+// program runs, it still takes the saves and the rescue file, not a directory that takes its old
+// name meanwhile.
+TEST_F(FilesE2e, TheStartDirectoryKeepsTheFilesWhenItIsRenamed) {
+  for (bool save : {true, false}) {
+    SCOPED_TRACE(save ? "a save" : "the rescue file");
+    const std::string before = dir_ + "/work", after = dir_ + "/renamed";
+    PtyOptions o = options();
+    o.workingDirectory = before;
+    fs::create_directory(before);
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    Draw(t);
+    fs::rename(before, after);
+    fs::create_directory(before);  // another directory under the old name
+    if (save) {
+      FileCommand(t, "s", "PIC");
+      ASSERT_TRUE(t.waitFor([&] { return fs::exists(after + "/PIC.CBX"); })) << t.screenText();
+      EXPECT_TRUE(read("renamed/PIC.CBX").starts_with("\r\n\r\n\r\n\r\n         \xB1"));
+    } else {
+      t.signal(SIGTERM);
+      EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+      EXPECT_TRUE(read("renamed/RESCUE.CBX").starts_with("\r\n\r\n\r\n\r\n         \xB1"));
+    }
+    EXPECT_TRUE(fs::is_empty(before));
+    fs::remove_all(before);
+    fs::remove_all(after);
+  }
+}
+
+// The held directory also serves where its path is longer than the system takes in one piece:
+// the file given is loaded, and saved back.
+TEST_F(FilesE2e, AStartDirectoryWithAPathLongerThanTheSystemTakesServesAllTheSame) {
+  const std::string part(200, 'd');
+  UniqueFd deep(open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string path = dir_;
+  while (path.size() <= PATH_MAX) {
+    ASSERT_EQ(mkdirat(deep.get(), part.c_str(), 0700), 0);
+    deep.reset(openat(deep.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(deep);
+    path += "/" + part;
+  }
+  UniqueFd file(openat(deep.get(), "PIC.CBX", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_EQ(::write(file.get(), "deep\r\n", 6), 6);
+  file.reset();
+  PtyOptions o = options();
+  o.workingDirectory = path;
+  o.arguments = {"pic"};
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.waitForText(1, 1, "deep")) << t.screenText();
+  Draw(t);
+  FileCommand(t, "s", "");
+  struct stat st {};
+  ASSERT_TRUE(t.waitFor([&] {
+    return fstatat(deep.get(), "PIC.CBX", &st, 0) == 0 && st.st_size > 6;
+  })) << t.screenText();
+  char saved[16] = {};
+  file.reset(openat(deep.get(), "PIC.CBX", O_RDONLY | O_CLOEXEC));
+  ASSERT_GT(::read(file.get(), saved, sizeof saved - 1), 0);
+  EXPECT_EQ(std::string(saved, 6), "deep\r\n");
+  EXPECT_EQ(std::string(saved + 6, 4), "\r\n\r\n");
 }
 
 }  // namespace

@@ -238,7 +238,13 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
     rlimit noCore{0, 0};  // a crash under test leaves no core file behind
     setrlimit(RLIMIT_CORE, &noCore);
     if (!options_.workingDirectory.empty() && chdir(options_.workingDirectory.c_str()) != 0) {
-      _exit(126);
+      // A path longer than the system takes in one piece is entered a part at a time.
+      if (errno != ENAMETOOLONG) _exit(126);
+      std::string& path = options_.workingDirectory;
+      if (path.starts_with('/') && chdir("/") != 0) _exit(126);
+      for (char* part = std::strtok(path.data(), "/"); part; part = std::strtok(nullptr, "/")) {
+        if (chdir(part) != 0) _exit(126);
+      }
     }
     if (options_.asJob) RunAsJob(argv.data(), envp.data());
     execve(argv[0], argv.data(), envp.data());
