@@ -59,8 +59,8 @@ void FlashNotice(Program& p, const std::string& notice) {
 
   // Everything that was running has been abandoned: its tools, its modes and its bindings.
   p.toolRunning = false;
-  p.PrintRequested = 0;
-  p.MoveRequested = 0;
+  p.printRequested = false;
+  p.moveRequested = false;
   p.hotKeys.KeyOn(binding::kF5);
   p.hotKeys.resumeSuspended();
   // An abandoned text mode leaves Caps Lock to the system, the cursor shown and, inside the help

@@ -90,7 +90,7 @@ int RunProgram(Program& p, const std::string& commandLine) {
 
 void StartUp(Program& p) {
   SetUpDrawing(p);
-  if (!p.CommandLineName.empty()) LoadCommandLineFile(p);
+  if (!p.commandLineName.empty()) LoadCommandLineFile(p);
   p.history.forget();  // undo stops at the drawing as start-up leaves it
   DrawingLoop(p);
 }
@@ -101,7 +101,7 @@ void SetUpDrawing(Program& p) {
   p.console.ClearShiftStateBits(shift::kScrollLock);
   p.console.ClearShiftStateBits(shift::kNumLock);
   p.console.ClearShiftStateBits(shift::kCapsLock);
-  p.CommandLineName = CommandLineNameOf(p.commandLine);
+  p.commandLineName = CommandLineNameOf(p.commandLine);
   p.console.HideCursor();
   CheckMouse(p);
   p.console.SelectPages(kDrawingPage, kShellPage);
@@ -110,7 +110,7 @@ void SetUpDrawing(Program& p) {
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   LimitPointerToDrawing(p);
   p.console.SetColor(15);
-  p.CurrentChar = "";
+  p.currentChar = "";
 }
 
 void CheckMouse(Program& p) {
@@ -131,29 +131,31 @@ void CheckMouse(Program& p) {
 void DrawingLoop(Program& p) {
   UndoSpan stroke(p.history);  // from a button's press until both buttons are up
   for (;;) {
-    std::tie(p.PointerX, p.PointerY) = p.mouse.GetPointer();
+    std::tie(p.pointerPixelX, p.pointerPixelY) = p.mouse.GetPointer();
     p.mouse.ShowPointer();
-    TrackPointer(p, p.PointerColumn, p.PointerRow);
-    if (PushPointerOffLabels(p, p.PointerColumn, p.PointerRow)) continue;
-    std::tie(p.LeftDown, p.RightDown) = p.mouse.GetButtons();
+    TrackPointer(p, p.pointerColumn, p.pointerRow);
+    if (PushPointerOffLabels(p, p.pointerColumn, p.pointerRow)) continue;
+    const auto [left, right] = p.mouse.GetButtons();
+    p.leftDown = left != 0;
+    p.rightDown = right != 0;
     if (auto press = p.mouse.TakeMiddlePress()) PickColour(p, press->first, press->second);
-    if (p.LeftDown == 0 && p.RightDown == 0) {
+    if (!p.leftDown && !p.rightDown) {
       stroke.close();
     } else {
       stroke.open();
     }
-    if (p.LeftDown != 0) {
+    if (p.leftDown) {
       p.mouse.HidePointer();
-      if (OnPalette(p.PointerRow, p.PointerColumn)) {
-        p.CurrentChar = OneChar(p.console.ReadChar(p.PointerRow, p.PointerColumn));
+      if (OnPalette(p.pointerRow, p.pointerColumn)) {
+        p.currentChar = OneChar(p.console.ReadChar(p.pointerRow, p.pointerColumn));
       }
-      p.console.SetCursor(p.PointerRow, p.PointerColumn);
-      p.console.WriteLine(p.CurrentChar);
+      p.console.SetCursor(p.pointerRow, p.pointerColumn);
+      p.console.WriteLine(p.currentChar);
       p.mouse.ShowPointer();
     }
-    if (p.RightDown != 0 && p.PointerRow <= kLastDrawingRow) {
+    if (p.rightDown && p.pointerRow <= kLastDrawingRow) {
       p.mouse.HidePointer();
-      p.console.SetCursor(p.PointerRow, p.PointerColumn);
+      p.console.SetCursor(p.pointerRow, p.pointerColumn);
       p.console.WriteLine(" ");
       p.mouse.ShowPointer();
     }

@@ -19,12 +19,12 @@ void DrawBottomBars(Program& p) {
   if (p.console.activePage() != kDrawingPage) OnDrawingPage(p, [&] { DrawBottomBar(p); });
 }
 
-// PrintRequested for the time of the Print choice. The flag falls back also when a failure
+// printRequested for the time of the Print choice. The flag falls back also when a failure
 // abandons the print, so that the next save after the recovery saves instead of printing.
 class PrintRequest {
  public:
-  explicit PrintRequest(Program& p) : p_(p) { p_.PrintRequested = -1; }
-  ~PrintRequest() { p_.PrintRequested = 0; }
+  explicit PrintRequest(Program& p) : p_(p) { p_.printRequested = true; }
+  ~PrintRequest() { p_.printRequested = false; }
   PrintRequest(const PrintRequest&) = delete;
   PrintRequest& operator=(const PrintRequest&) = delete;
 

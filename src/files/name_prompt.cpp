@@ -52,27 +52,27 @@ void DrawNameBox(Program& p) {
 
 void EraseLastTyped(Program& p) {
   Console& c = p.console;
-  c.SetCursor(kFieldRow, kFieldColumn - 1 + static_cast<int>(p.TypedName.size()));
+  c.SetCursor(kFieldRow, kFieldColumn - 1 + static_cast<int>(p.typedName.size()));
   c.WriteLine("  ");  // the last character and the input cursor after it
-  p.TypedName.pop_back();
+  p.typedName.pop_back();
   c.SetCursor(kFieldRow, kFieldColumn);
-  c.WriteText(p.TypedName);
+  c.WriteText(p.typedName);
   ShowInputCursor(p);
 }
 
 void AppendTyped(Program& p, const std::string& key) {
   Console& c = p.console;
-  if (p.TypedName.empty()) {
+  if (p.typedName.empty()) {
     c.SetCursor(kFieldRow, kFieldColumn);
     c.WriteLine(std::string(12, ' '));
   }
-  p.TypedName += key;
+  p.typedName += key;
   c.SetCursor(kFieldRow, kFieldColumn);
-  c.WriteText(p.TypedName);
+  c.WriteText(p.typedName);
   ShowInputCursor(p);
 }
 
-// Reads keys into TypedName until Enter. A key that would not fit in the field is refused with
+// Reads keys into typedName until Enter. A key that would not fit in the field is refused with
 // the bell. False when Esc cancelled.
 bool TypeName(Program& p) {
   Console& c = p.console;
@@ -87,15 +87,15 @@ bool TypeName(Program& p) {
     int code = static_cast<uint8_t>(key[0]);
     if (code == kEnter) break;
     if (code == kBackspace) {
-      if (!p.TypedName.empty()) EraseLastTyped(p);
+      if (!p.typedName.empty()) EraseLastTyped(p);
       continue;
     }
-    if (p.TypedName.size() + key.size() > static_cast<std::size_t>(kFieldWidth)) {
+    if (p.typedName.size() + key.size() > static_cast<std::size_t>(kFieldWidth)) {
       c.WriteText("\a");
       continue;
     }
     AppendTyped(p, key);
-    typingColumn = kFieldColumn + static_cast<int>(p.TypedName.size());
+    typingColumn = kFieldColumn + static_cast<int>(p.typedName.size());
   }
   return true;
 }
@@ -103,9 +103,9 @@ bool TypeName(Program& p) {
 }  // namespace
 
 void PromptFileName(Program& p, std::string& name) {
-  if (p.TypedName.empty() && !p.CommandLineName.empty()) p.TypedName = p.CommandLineName;
-  name = p.TypedName.empty() ? "MYFILE.CBX" : p.TypedName;
-  p.TypedName.clear();
+  if (p.typedName.empty() && !p.commandLineName.empty()) p.typedName = p.commandLineName;
+  name = p.typedName.empty() ? "MYFILE.CBX" : p.typedName;
+  p.typedName.clear();
 
   for (;;) {
     ShowName(p, name);
@@ -113,14 +113,14 @@ void PromptFileName(Program& p, std::string& name) {
     p.console.SetColors(15, 0);
     p.console.SetCursor(kFieldRow, kFieldColumn);
     if (!TypeName(p)) return;
-    if (p.TypedName.empty()) p.TypedName = name;
+    if (p.typedName.empty()) p.typedName = name;
     // "/" separates directories here as it does on the command line.
-    std::replace(p.TypedName.begin(), p.TypedName.end(), '/', '\\');
-    ValidateFileName(p.TypedName);
-    if (!p.TypedName.empty()) break;
+    std::replace(p.typedName.begin(), p.typedName.end(), '/', '\\');
+    ValidateFileName(p.typedName);
+    if (!p.typedName.empty()) break;
   }
 
-  name = p.TypedName;
+  name = p.typedName;
   // The system's own name of the printer port: the plain text goes to the printer.
   if (name == "$lpt1") name = "lpt1";
   ShowName(p, name);

@@ -41,7 +41,7 @@ void RetrieveDrawing(Program& p) {
     PromptFileName(p, name);
   } else {
     p.toolRunning = true;
-    name = p.CommandLineName;
+    name = p.commandLineName;
   }
   if (ToolCancelled(p)) return;
 
@@ -70,10 +70,10 @@ void RetrieveDrawing(Program& p) {
 }
 
 void LoadCommandLineFile(Program& p) {
-  if (!p.CommandLineName.empty()) {
-    ValidateFileName(p.CommandLineName);
+  if (!p.commandLineName.empty()) {
+    ValidateFileName(p.commandLineName);
     // A name the rules refuse is said as a missing file is, not passed over in silence.
-    if (p.CommandLineName.empty()) throw Failure(failures::kFileNotFound);
+    if (p.commandLineName.empty()) throw Failure(failures::kFileNotFound);
     RetrieveDrawing(p);
     DrawBottomBar(p);
   }

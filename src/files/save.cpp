@@ -24,7 +24,7 @@ void Write(FileStream& out, std::string bytes) {
 
 void SaveDrawing(Program& p) {
   const Drawing drawing = p.drawing;
-  bool printing = p.PrintRequested == -1;
+  bool printing = p.printRequested;
   std::string target = "LPT1";
   if (!printing) PromptFileName(p, target);
   if (ToolCancelled(p)) return;

@@ -65,24 +65,27 @@ struct Program {
   DrawingView view;
   UndoHistory history;
 
-  // Program-wide state. Flags hold -1 for true and 0 for false.
-  std::string CurrentChar;  // "" or one character
-  int CurrentColor = 0;
-  std::string CommandLineName;
+  // Program-wide state. The names of the original design are given where they differ only in
+  // case, with its flags' values: -1 for true, 0 for false.
+  std::string currentChar;      // CurrentChar: "" or one character
+  int currentColor = 0;         // CurrentColor
+  std::string commandLineName;  // CommandLineName: the file to load, as the prompt offers it
   // The text that follows the program's name on its command line, as given.
   std::string commandLine;
   // A tool or dialog started by a hot key runs (ModeActive: -1 true, 0 false). Esc clears it to
   // cancel the tool, and so does the end of a tool started inside it; a tool's waiting loop asks
   // ToolCancelled once a pass.
   bool toolRunning = false;
-  int PointerX = 0, PointerY = 0;
-  int PointerColumn = 0, PointerRow = 0;
-  int LeftDown = 0, RightDown = 0;
-  int LowHalfPalette = 0;
-  int BannerShown = 0;
-  int MoveRequested = 0;
-  int PrintRequested = 0;
-  std::string TypedName;
+  // The pointer where the drawing loop last read it: in the mouse driver's pixels (PointerX,
+  // PointerY; 8 x 8 a cell) and as the cell that holds it (PointerColumn, PointerRow).
+  int pointerPixelX = 0, pointerPixelY = 0;
+  int pointerColumn = 0, pointerRow = 0;
+  bool leftDown = false, rightDown = false;  // LeftDown, RightDown: the buttons held
+  bool lowHalfPalette = false;               // LowHalfPalette: the palette shows codes 1..127
+  bool bannerShown = false;                  // BannerShown: written once, at start-up
+  bool moveRequested = false;                // MoveRequested: Alt-M, not Alt-C, runs
+  bool printRequested = false;               // PrintRequested: the File menu's Print runs
+  std::string typedName;                     // TypedName: the file-name field's text
 
   // New drawings (at start and F10) have iCE colours: the command line asked for them.
   bool newDrawingsIce = false;

@@ -36,11 +36,11 @@ void WriteBanner(Program& p) {
 }  // namespace
 
 void DrawBottomBar(Program& p) {
-  if (p.BannerShown == 0) {
+  if (!p.bannerShown) {
     WriteBanner(p);
-    p.BannerShown = 1;
+    p.bannerShown = true;
   }
-  const int paletteStart = p.LowHalfPalette != 0 ? 1 : 128;
+  const int paletteStart = p.lowHalfPalette ? 1 : 128;
 
   p.console.SetColor(kPaletteColor);
   p.console.SetCursor(22, 1);
@@ -64,8 +64,8 @@ void DrawBottomBar(Program& p) {
   p.console.WriteLine("");
   p.console.SetCursor(24, 30);
 
-  if (p.CurrentColor == 0) p.CurrentColor = 15;
-  p.console.SetColor(p.CurrentColor);
+  if (p.currentColor == 0) p.currentColor = 15;
+  p.console.SetColor(p.currentColor);
 }
 
 void LimitPointerToDrawing(Program& p) {
@@ -74,12 +74,12 @@ void LimitPointerToDrawing(Program& p) {
 
 bool PushPointerOffLabels(Program& p, int column, int row) {
   if (row <= kLastDrawingRow || column <= kLastPaletteColumn) return false;
-  p.mouse.SetPointer(p.PointerX, kPushBackY);
+  p.mouse.SetPointer(p.pointerPixelX, kPushBackY);
   return true;
 }
 
 void ToggleHalf(Program& p) {
-  p.LowHalfPalette = ~p.LowHalfPalette;
+  p.lowHalfPalette = !p.lowHalfPalette;
   DrawBottomBar(p);
 }
 

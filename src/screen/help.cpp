@@ -51,7 +51,7 @@ constexpr int kColorBarRow = 23, kColorBarColumn = 21;
 
 void HelpHandler(Program& p, std::span<const std::string_view> keyLines) {
   ToolFrame frame(p, ToolFrame::Start::ModeHidePointer, ToolFrame::End::ModeColourPointer);
-  const int savedX = p.PointerX, savedY = p.PointerY;
+  const int savedX = p.pointerPixelX, savedY = p.pointerPixelY;
   ShowHelp(p, keyLines);
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   LimitPointerToDrawing(p);
@@ -86,18 +86,18 @@ void ShowHelp(Program& p, std::span<const std::string_view> keyLines) {
   console.WriteLine(kColorNote);
 
   mouse.GetPressCounts();  // only clicks on the help page count
-  mouse.SetPointer(p.PointerX, p.PointerY);
+  mouse.SetPointer(p.pointerPixelX, p.pointerPixelY);
   mouse.ShowPointer();
 
   while (picked.empty()) {
-    std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
+    std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
     int column = 0, row = 0;
     TrackPointer(p, column, row);
     if (ToolCancelled(p)) return;
 
     if (row == kColorBarRow && column > kColorBarColumn && column < kColorBarColumn + 32) {
-      p.CurrentColor = column - kColorBarColumn;
-      console.SetColor(p.CurrentColor);
+      p.currentColor = column - kColorBarColumn;
+      console.SetColor(p.currentColor);
     }
     if (mouse.GetPressCounts().first != 0) {
       mouse.HidePointer();
@@ -105,21 +105,21 @@ void ShowHelp(Program& p, std::span<const std::string_view> keyLines) {
         picked = OneChar(console.ReadChar(row, column));
       }
       // Converted at once: a hot key run before the page is left (F2, F9, F10 with the button
-      // still held) puts CurrentColor in force.
+      // still held) puts currentColor in force.
       if (row == kColorBarRow)
-        p.CurrentColor = AttributeToColor(console.ReadAttribute(row, column));
+        p.currentColor = AttributeToColor(console.ReadAttribute(row, column));
       mouse.ShowPointer();
     }
   }
-  if (picked != " ") p.CurrentChar = picked;
+  if (picked != " ") p.currentChar = picked;
 
   while (mouse.GetButtons().first != 0) {
   }
   mouse.HidePointer();
   console.SelectPages(kDrawingPage, kDrawingPage);
 
-  if (p.CurrentColor == 16) p.CurrentColor = 15;  // blinking black would draw invisibly
-  console.SetColor(p.CurrentColor);
+  if (p.currentColor == 16) p.currentColor = 15;  // blinking black would draw invisibly
+  console.SetColor(p.currentColor);
 }
 
 }  // namespace celbox

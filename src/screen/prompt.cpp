@@ -13,8 +13,8 @@ void WaitForKey(Program& p, std::string& key, int& column, int& row) {
     if (ToolCancelled(p)) return;
     key = console.PollKey();
     if (mouse.GetButtons().first != 0) {
-      std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
-      std::tie(column, row) = MouseDriver::PixelToCell(p.PointerX, p.PointerY);
+      std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
+      std::tie(column, row) = MouseDriver::PixelToCell(p.pointerPixelX, p.pointerPixelY);
       console.SetCursor(row, column);
       WritePositionStatus(p, column, row);
     }

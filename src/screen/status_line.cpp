@@ -13,14 +13,14 @@ constexpr int kStatusColumn = 23;
 constexpr int kPositionColumn = 37;
 
 void WriteCurrentCharAndCell(Program& p, int column, int row) {
-  p.console.WriteText("\"" + p.CurrentChar + "\" ");
+  p.console.WriteText("\"" + p.currentChar + "\" ");
   p.console.WriteFormatted(" ## ", {column, row});
 }
 
 }  // namespace
 
 void TrackPointer(Program& p, int& column, int& row) {
-  std::tie(column, row) = MouseDriver::PixelToCell(p.PointerX, p.PointerY);
+  std::tie(column, row) = MouseDriver::PixelToCell(p.pointerPixelX, p.pointerPixelY);
   const int code = p.console.ReadChar(row, column);
   p.console.SetCursor(kStatusRow, kStatusColumn);
   p.console.WriteFormatted("ascii###", {code});

@@ -6,7 +6,8 @@
 
 namespace celbox {
 
-// Pointer pixels (PointerX, PointerY) to a cell, and the whole status line from column 23.
+// Pointer pixels (pointerPixelX, pointerPixelY) to a cell, and the whole status line from
+// column 23.
 void TrackPointer(Program& p, int& column, int& row);
 // Only its end, the current character and the cell, from column 37 as TrackPointer writes it; the
 // cursor is left at the cell.

@@ -4,10 +4,10 @@
 
 namespace celbox {
 
-ToolFrame::ToolFrame(Program& p, Start start, End end, int* request)
+ToolFrame::ToolFrame(Program& p, Start start, End end, bool* request)
     : p_(p), end_(end), request_(request) {
   p_.toolRunning = true;
-  if (request_ != nullptr) *request_ = -1;
+  if (request_ != nullptr) *request_ = true;
   if (start == Start::ModeHidePointer) p_.mouse.HidePointer();
 }
 
@@ -16,19 +16,19 @@ ToolFrame::~ToolFrame() noexcept(false) {
   switch (end_) {
     case End::BarModePointer:
       DrawBottomBar(p_);
-      p_.LeftDown = 0;
+      p_.leftDown = false;
       endMode();
       p_.mouse.ShowPointer();
       break;
     case End::ModeBar:
-      p_.LeftDown = 0;
+      p_.leftDown = false;
       endMode();
       DrawBottomBar(p_);
       break;
     case End::ModeColourPointer:
       endMode();
-      p_.LeftDown = 0;
-      p_.console.SetColor(p_.CurrentColor);
+      p_.leftDown = false;
+      p_.console.SetColor(p_.currentColor);
       p_.mouse.ShowPointer();
       break;
     case End::Mode:
@@ -39,7 +39,7 @@ ToolFrame::~ToolFrame() noexcept(false) {
 
 void ToolFrame::endMode() {
   p_.toolRunning = false;
-  if (request_ != nullptr) *request_ = 0;
+  if (request_ != nullptr) *request_ = false;
 }
 
 }  // namespace celbox

@@ -17,14 +17,15 @@ class ToolFrame {
     ModeHidePointer,  // toolRunning := true, HidePointer
   };
   enum class End {
-    BarModePointer,     // DrawBottomBar, LeftDown := 0, toolRunning := false, ShowPointer
-    ModeBar,            // LeftDown := 0, toolRunning := false, DrawBottomBar
-    ModeColourPointer,  // toolRunning := false, LeftDown := 0, CurrentColor in force, ShowPointer
+    BarModePointer,     // DrawBottomBar, leftDown := false, toolRunning := false, ShowPointer
+    ModeBar,            // leftDown := false, toolRunning := false, DrawBottomBar
+    ModeColourPointer,  // toolRunning := false, leftDown := false, currentColor in force,
+                        // ShowPointer
     Mode,               // toolRunning := false
   };
 
-  // `request` (MoveRequested, for one) is -1 with the mode and 0 again as it ends.
-  ToolFrame(Program& p, Start start, End end, int* request = nullptr);
+  // `request` (moveRequested, for one) is set with the mode and cleared as it ends.
+  ToolFrame(Program& p, Start start, End end, bool* request = nullptr);
   ToolFrame(Program& p, End end) : ToolFrame(p, Start::Mode, end) {}
   // The ending's steps are console operations, which may fail like any other step.
   ~ToolFrame() noexcept(false);
@@ -36,7 +37,7 @@ class ToolFrame {
 
   Program& p_;
   End end_;
-  int* request_;
+  bool* request_;
   int unwinding_ = std::uncaught_exceptions();  // exceptions in flight when the tool started
 };
 

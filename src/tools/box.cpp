@@ -51,7 +51,7 @@ void DrawBox(Program& p) {
   PickCorners(p, left, top, right, bottom);
   if (ToolCancelled(p)) return;
 
-  int chosen = p.CurrentChar.empty() ? kNoChoiceCode : static_cast<uint8_t>(p.CurrentChar[0]);
+  int chosen = p.currentChar.empty() ? kNoChoiceCode : static_cast<uint8_t>(p.currentChar[0]);
   p.mouse.HidePointer();
   BoxStyle style = StyleFor(chosen);
   std::string run(right - left, static_cast<char>(style.horizontal));

@@ -8,10 +8,10 @@ namespace celbox {
 void PickColour(Program& p, int x, int y) {
   const auto [column, row] = MouseDriver::PixelToCell(x, y);
   if (row < 1 || row > kDrawingRows || column < 1 || column > kColumns) return;
-  p.CurrentChar = OneChar(p.console.ReadChar(row, column));
+  p.currentChar = OneChar(p.console.ReadChar(row, column));
   // The colour that writes the cell's foreground and blink again; drawing is on background 0.
-  p.CurrentColor = ForegroundOf(p.console.ReadAttribute(row, column));
-  p.console.SetColor(p.CurrentColor);
+  p.currentColor = ForegroundOf(p.console.ReadAttribute(row, column));
+  p.console.SetColor(p.currentColor);
 }
 
 }  // namespace celbox

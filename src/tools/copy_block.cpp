@@ -62,7 +62,7 @@ void CopyHandler(Program& p) {
 }
 
 void MoveHandler(Program& p) {
-  ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer, &p.MoveRequested);
+  ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer, &p.moveRequested);
   CopyBlock(p);
 }
 
@@ -85,7 +85,7 @@ void CopyBlock(Program& p) {
   for (int i = 0; i <= rowExtent; ++i) {
     for (int j = 0; j <= columnExtent; ++j) {
       buffer.at(i, j) = static_cast<int16_t>(console.ReadChar(top + i, left + j));
-      if (p.MoveRequested != 0) {
+      if (p.moveRequested) {
         console.SetCursor(top + i, left + j);
         console.WriteText(" ");
       }
@@ -105,7 +105,7 @@ void CopyBlock(Program& p) {
     const std::string key = console.PollKey();
     if (key == "x" || key == "X") buffer.flipLeftRight();
     if (key == "y" || key == "Y") buffer.flipTopBottom();
-    std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
+    std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
     TrackPointer(p, pasteColumn, pasteRow);
     PushPointerOffLabels(p, pasteColumn, pasteRow);
     if (mouse.GetPressCounts().first != 0) break;

@@ -50,7 +50,7 @@ void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
     }
     if (ToolCancelled(p)) return;
 
-    std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
+    std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
     int column = 0, row = 0;
     TrackPointer(p, column, row);
     PushPointerOffLabels(p, column, row);
@@ -94,7 +94,7 @@ bool PickCell(Program& p, std::string_view prompt, int& column, int& row, bool* 
   mouse.GetPressCounts();  // presses made before the tool started do not count
   for (;;) {
     if (ToolCancelled(p)) return false;
-    std::tie(p.PointerX, p.PointerY) = mouse.GetPointer();
+    std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
     TrackPointer(p, column, row);
     PushPointerOffLabels(p, column, row);
     auto [leftPresses, rightPresses] = mouse.GetPressCounts();

@@ -82,7 +82,7 @@ void AltTHandler(Program& p) {
   p.hotKeys.KeyOff(binding::kCapsLock);
   {
     ToolFrame frame(p, ToolFrame::End::ModeBar);
-    EditText(p, p.PointerColumn, p.PointerRow);
+    EditText(p, p.pointerColumn, p.pointerRow);
     p.console.Delay(0.25);
   }
   p.console.HideCursor();
@@ -104,7 +104,7 @@ void EditText(Program& p, int& column, int& row) {
 
   for (;;) {
     console.ShowCursor(4, 5);
-    console.SetColor(p.CurrentColor);
+    console.SetColor(p.currentColor);
     std::string key;
     WaitForKey(p, key, column, row);
     if (ToolCancelled(p)) break;

@@ -9,7 +9,7 @@ Cell DrawingCells::at(int x, int y) const {
 }
 
 Cell InkOf(const Program& p, uint8_t instead) {
-  const uint8_t code = p.CurrentChar.empty() ? instead : static_cast<uint8_t>(p.CurrentChar[0]);
+  const uint8_t code = p.currentChar.empty() ? instead : static_cast<uint8_t>(p.currentChar[0]);
   return Cell{code, p.console.attribute()};
 }
 

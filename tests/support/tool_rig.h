@@ -17,7 +17,7 @@ namespace celbox::testing {
 struct ToolRig {
   explicit ToolRig(int color = 13) {
     SetUpDrawing(p);
-    p.CurrentColor = color;  // as a pick on the help page's colour bar leaves it
+    p.currentColor = color;  // as a pick on the help page's colour bar leaves it
     p.console.SetColor(color);
     p.mouse.ShowPointer();  // as every pass of the drawing loop does
   }
@@ -27,7 +27,7 @@ struct ToolRig {
     p.console.SetColors(foreground, background);
     p.console.SetCursor(row, column);
     p.console.WriteText(text);
-    p.console.SetColors(p.CurrentColor, 0);
+    p.console.SetColors(p.currentColor, 0);
   }
 
   // Moves there first, so that the pass that counts the press has read this cell.

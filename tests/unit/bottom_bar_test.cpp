@@ -64,7 +64,7 @@ TEST_F(BottomBar, LayoutOfTheHighHalf) {
 
   EXPECT_EQ(p.console.cursorRowRaw(), 24);
   EXPECT_EQ(p.console.cursorColumnRaw(), 30);
-  EXPECT_EQ(p.CurrentColor, 15);  // 0 becomes 15
+  EXPECT_EQ(p.currentColor, 15);  // 0 becomes 15
   EXPECT_EQ(p.console.foreground(), 15);
   EXPECT_EQ(TextAt(p, 21, 1, 80), std::string(80, 'x'));  // nothing scrolled
 }
@@ -78,7 +78,7 @@ TEST_F(BottomBar, BannerOnTheFirstDrawOnly) {
   EXPECT_NE(banner.find("F1"), std::string::npos);
   EXPECT_LE(std::abs(static_cast<int>(first) - static_cast<int>(79 - last)), 1) << banner;
   EXPECT_EQ(At(p, 13, static_cast<int>(first) + 1).attr, 15);
-  EXPECT_EQ(p.BannerShown, 1);
+  EXPECT_TRUE(p.bannerShown);
 
   p.console.SetCursor(13, 1);
   p.console.WriteText(std::string(80, 'x'));
@@ -88,17 +88,17 @@ TEST_F(BottomBar, BannerOnTheFirstDrawOnly) {
 
 TEST_F(BottomBar, F2SwitchesToTheLowHalfAndBack) {
   ToggleHalf(p);
-  EXPECT_EQ(p.LowHalfPalette, -1);
+  EXPECT_TRUE(p.lowHalfPalette);
   ExpectPalette(1);
   ToggleHalf(p);
-  EXPECT_EQ(p.LowHalfPalette, 0);
+  EXPECT_FALSE(p.lowHalfPalette);
   ExpectPalette(128);
 }
 
 TEST_F(BottomBar, ACurrentColorOtherThanZeroStaysInForce) {
-  p.CurrentColor = 4;
+  p.currentColor = 4;
   DrawBottomBar(p);
-  EXPECT_EQ(p.CurrentColor, 4);
+  EXPECT_EQ(p.currentColor, 4);
   EXPECT_EQ(p.console.foreground(), 4);
 }
 
@@ -111,14 +111,14 @@ TEST_F(BottomBar, F9RewritesTheDrawingInWhiteAndRedrawsTheBar) {
   p.console.SetCursor(22, 5);
   p.console.WriteText("A");  // a palette cell repainted by a pick
   p.toolRunning = true;
-  p.LeftDown = -1;
+  p.leftDown = true;
   RefreshDrawing(p);
   for (int row = 1; row <= 21; ++row) ExpectColor(row, 1, 80, 15);
   EXPECT_EQ(At(p, 3, 7).ch, 32);
   EXPECT_EQ(At(p, 3, 8).ch, 'x');
   ExpectPalette(128);
   EXPECT_TRUE(p.toolRunning);
-  EXPECT_EQ(p.LeftDown, -1);
+  EXPECT_TRUE(p.leftDown);
 }
 
 TEST_F(BottomBar, F10LeavesOnlyTheBar) {
@@ -158,8 +158,8 @@ TEST(BottomBarKeys, F2InTheDrawingLoopOffersTheLowHalf) {
   Program p(host.ports());
   host.after(0.1).fkey(2).after(0.1).move(5, 22).after(0.1).click(5, 22).after(0.1).move(10, 5);
   ASSERT_FALSE(testing::RunScript(p).exited);
-  EXPECT_EQ(p.LowHalfPalette, -1);
-  EXPECT_EQ(p.CurrentChar, std::string(1, '\5'));
+  EXPECT_TRUE(p.lowHalfPalette);
+  EXPECT_EQ(p.currentChar, std::string(1, '\5'));
 }
 
 }  // namespace

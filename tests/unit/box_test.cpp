@@ -67,7 +67,7 @@ TEST(BoxHandler, DrawsEachStyleAndShapeInTheCurrentColour) {
   };
   for (const BoxCase& c : cases) {
     ToolRig rig(12);
-    rig.p.CurrentChar = c.currentChar;
+    rig.p.currentChar = c.currentChar;
     rig.click(c.c1, c.r1).click(c.c2, c.r2);
     ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); })) << c.name;
     int left = std::min(c.c1, c.c2), top = std::min(c.r1, c.r2);
@@ -87,7 +87,7 @@ TEST(BoxHandler, DrawsEachStyleAndShapeInTheCurrentColour) {
 TEST(BoxHandler, BlankCharacterOverwritesTheOutlineWithBlanks) {
   ToolRig rig(12);
   for (int row = 5; row <= 7; ++row) rig.put(row, 10, "xxx", 4);
-  rig.p.CurrentChar = " ";
+  rig.p.currentChar = " ";
   rig.click(10, 5).click(12, 7);
   ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); }));
   EXPECT_EQ(rig.text(5, 10, 12), "   ");
@@ -125,11 +125,11 @@ TEST(BoxHandler, EndsWithTheBarRedrawnModeClearedAndPointerShownAfterTheDelay) {
   ToolRig rig(11);
   rig.click(10, 5).click(14, 7);
   const double secondClick = 0.2;  // two click() steps of 0.1 s each
-  rig.p.LeftDown = -1;
+  rig.p.leftDown = true;
   ASSERT_TRUE(rig.run([&] { BoxHandler(rig.p); }));
   EXPECT_GE(rig.host.now(), secondClick - 0.05 + 0.25);
   EXPECT_FALSE(rig.p.toolRunning);
-  EXPECT_EQ(rig.p.LeftDown, 0);
+  EXPECT_FALSE(rig.p.leftDown);
   EXPECT_TRUE(rig.p.mouse.pointerShown());
   EXPECT_EQ(rig.cell(22, 1), (Cell{128, 14}));  // the prompt is gone
   EXPECT_EQ(rig.p.console.foreground(), 11);

@@ -51,7 +51,7 @@ TEST(MoveHandler, BlanksTheSourceInTheCurrentColour) {
   EXPECT_EQ(rig.text(5, 10, 13), "    ");
   EXPECT_EQ(rig.text(6, 10, 13), "    ");
   EXPECT_EQ(rig.cell(5, 10).attr, 13);
-  EXPECT_EQ(rig.p.MoveRequested, 0);
+  EXPECT_FALSE(rig.p.moveRequested);
   EXPECT_FALSE(rig.p.toolRunning);
 }
 
@@ -68,7 +68,7 @@ TEST(CopyBlock, EscBeforeThePasteErasesOnlyForAMove) {
     ASSERT_TRUE(rig.run([&] { c.move ? MoveHandler(rig.p) : CopyHandler(rig.p); }));
     EXPECT_EQ(rig.text(5, 10, 13), c.row5) << c.move;
     EXPECT_FALSE(rig.p.toolRunning);
-    EXPECT_EQ(rig.p.MoveRequested, 0);
+    EXPECT_FALSE(rig.p.moveRequested);
     EXPECT_EQ(rig.cell(22, 1), (Cell{128, 14}));
   }
 }

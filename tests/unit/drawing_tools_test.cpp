@@ -255,8 +255,8 @@ TEST(ColourPicker, TheMiddleButtonPicksACellsCharacterAndColour) {
       ClickAt(h, c.column, 1, 1);
       ClickAt(h, 40, 10);  // painted with what was picked
     });
-    EXPECT_EQ(run->p.CurrentChar, c.currentChar) << c.column;
-    EXPECT_EQ(run->p.CurrentColor, c.currentColor) << c.column;
+    EXPECT_EQ(run->p.currentChar, c.currentChar) << c.column;
+    EXPECT_EQ(run->p.currentColor, c.currentColor) << c.column;
     EXPECT_EQ(At(run->p, 10, 40).ch, static_cast<uint8_t>(c.currentChar[0])) << c.column;
     EXPECT_EQ(At(run->p, 1, c.column).ch, static_cast<uint8_t>(c.currentChar[0]))
         << "the picked cell is unchanged";
@@ -268,8 +268,8 @@ TEST(ColourPicker, OffTheDrawingOrInsideAToolItPicksNothing) {
     ChooseChar(h, "▒");
     ClickAt(h, 10, 22, 1);  // the palette
   });
-  EXPECT_EQ(onBar->p.CurrentChar, Codes("▒"));
-  EXPECT_EQ(onBar->p.CurrentColor, 15);
+  EXPECT_EQ(onBar->p.currentChar, Codes("▒"));
+  EXPECT_EQ(onBar->p.currentColor, 15);
 
   const auto inBox = RunOnColours([](ScriptedHost& h) {
     ChooseChar(h, "▒");
@@ -278,7 +278,7 @@ TEST(ColourPicker, OffTheDrawingOrInsideAToolItPicksNothing) {
     ClickAt(h, 10, 5);
     ClickAt(h, 12, 7);
   });
-  EXPECT_EQ(inBox->p.CurrentChar, Codes("▒"));
+  EXPECT_EQ(inBox->p.currentChar, Codes("▒"));
   EXPECT_EQ(At(inBox->p, 5, 10).ch, 177);
 }
 
@@ -291,7 +291,7 @@ TEST(FillHandler, FillsTheWholeDrawingBeyondThePageAsOneStep) {
   for (int row = 1; row <= p.drawing.rows(); ++row) p.view.put(row, 40, Cell{'#', 7});
   p.history.forget();
   const Drawing before = p.drawing;
-  p.CurrentChar = "\xB1";
+  p.currentChar = "\xB1";
   rig.click(10, 5);
   {
     UndoStep step(p.history);

@@ -132,8 +132,8 @@ TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
   p.hotKeys.BindKey(kF11, [&] {  // a tool that prints and moves and waits to be cancelled
     ++toolRuns;
     p.toolRunning = true;
-    p.PrintRequested = -1;
-    p.MoveRequested = -1;
+    p.printRequested = true;
+    p.moveRequested = true;
     p.channel = std::make_unique<Stream>(closed);
     p.mouse.SetPointerLimits(0, 144, 632, 176);  // as the help screen holds the pointer
     p.console.ShowCursor(4, 5);                  // and text mode shows the cursor
@@ -148,12 +148,12 @@ TEST_F(Recovery, AbandonedHandlersAreSwitchedBackOnAndTheirModesCleared) {
   host.after(2).move(6, 6).after(0.1).move(6, 6);
   ASSERT_FALSE(testing::RunScript(p).exited);
   ExpectDrawingResumed();
-  EXPECT_EQ(p.PointerRow, 6);
+  EXPECT_EQ(p.pointerRow, 6);
   EXPECT_FALSE(p.console.cursorShown());
   EXPECT_EQ(p.hotKeys.state(binding::kCapsLock), HotKeyTable::State::On);
   EXPECT_EQ(p.console.ShiftStateByte() & shift::kCapsLock, 0);
-  EXPECT_EQ(p.PrintRequested, 0);
-  EXPECT_EQ(p.MoveRequested, 0);
+  EXPECT_FALSE(p.printRequested);
+  EXPECT_FALSE(p.moveRequested);
   EXPECT_EQ(p.channel, nullptr);
   EXPECT_FALSE(closed);  // a half-written file is dropped, not completed
   EXPECT_EQ(p.hotKeys.state(kF11), HotKeyTable::State::On);

@@ -56,7 +56,7 @@ TEST(ClickInADialog, PaintsNothingWhenTheDrawingGoesOn) {
   host.after(0.1).esc().after(0.1).move(10, 5).after(0.1).click(10, 5);
   host.after(0.1).move(20, 8).after(0.1).text("n").after(0.3).move(21, 8).after(0.1);
   EXPECT_FALSE(testing::RunScript(p).exited);
-  EXPECT_EQ(p.CurrentChar, "\xB1");
+  EXPECT_EQ(p.currentChar, "\xB1");
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10).ch, ' ');
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 8, 20).ch, ' ');
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 8, 21).ch, ' ');
@@ -74,7 +74,7 @@ TEST_F(ExitPrompt, NoRedrawsTheBarAndDrawingGoesOn) {
   ASSERT_FALSE(Run().exited);
   EXPECT_EQ(TextAt(p, 24, 1, 21), "MOUSE: L=draw R=erase");
   EXPECT_EQ(TextAt(p, 24, 23, 27), "ascii");  // the status line is back in place of the prompt
-  EXPECT_EQ(p.PointerRow, 12);
+  EXPECT_EQ(p.pointerRow, 12);
 }
 
 TEST_F(ExitPrompt, YesShowsTheFarewellForFourSecondsAndEndsWithStatusZero) {
@@ -151,7 +151,7 @@ TEST_F(ExitPrompt, AltTTypesAtThePointerAndEndsWithCapsLockOff) {
   ASSERT_FALSE(Run().exited);
   EXPECT_EQ(TextAt(p, 5, 10, 11), "Hi");
   EXPECT_FALSE(p.toolRunning);
-  EXPECT_EQ(p.LeftDown, 0);
+  EXPECT_FALSE(p.leftDown);
   EXPECT_EQ(p.console.ShiftStateByte() & 0x40, 0);
   EXPECT_FALSE(p.console.cursorShown());
   EXPECT_EQ(p.hotKeys.state(binding::kCapsLock), HotKeyTable::State::On);

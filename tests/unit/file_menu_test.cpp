@@ -62,7 +62,7 @@ TEST_F(FileMenuTest, LowerCaseChoiceRunsTheOperation) {
   FileMenu(p);
   EXPECT_EQ(host.readFile("pic.CBX").size(), 42u);
   EXPECT_FALSE(p.toolRunning);
-  EXPECT_EQ(p.PrintRequested, 0);
+  EXPECT_FALSE(p.printRequested);
 }
 
 TEST_F(FileMenuTest, PromptDrawsTheBoxAroundTheDefault) {
@@ -96,12 +96,12 @@ TEST_F(FileMenuTest, EnterOnAnEmptyFieldTakesTheDefault) {
       {"LAST.CBX", "START.CBX", "LAST.CBX"},
   };
   for (const Case& c : cases) {
-    p.TypedName = c.typedBefore;
-    p.CommandLineName = c.commandLine;
+    p.typedName = c.typedBefore;
+    p.commandLineName = c.commandLine;
     host.after(0.1).enter();
     ASSERT_TRUE(Prompt());
     EXPECT_EQ(name, c.chosen);
-    EXPECT_EQ(p.TypedName, c.chosen);
+    EXPECT_EQ(p.typedName, c.chosen);
     EXPECT_TRUE(p.toolRunning);
   }
 }
@@ -116,19 +116,19 @@ TEST_F(FileMenuTest, TypedNameIsCheckedCompletedAndShown) {
   host.after(0.1).text("$lpt1").enter();
   ASSERT_TRUE(Prompt());
   EXPECT_EQ(name, "lpt1");
-  EXPECT_EQ(p.TypedName, "$lpt1");
+  EXPECT_EQ(p.typedName, "$lpt1");
   host.after(0.1).enter();
   ASSERT_TRUE(Prompt());
   EXPECT_EQ(name, "lpt1");  // the default offered was "$lpt1"
 }
 
 TEST_F(FileMenuTest, RejectedNameStartsOverWithTheDefault) {
-  p.TypedName = "OLD.CBX";
+  p.typedName = "OLD.CBX";
   host.after(0.1).text("MY PIC").enter().after(1).text("ABCDEFGHIJKLM").enter();
   ASSERT_FALSE(Prompt());
   EXPECT_EQ(TextAt(p, 23, 29, 36), "OLD.CBX ");
   EXPECT_EQ(At(p, 23, 29).attr, 0x0F);  // shown again in 15 on 0
-  EXPECT_EQ(p.TypedName, "");
+  EXPECT_EQ(p.typedName, "");
   host.after(0.1).text("B").enter();
   ASSERT_TRUE(Prompt());
   EXPECT_EQ(name, "B.CBX");
@@ -165,34 +165,34 @@ TEST_F(FileMenuTest, BackspaceRemovesTheLastCharacterAndMovesTheInputCursor) {
   host.after(0.1).text("\b");  // on the empty field: nothing happens
   ASSERT_FALSE(Prompt());
   EXPECT_EQ(TextAt(p, 23, 29, 38), "MYFILE.CBX");
-  EXPECT_EQ(p.TypedName, "");
+  EXPECT_EQ(p.typedName, "");
 
   host.after(0.1).text("AB\b");
   ASSERT_FALSE(Prompt());
   EXPECT_EQ(TextAt(p, 23, 29, 31), "A_ ");
   EXPECT_EQ(At(p, 23, 30).attr, 0x87);  // light grey, blinking
-  EXPECT_EQ(p.TypedName, "A");
+  EXPECT_EQ(p.typedName, "A");
   EXPECT_EQ(p.console.CursorColumn(), 31);  // the typing column stays after Backspace
 }
 
 TEST_F(FileMenuTest, FirstKeyBlanksOnlyTwelveColumnsOfTheDefault) {
-  p.CommandLineName = "C:\\LONGDIRECTORY\\PIC.CBX";
+  p.commandLineName = "C:\\LONGDIRECTORY\\PIC.CBX";
   host.after(0.1).text("X");
   ASSERT_FALSE(Prompt());
   EXPECT_EQ(TextAt(p, 23, 29, 40), "X_          ");
-  EXPECT_EQ(TextAt(p, 23, 41, 52), p.CommandLineName.substr(12));
+  EXPECT_EQ(TextAt(p, 23, 41, 52), p.commandLineName.substr(12));
 }
 
 TEST_F(FileMenuTest, ADefaultTooLongForTheFieldRowIsCutToTheField) {
   p.console.SetCursor(1, 1);
   p.console.WriteText("top row");
   for (std::size_t length : {52u, 53u, 57u}) {
-    p.CommandLineName = "C:\\" + std::string(length - 11, 'D') + "\\PIC.CBX";
-    ASSERT_EQ(p.CommandLineName.size(), length);
+    p.commandLineName = "C:\\" + std::string(length - 11, 'D') + "\\PIC.CBX";
+    ASSERT_EQ(p.commandLineName.size(), length);
     ASSERT_FALSE(Prompt());
-    EXPECT_EQ(TextAt(p, 23, 29, 60), p.CommandLineName.substr(0, 32)) << length;
+    EXPECT_EQ(TextAt(p, 23, 29, 60), p.commandLineName.substr(0, 32)) << length;
     if (length == 52) {
-      EXPECT_EQ(TextAt(p, 23, 62, 80), p.CommandLineName.substr(33));
+      EXPECT_EQ(TextAt(p, 23, 62, 80), p.commandLineName.substr(33));
     }
     EXPECT_EQ(TextAt(p, 1, 1, 7), "top row") << length;  // the drawing page did not scroll
   }
@@ -203,7 +203,7 @@ TEST_F(FileMenuTest, EscWhileTypingKeepsTheTypedTextForNextTime) {
   ASSERT_TRUE(Prompt());
   EXPECT_FALSE(p.toolRunning);
   EXPECT_EQ(name, "MYFILE.CBX");
-  EXPECT_EQ(p.TypedName, "HALF");
+  EXPECT_EQ(p.typedName, "HALF");
   host.after(0.1).enter();
   ASSERT_TRUE(Prompt());
   EXPECT_EQ(name, "HALF.CBX");

@@ -69,8 +69,8 @@ const char* const kHelpLines[] = {
 
 // The help handler with the pointer last read at (column 11, row 6) of the drawing.
 ToolRig& Prepare(ToolRig& rig) {
-  rig.p.PointerX = 80;
-  rig.p.PointerY = 40;
+  rig.p.pointerPixelX = 80;
+  rig.p.pointerPixelY = 40;
   rig.p.mouse.SetPointer(80, 40);
   rig.host.after(0.05);  // the page is up before the pointer moves
   return rig;
@@ -141,13 +141,13 @@ TEST(HelpHandler, ClickPicksTheCharacterAndOnTheColourBarTheColour) {
   };
   for (const Case& c : cases) {
     ToolRig rig(14);
-    rig.p.CurrentChar = "*";
+    rig.p.currentChar = "*";
     // Up to the chooser through columns 1..8, off the colour bar.
     Prepare(rig).host.move(5, 20).after(0.05);
     rig.host.move(c.column, c.row).after(0.05).click(c.column, c.row).after(0.05);
     ASSERT_TRUE(Help(rig)) << c.name;
-    EXPECT_EQ(rig.p.CurrentChar, c.currentChar) << c.name;
-    EXPECT_EQ(rig.p.CurrentColor, c.currentColor) << c.name;
+    EXPECT_EQ(rig.p.currentChar, c.currentChar) << c.name;
+    EXPECT_EQ(rig.p.currentColor, c.currentColor) << c.name;
     EXPECT_EQ(rig.p.console.foreground(), c.currentColor) << c.name;
   }
 }
@@ -162,7 +162,7 @@ TEST(HelpHandler, HoverOnTheColourBarSetsTheColourWithoutAClick) {
     Prepare(rig).host.move(5, 23).after(0.05).move(c.column, 23).after(0.05);
     rig.esc();
     ASSERT_TRUE(Help(rig)) << c.column;
-    EXPECT_EQ(rig.p.CurrentColor, c.currentColor) << c.column;
+    EXPECT_EQ(rig.p.currentColor, c.currentColor) << c.column;
     EXPECT_FALSE(rig.p.toolRunning);
   }
 }
@@ -171,8 +171,8 @@ TEST(HelpHandler, HoverOnBlinkingBlackThenAClickElsewhereGives15) {
   ToolRig rig(14);
   Prepare(rig).host.move(37, 23).after(0.05).move(9, 19).after(0.05).click(9, 19).after(0.05);
   ASSERT_TRUE(Help(rig));
-  EXPECT_EQ(rig.p.CurrentChar, "\xDA");
-  EXPECT_EQ(rig.p.CurrentColor, 15);
+  EXPECT_EQ(rig.p.currentChar, "\xDA");
+  EXPECT_EQ(rig.p.currentColor, 15);
 }
 
 TEST(HelpHandler, BarKeysWhileTheClickIsHeldFindAColourNumber) {
@@ -181,7 +181,7 @@ TEST(HelpHandler, BarKeysWhileTheClickIsHeldFindAColourNumber) {
     Prepare(rig).host.move(41, 23).after(0.05).press(41, 23).after(0.05).fkey(key).after(0.05);
     rig.host.release(41, 23).after(0.05);
     ASSERT_TRUE(Help(rig)) << key;
-    EXPECT_EQ(rig.p.CurrentColor, 20) << key;
+    EXPECT_EQ(rig.p.currentColor, 20) << key;
     EXPECT_EQ(rig.p.console.visiblePage(), kDrawingPage) << key;
   }
 }
@@ -214,14 +214,14 @@ TEST(HelpHandler, PageStaysUpUntilTheButtonIsReleased) {
   ToolRig rig(14);
   Prepare(rig).host.move(26, 23).after(0.05).press(26, 23).after(0.05);
   EXPECT_FALSE(Help(rig));
-  EXPECT_EQ(rig.p.CurrentChar, "\xDB");
+  EXPECT_EQ(rig.p.currentChar, "\xDB");
   EXPECT_EQ(rig.p.console.visiblePage(), kHelpPage);
 }
 
 TEST(HelpHandler, DrawingPageAndPointerAreBackAfterwards) {
   ToolRig rig(14);
   rig.put(6, 11, "D", 4);
-  rig.p.LeftDown = -1;
+  rig.p.leftDown = true;
   Prepare(rig).host.move(26, 23).after(0.05).click(26, 23).after(0.05);
   ASSERT_TRUE(Help(rig));
   EXPECT_EQ(rig.p.console.activePage(), kDrawingPage);
@@ -231,7 +231,7 @@ TEST(HelpHandler, DrawingPageAndPointerAreBackAfterwards) {
   EXPECT_EQ(rig.p.mouse.y(), 40);
   EXPECT_TRUE(rig.p.mouse.pointerShown());
   EXPECT_FALSE(rig.p.toolRunning);
-  EXPECT_EQ(rig.p.LeftDown, 0);
+  EXPECT_FALSE(rig.p.leftDown);
   // Normal limits again: row 23 at the most.
   rig.p.mouse.SetPointer(0, 199);
   EXPECT_EQ(rig.p.mouse.y(), 176);
@@ -239,12 +239,12 @@ TEST(HelpHandler, DrawingPageAndPointerAreBackAfterwards) {
 
 TEST(HelpHandler, EscClosesThePageAndKeepsTheCharacter) {
   ToolRig rig(14);
-  rig.p.CurrentChar = "*";
+  rig.p.currentChar = "*";
   Prepare(rig).host.move(20, 19).after(0.05);
   rig.esc();
   ASSERT_TRUE(Help(rig));
-  EXPECT_EQ(rig.p.CurrentChar, "*");
-  EXPECT_EQ(rig.p.CurrentColor, 14);
+  EXPECT_EQ(rig.p.currentChar, "*");
+  EXPECT_EQ(rig.p.currentColor, 14);
   EXPECT_EQ(rig.p.console.visiblePage(), kDrawingPage);
   EXPECT_EQ(rig.p.mouse.y(), 40);
 }
@@ -256,7 +256,7 @@ TEST(HelpHandler, CornerPickedOnTheHelpPageGivesAltBItsStyle) {
   host.alt('b').after(0.1).move(5, 3).after(0.1).click(5, 3).after(0.1);
   host.move(8, 5).after(0.1).click(8, 5).after(0.5).move(30, 10).after(0.1);
   EXPECT_FALSE(testing::RunScript(p).exited);
-  EXPECT_EQ(p.CurrentChar, "\xC9");
+  EXPECT_EQ(p.currentChar, "\xC9");
   std::string rows[3];
   for (int row = 3; row <= 5; ++row) {
     for (int column = 5; column <= 8; ++column) {

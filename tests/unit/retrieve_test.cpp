@@ -382,7 +382,7 @@ TEST_F(RetrieveTest, CommandLineLoad) {
     p.console.ClearScreen();
     p.console.SetCursor(1, 1);
     p.console.WriteText("untouched");
-    p.CommandLineName = c.commandLine;
+    p.commandLineName = c.commandLine;
     p.toolRunning = false;
     int failure = 0;
     try {
@@ -391,7 +391,7 @@ TEST_F(RetrieveTest, CommandLineLoad) {
       failure = f.number();
     }
     EXPECT_EQ(failure, c.failure) << c.commandLine;
-    EXPECT_EQ(p.CommandLineName, c.validated) << c.commandLine;
+    EXPECT_EQ(p.commandLineName, c.validated) << c.commandLine;
     EXPECT_EQ(Line(p, 1), c.row1) << c.commandLine;
     if (failure == 0) {
       EXPECT_FALSE(p.toolRunning);
@@ -405,7 +405,7 @@ TEST_F(RetrieveTest, MissingStartUpFileKeepsTheProgramGoing) {
   Program program(run.ports());
   run.after(2).fkey(10);
   EXPECT_FALSE(testing::RunScript(program, "MISSING").exited);
-  EXPECT_EQ(program.CommandLineName, "MISSING.CBX");
+  EXPECT_EQ(program.commandLineName, "MISSING.CBX");
   EXPECT_EQ(program.console.visiblePage(), kDrawingPage);
 }
 

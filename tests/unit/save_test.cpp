@@ -128,7 +128,7 @@ TEST_F(SaveTest, PrinterStreamByteForByte) {
   for (int i = 3; i <= 21; ++i) expected += "\r\n";
   expected += "\f\r\n";
   EXPECT_EQ(host.readFile("printer.out"), expected);
-  EXPECT_EQ(p.PrintRequested, 0);
+  EXPECT_FALSE(p.printRequested);
   EXPECT_EQ(At(p, 1, 1).attr, 12);  // printing repaints in the colours of the menu
 }
 
@@ -148,7 +148,7 @@ TEST_F(SaveTest, PrintThroughACommand) {
     number = f.number();
   }
   EXPECT_EQ(number, 25);
-  EXPECT_EQ(p.PrintRequested, 0);  // the next save saves
+  EXPECT_FALSE(p.printRequested);  // the next save saves
 }
 
 TEST_F(SaveTest, SavingUnderLpt1SendsPlainTextWithoutCode26) {

@@ -41,9 +41,9 @@ TEST_F(StartUpRun, ShowsTheDrawingPageReadyToDraw) {
   EXPECT_EQ(p.console.visiblePage(), kDrawingPage);
   EXPECT_EQ(At(p, 22, 1).ch, 128);
   EXPECT_NE(TextAt(p, 13, 1, 80).find("CelBox"), std::string::npos);
-  EXPECT_EQ(p.CurrentColor, 15);
+  EXPECT_EQ(p.currentColor, 15);
   EXPECT_EQ(p.console.foreground(), 15);
-  EXPECT_EQ(p.CurrentChar, "");
+  EXPECT_EQ(p.currentChar, "");
   EXPECT_FALSE(p.toolRunning);
   EXPECT_FALSE(p.console.cursorShown());
   EXPECT_TRUE(p.mouse.pointerShown());
@@ -59,27 +59,27 @@ TEST_F(StartUpRun, StatusLineShowsTheCellAndTheCurrentChar) {
   ClickAt(host, 2, 23);
   ClickAt(host, 5, 12);
   Run(5, 12);
-  EXPECT_EQ(p.CurrentChar, "A");
+  EXPECT_EQ(p.currentChar, "A");
   EXPECT_EQ(StatusLine(), "ascii 65 = A  \"A\"   5  12 ");
 }
 
 TEST_F(StartUpRun, PointerIsKeptOnRowsOneToTwentyThree) {
   Run(10, 25);
-  EXPECT_EQ(p.PointerRow, 23);
-  EXPECT_EQ(p.PointerColumn, 10);
+  EXPECT_EQ(p.pointerRow, 23);
+  EXPECT_EQ(p.pointerColumn, 10);
 }
 
 TEST_F(StartUpRun, ALeftClickBeforeAnyPickWritesNothing) {
   ClickAt(host, 10, 5);
   Run(10, 5);
   EXPECT_EQ(At(p, 5, 10), (Cell{32, 7}));
-  EXPECT_EQ(p.CurrentChar, "");
+  EXPECT_EQ(p.currentChar, "");
 }
 
 TEST_F(StartUpRun, PalettePicksEndAtColumn63OfRow22AndColumn64OfRow23) {
   const struct {
     int column, row;
-    const char* picked;  // CurrentChar after a pick of code 190 and then a click here
+    const char* picked;  // currentChar after a pick of code 190 and then a click here
     Cell written;
   } cases[] = {{63, 22, "\xBE", {190, 15}},
                {64, 22, "\xBE", {190, 15}},  // the label's first blank: not picked, painted over
@@ -92,7 +92,7 @@ TEST_F(StartUpRun, PalettePicksEndAtColumn63OfRow22AndColumn64OfRow23) {
     ClickAt(host, c.column, c.row);
     host.after(0.1).move(c.column, c.row);
     ASSERT_FALSE(testing::RunScript(p).exited);
-    EXPECT_EQ(p.CurrentChar, c.picked) << c.column << "," << c.row;
+    EXPECT_EQ(p.currentChar, c.picked) << c.column << "," << c.row;
     EXPECT_EQ(p.console.cellAt(kDrawingPage, c.row, c.column), c.written)
         << c.column << "," << c.row;
   }
@@ -102,7 +102,7 @@ TEST_F(StartUpRun, APickedControlCodeBlankGivesABlank) {
   host.after(0.1).fkey(2);
   ClickAt(host, 7, 22);
   Run(7, 22);
-  EXPECT_EQ(p.CurrentChar, " ");
+  EXPECT_EQ(p.currentChar, " ");
 }
 
 TEST_F(StartUpRun, PointerOverTheLabelsIsPushedBackToRow21) {
@@ -110,7 +110,7 @@ TEST_F(StartUpRun, PointerOverTheLabelsIsPushedBackToRow21) {
   ASSERT_FALSE(testing::RunScript(p).exited);
   EXPECT_EQ(p.mouse.y(), 160);
   EXPECT_EQ(p.mouse.x(), 69 * 8);
-  EXPECT_EQ(p.PointerRow, 21);
+  EXPECT_EQ(p.pointerRow, 21);
   EXPECT_EQ(At(p, 22, 70), (Cell{'h', 9}));  // "Choose": the label is untouched
 }
 
@@ -170,7 +170,7 @@ TEST(StartUpCommandLine, ANameThatLoadsNothingFlashesTheNoticeAndDrawingStarts) 
     Program p(host.ports());
     host.after(0.5).move(5, 5);
     ASSERT_FALSE(testing::RunScript(p, c.line).exited);
-    EXPECT_EQ(p.CommandLineName, c.name);
+    EXPECT_EQ(p.commandLineName, c.name);
     EXPECT_FALSE(p.toolRunning);
     EXPECT_EQ(p.hotKeys.state(binding::kF5), HotKeyTable::State::On);
     EXPECT_GE(host.now(), 1);                                // the one-second notice
@@ -195,7 +195,7 @@ TEST(StartUpCommandLine, LeadingBlanksGoLettersAreUpperCased) {
     host.after(0.1).text("q");
     Program p(host.ports());
     testing::RunScript(p, c.line);
-    EXPECT_EQ(p.CommandLineName, c.name) << c.line;
+    EXPECT_EQ(p.commandLineName, c.name) << c.line;
   }
 }
 
@@ -233,7 +233,7 @@ TEST(StartUpCommandLine, TheNameGivenLeadsToItsFileAtTheStartAndAtTheSave) {
     Program p(host.ports());
     host.after(1.5).fkey(5).after(0.2).text("s").after(1).enter().after(3).move(40, 10);
     ASSERT_FALSE(testing::RunScript(p, host.files().commandLineNameOf(c.given)).exited);
-    EXPECT_EQ(p.CommandLineName.empty() ? "MYFILE.CBX" : p.CommandLineName, c.offered);
+    EXPECT_EQ(p.commandLineName.empty() ? "MYFILE.CBX" : p.commandLineName, c.offered);
     // The save writes all 21 rows: the file it wrote is the only one that grew.
     const std::string saved = host.readFile(c.saved);
     EXPECT_TRUE(saved.starts_with(c.loaded + std::string("\r\n"))) << saved;

@@ -143,7 +143,7 @@ TEST(EditText, ShowsThePromptTheCursorAndThePositionBeforeTheKeyMoved) {
   } cases[] = {{"A", "\"A\"  10   5 "}, {"", "\"\"  10   5 "}};
   for (const Case& c : cases) {
     ToolRig rig(12);
-    rig.p.CurrentChar = c.currentChar;
+    rig.p.currentChar = c.currentChar;
     rig.host.extended(scan::kRight);
     EXPECT_FALSE(Edit(rig, 10, 5));
     EXPECT_EQ(rig.text(23, 23, 47), "Enter Text Now (esc=done)");
@@ -159,7 +159,7 @@ TEST(EditText, ShowsThePromptTheCursorAndThePositionBeforeTheKeyMoved) {
 
 TEST(EditText, HeldButtonMovesTheCursorBeforeTheKeyIsTaken) {
   ToolRig rig(12);
-  rig.p.CurrentChar = "A";
+  rig.p.currentChar = "A";
   rig.host.move(30, 8).after(0.05).press(30, 8).after(0.05).move(31, 9, 0).after(0.05);
   rig.host.text("z").after(0.05).release(31, 9).after(0.05);
   rig.host.press(40, 3).text("y").after(0.05).release(40, 3);
@@ -246,7 +246,7 @@ TEST(AltT, AnAltKeyInTheEightBitFormIsTheCharacterOnlyWhereTextIsTyped) {
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 10).ch, 0x83);
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 5, 11).ch, 'x');
   EXPECT_EQ(p.console.cellAt(kDrawingPage, 10, 20).ch, 0xDA) << "the box's corner";
-  EXPECT_EQ(p.TypedName, "A\x83");
+  EXPECT_EQ(p.typedName, "A\x83");
 }
 
 }  // namespace

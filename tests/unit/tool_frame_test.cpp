@@ -19,18 +19,18 @@ TEST(ToolFrame, EndsTheModeOnReturnAndLeavesAnAbandonedToolAlone) {
     testing::ScriptedHost host;
     Program p{host.ports()};
     p.console.SelectPages(kDrawingPage, kDrawingPage);
-    p.LeftDown = -1;
+    p.leftDown = true;
     const int level = p.mouse.level();
     try {
-      ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer, &p.MoveRequested);
+      ToolFrame frame(p, ToolFrame::Start::Mode, ToolFrame::End::BarModePointer, &p.moveRequested);
       EXPECT_TRUE(p.toolRunning);
-      EXPECT_EQ(p.MoveRequested, -1);
+      EXPECT_TRUE(p.moveRequested);
       if (fails) throw Failure(53);
     } catch (const Failure&) {
     }
     EXPECT_EQ(p.toolRunning, fails);
-    EXPECT_EQ(p.MoveRequested, fails ? -1 : 0);
-    EXPECT_EQ(p.LeftDown, fails ? -1 : 0);
+    EXPECT_EQ(p.moveRequested, fails);
+    EXPECT_EQ(p.leftDown, fails);
     EXPECT_EQ(p.mouse.level(), fails ? level : level + 1);
     EXPECT_EQ(TextAt(p, 24, 1, 21) == "MOUSE: L=draw R=erase", !fails);
   }

@@ -68,7 +68,7 @@ Outcome RunWith(const std::function<void(ScriptedHost&)>& script,
   script(host);
   host.after(0.5).move(70, 18).after(0.1).move(71, 18);
   EXPECT_FALSE(testing::RunScript(p, commandLine).exited);
-  return {DrawingOf(p), p.CurrentChar, p.CurrentColor};
+  return {DrawingOf(p), p.currentChar, p.currentColor};
 }
 
 TEST(Undo, EachKindOfStepIsUndoneAndRedoneWithItsColours) {

@@ -184,8 +184,8 @@ TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph)
       .step({Button(false, SDL_BUTTON_LEFT, X(12), Y(5))})
       .step({Motion(X(40), Y(12))});
   testing::RunScript(*program);
-  ASSERT_EQ(program->CurrentChar.size(), 1u);
-  const auto code = static_cast<uint8_t>(program->CurrentChar[0]);
+  ASSERT_EQ(program->currentChar.size(), 1u);
+  const auto code = static_cast<uint8_t>(program->currentChar[0]);
   for (int column = 10; column <= 12; ++column) {
     EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, column).ch, code) << column;
   }
@@ -216,8 +216,8 @@ TEST_F(WindowRun, AQuickClickPicksAndPaints) {
       .step(tap(20, 8))  // no motion before it
       .step({Motion(X(40), Y(12))});
   testing::RunScript(*program);
-  ASSERT_EQ(program->CurrentChar.size(), 1u);
-  const auto code = static_cast<uint8_t>(program->CurrentChar[0]);
+  ASSERT_EQ(program->currentChar.size(), 1u);
+  const auto code = static_cast<uint8_t>(program->currentChar[0]);
   EXPECT_NE(code, ' ');
   EXPECT_EQ(program->console.cellAt(kDrawingPage, 5, 10).ch, code);
   EXPECT_EQ(program->console.cellAt(kDrawingPage, 8, 20).ch, code);
