@@ -8,14 +8,13 @@
 #include "base/cp437.h"
 #include "base/pc_colours.h"
 #include "terminal/narrow_glyphs.h"
+#include "terminal/sequences.h"
 
 namespace celbox {
 
 namespace {
 
-constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
-constexpr std::string_view kEndUpdate = "\x1b[?2026l";
-constexpr std::string_view kLineDrawingSet = "\x1b(0", kAsciiSet = "\x1b(B";
+using namespace sequences;
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
@@ -109,7 +108,8 @@ bool Renderer::clear(const Frame& frame, int rows, bool wholeTerminal, std::stri
   cursorRow_ = 1;
   cursorColumn_ = 1;
   if (!backgroundErase_ || !wholeTerminal) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += kResetColours;
+    out += kClearScreen;
     return false;
   }
   std::array<int, 16> blanks{};
@@ -120,9 +120,11 @@ bool Renderer::clear(const Frame& frame, int rows, bool wholeTerminal, std::stri
   }
   int background =
       static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-  out += "\x1b[0;";
+  out += kCsi;
+  out += "0;";
   appendColour(background, true, out);
-  out += "m\x1b[H\x1b[2J";
+  out += 'm';
+  out += kClearScreen;
   pen_.background = background;
   const auto blank = static_cast<uint8_t>((background & 8 ? 0x80 : 0) | (background & 7) << 4 | 7);
   for (auto& row : shown_.cells) row.fill(Cell{' ', blank});
@@ -153,14 +155,14 @@ void Renderer::renderRow(int row, const Frame& frame, bool every, bool wholeTerm
       if (end > kColumns && wholeTerminal && changed > 3) {
         moveTo(row, column, out);
         setAttribute(cell, out);
-        out += "\x1b[K";
+        out += kEraseToEndOfRow;
         return;
       }
       int eraseBytes = 3 + (length > 1 ? Digits(length) : 0);
       if (changed > eraseBytes + 2) {  // the move past the run costs a few bytes more
         moveTo(row, column, out);
         setAttribute(cell, out);
-        out += "\x1b[";
+        out += kCsi;
         if (length > 1) AppendNumber(out, length);
         out += 'X';
         column = end;
@@ -197,7 +199,7 @@ void Renderer::appendGlyph(Cell cell, std::string& out) {
 // feed, up or down) with a horizontal one (backspaces, a carriage return, left or right).
 void Renderer::moveTo(int row, int column, std::string& out) {
   if (cursorRow_ == row && cursorColumn_ == column) return;
-  std::string best = "\x1b[";
+  std::string best(kCsi);
   if (row > 1 || column > 1) AppendNumber(best, row);
   if (column > 1) {
     best += ';';
@@ -210,12 +212,12 @@ void Renderer::moveTo(int row, int column, std::string& out) {
     if (down == 1) {
       step += '\n';  // the output is raw: a line feed moves down and keeps the column
     } else if (down != 0) {
-      step += "\x1b[";
+      step += kCsi;
       if (std::abs(down) > 1) AppendNumber(step, std::abs(down));
       step += down > 0 ? 'B' : 'A';
     }
     auto right = [](int n) {
-      std::string move = "\x1b[";
+      std::string move(kCsi);
       if (n > 1) AppendNumber(move, n);
       return move + 'C';
     };
@@ -229,7 +231,7 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       } else if (left <= 3) {
         direct.assign(static_cast<std::size_t>(left), '\b');
       } else {
-        direct = "\x1b[";
+        direct = kCsi;
         AppendNumber(direct, left);
         direct += 'D';
       }
@@ -255,7 +257,7 @@ void Renderer::setAttribute(Cell cell, std::string& out) {
   bool sendForeground = glyph && foreground != pen_.foreground;
   bool sendBackground = background != pen_.background;
   if (!sendBlink && !sendForeground && !sendBackground) return;
-  out += "\x1b[";
+  out += kCsi;
   bool first = true;
   auto separate = [&] {
     if (!first) out += ';';
@@ -299,13 +301,13 @@ void Renderer::placeCursor(const Frame& frame, int visibleRows, std::string& out
   bool show = frame.cursorShown && frame.cursorRow <= visibleRows;
   if (show) {
     if (!cursorShapeSent_) {
-      out += "\x1b[4 q";  // a steady underline: the nearest to the PC's short mid-cell bar
+      out += kUnderlineCursor;  // the nearest to the PC's short mid-cell bar
       cursorShapeSent_ = true;
     }
     moveTo(frame.cursorRow, std::min(frame.cursorColumn, kColumns), out);
   }
   if (cursorVisible_ != static_cast<int>(show)) {
-    out += show ? "\x1b[?25h" : "\x1b[?25l";
+    out += show ? kCursorShown : kCursorHidden;
     cursorVisible_ = show;
   }
 }

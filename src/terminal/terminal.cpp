@@ -18,18 +18,16 @@
 #include "linux/signal_policy.h"
 #include "linux/trace.h"
 #include "linux/write_all.h"
+#include "terminal/sequences.h"
 #include "terminal/terminal_modes.h"
 
 namespace celbox {
 
 namespace {
 
-constexpr std::string_view kAltModeQuery = "\x1b[?1036$p";
-constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";  // kitty flags, then device attributes
-// An e with acute accent on row 2, and where the cursor stands after it: one cell further in a
-// terminal that reads UTF-8, two in one that takes each byte for a character. The first frame
-// clears it.
-constexpr std::string_view kUtf8Probe = "\x1b[2H\xc3\xa9\x1b[6n";
+using sequences::kAltModeQuery;
+using sequences::kKeyboardQuery;
+using sequences::kUtf8Probe;  // the first frame clears its character
 
 // Who holds the terminal, as the signal handlers see it.
 enum TerminalState : int {

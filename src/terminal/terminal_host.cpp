@@ -15,6 +15,7 @@
 #include "linux/trace.h"
 #include "terminal/input_decoder.h"
 #include "terminal/renderer.h"
+#include "terminal/sequences.h"
 #include "terminal/terminal.h"
 #include "linux/end_request.h"
 #include "terminal/terminfo.h"
@@ -41,14 +42,16 @@ bool TrueColourTerminal() {
 
 // The notice in place of the picture while the window is too small, wrapped to its width.
 std::string TooSmallNotice(int columns, bool underTmux) {
-  std::string out = "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  using namespace sequences;
+  std::string out = std::string(kBeginUpdate) + std::string(kResetColours) +
+                    std::string(kCursorHidden) + std::string(kClearScreen);
   std::string text(kTooSmallNotice);
   if (underTmux) text += kTmuxStatusLine;
   std::string_view words = text;
   std::string line;
   int row = 1;
   auto flush = [&] {
-    out += "\x1b[" + std::to_string(row++) + "H" + line;
+    out += std::string(kCsi) + std::to_string(row++) + "H" + line;
     line.clear();
   };
   while (!words.empty()) {
@@ -60,7 +63,7 @@ std::string TooSmallNotice(int columns, bool underTmux) {
     line += word.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
   }
   flush();
-  return out + "\x1b[?2026l";
+  return out + std::string(kEndUpdate);
 }
 
 class TerminalHost final : public Display {
@@ -167,7 +170,7 @@ class TerminalHost final : public Display {
         if (n == 0) break;
         std::string_view bytes(buffer, n);
         // No key sends CSI ?: that is what the answers look like.
-        trace::Bytes(!answered_ && bytes.find("\x1b[?") != bytes.npos ? "reply" : "input", bytes);
+        trace::Bytes(!answered_ && bytes.find(sequences::kReplyIntroducer) != bytes.npos ? "reply" : "input", bytes);
         decoder_.feed(bytes, MonotonicNowMs(), out);
         total += n;
       }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "terminal/sequences.h"
+
 namespace celbox {
 
 // What decides the bytes: what the terminal answered to the start-up questions.
@@ -35,27 +37,27 @@ struct Mode {
   bool kittyOnly = false;
 };
 
-inline constexpr std::string_view kAltModeBack[] = {"\x1b[?1036r", "\x1b[?1036h", "\x1b[?1036l"};
-inline constexpr std::string_view kDefaultCursor = "\x1b[0 q";
-inline constexpr std::string_view kShellCursor = "\x1b[4 q";  // steady underline, for the shell
-inline constexpr std::string_view kPopKittyFlags = "\x1b[<u";
+using namespace sequences;
+
+inline constexpr std::string_view kAltModeBack[] = {kAltModeRestore, kAltModeSet, kAltModeReset};
+inline constexpr std::string_view kShellCursor = kUnderlineCursor;
 
 // In the order set. The kitty flags are pushed on the alternate screen, whose own they are.
 inline constexpr Mode kModes[] = {
-    {"\x1b[?1049h", "\x1b[?1049l"},        // the alternate screen, the cursor saved
-    {"", "", Undo::CursorShape},            // the cursor shape the frames set
-    {"\x1b[?7l", "\x1b[?7h"},              // no autowrap: the last cell never scrolls
-    {"\x1b[?25l", "\x1b[?25h"},            // the terminal's cursor hidden
-    // Alt keys as ESC and the key (xterm's metaSendsEscape), the user's own setting saved first.
-    {"\x1b[?1036s\x1b[?1036h", "", Undo::AltMode},
-    {"\x1b[?2004h", "\x1b[?2004l"},        // bracketed paste
-    {"\x1b[?1000h", "\x1b[?1000l"},        // mouse presses and releases
-    {"\x1b[?1003h", "\x1b[?1003l"},        // every motion
-    {"\x1b[?1006h", "\x1b[?1006l"},        // in the SGR form
-    // Disambiguate (1), every key as an escape code (8), with its text (16): Esc needs no
-    // timeout, the lock keys and lock states arrive.
-    {"\x1b[>25u", kPopKittyFlags, Undo::Fixed, true},
-    {"", "\x1b[?2026l\x1b[0m"},            // a frame cut off: its update and colours ended
+    {kAlternateScreenOn, kAlternateScreenOff},
+    {"", "", Undo::CursorShape},  // the cursor shape the frames set
+    {kAutowrapOff, kAutowrapOn},  // the last cell never scrolls
+    {kCursorHidden, kCursorShown},
+    {kAltModeSaveAndSet, "", Undo::AltMode},  // Alt keys as ESC and the key
+    {kBracketedPasteOn, kBracketedPasteOff},
+    {kMouseButtonsOn, kMouseButtonsOff},  // presses and releases
+    {kMouseMotionOn, kMouseMotionOff},    // every motion
+    {kMouseSgrOn, kMouseSgrOff},          // in the SGR form
+    // Esc needs no timeout, the lock keys and lock states arrive.
+    {kPushKittyFlags, kPopKittyFlags, Undo::Fixed, true},
+    // A frame cut off: its colours and then its update ended (undone in the reverse order).
+    {"", kResetColours},
+    {"", kEndUpdate},
 };
 
 inline constexpr std::size_t MaxUndoSize(const Mode& mode) {
