@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "files/rescue.h"
 #include "screen/bottom_bar.h"
+#include "screen/layout.h"
 
 namespace celbox {
 
@@ -33,7 +34,7 @@ void EscHandler(Program& p) {
   }
   std::string answer;
   do {
-    p.console.SetCursor(24, 23);
+    p.console.SetCursor(layout::kStatusRow, layout::kQuestionColumn);
     p.console.WriteText(kExitPrompt);
     answer = WaitForAnyKey(p);
   } while (answer != "y" && answer != "n");

@@ -13,8 +13,8 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "control/error_recovery.h"
-#include "control/key_table.h"
 #include "control/exit.h"
+#include "control/key_table.h"
 #include "control/undo_keys.h"
 #include "files/dos_shell.h"
 #include "files/file_menu.h"
@@ -22,6 +22,7 @@
 #include "files/retrieve.h"
 #include "screen/bottom_bar.h"
 #include "screen/help.h"
+#include "screen/layout.h"
 #include "screen/status_line.h"
 #include "tools/box.h"
 #include "tools/colour_picker.h"
@@ -45,7 +46,8 @@ std::string CommandLineNameOf(const std::string& given) {
 }
 
 bool OnPalette(int row, int column) {
-  return (row == 22 && column < 64) || (row == 23 && column <= 64);
+  return (row == layout::kPaletteTopRow && column < 64) ||
+         (row == layout::kPaletteBottomRow && column <= 64);
 }
 
 }  // namespace

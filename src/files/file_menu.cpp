@@ -6,6 +6,7 @@
 #include "files/retrieve.h"
 #include "files/save.h"
 #include "screen/bottom_bar.h"
+#include "screen/layout.h"
 #include "screen/tool_frame.h"
 
 namespace celbox {
@@ -36,7 +37,7 @@ class PrintRequest {
 
 void FileMenu(Program& p) {
   ToolFrame frame(p, ToolFrame::Start::ModeHidePointer, ToolFrame::End::Mode);
-  p.console.SetCursor(24, 23);
+  p.console.SetCursor(layout::kStatusRow, layout::kQuestionColumn);
   p.console.WriteText("Save, Retrieve or Print? ");
   std::string key;
   while (key.empty()) {

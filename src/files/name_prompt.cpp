@@ -6,13 +6,14 @@
 
 #include "base/text.h"
 #include "files/file_names.h"
+#include "screen/layout.h"
 #include "screen/prompt.h"
 
 namespace celbox {
 
 namespace {
 
-constexpr int kFieldRow = 23;
+constexpr int kFieldRow = layout::kPaletteBottomRow;
 constexpr int kFieldColumn = 29;
 constexpr int kFieldWidth = 32;
 constexpr int kBoxLeft = 18;

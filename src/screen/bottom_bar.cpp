@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "screen/layout.h"
 
 namespace celbox {
 
@@ -43,26 +44,26 @@ void DrawBottomBar(Program& p) {
   const int paletteStart = p.lowHalfPalette ? 1 : 128;
 
   p.console.SetColor(kPaletteColor);
-  p.console.SetCursor(22, 1);
+  p.console.SetCursor(layout::kPaletteTopRow, 1);
   for (int code = paletteStart; code < paletteStart + kCellsPerPaletteRow; ++code) {
     p.console.WriteText(PaletteCell(code));
   }
   p.console.SetColor(kLabelColor);
   p.console.WriteLine("  <\xC4 Choose Char");
-  p.console.SetCursor(23, 66);
+  p.console.SetCursor(layout::kPaletteBottomRow, 66);
   p.console.WriteText("F1help F2ascii");
-  p.console.SetCursor(24, 1);
+  p.console.SetCursor(layout::kStatusRow, 1);
   p.console.WriteText("MOUSE: L=draw R=erase");
   p.console.TabTo(49);  // also wipes the status line
   p.console.WriteText("F5file F9refresh F10cls ESC=exit");
 
   p.console.SetColor(kPaletteColor);
-  p.console.SetCursor(23, 1);
+  p.console.SetCursor(layout::kPaletteBottomRow, 1);
   for (int code = paletteStart + kCellsPerPaletteRow; code <= paletteStart + 126; ++code) {
     p.console.WriteText(PaletteCell(code));
   }
   p.console.WriteLine("");
-  p.console.SetCursor(24, 30);
+  p.console.SetCursor(layout::kStatusRow, 30);
 
   if (p.currentColor == 0) p.currentColor = 15;
   p.console.SetColor(p.currentColor);

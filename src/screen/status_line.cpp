@@ -3,13 +3,12 @@
 #include <tuple>
 
 #include "base/text.h"
+#include "screen/layout.h"
 
 namespace celbox {
 
 namespace {
 
-constexpr int kStatusRow = 24;
-constexpr int kStatusColumn = 23;
 constexpr int kPositionColumn = 37;
 
 void WriteCurrentCharAndCell(Program& p, int column, int row) {
@@ -22,7 +21,7 @@ void WriteCurrentCharAndCell(Program& p, int column, int row) {
 void TrackPointer(Program& p, int& column, int& row) {
   std::tie(column, row) = MouseDriver::PixelToCell(p.pointerPixelX, p.pointerPixelY);
   const int code = p.console.ReadChar(row, column);
-  p.console.SetCursor(kStatusRow, kStatusColumn);
+  p.console.SetCursor(layout::kStatusRow, layout::kQuestionColumn);
   p.console.WriteFormatted("ascii###", {code});
   p.console.WriteText(" = ");
   p.console.WriteText(OneChar(code));
@@ -31,7 +30,7 @@ void TrackPointer(Program& p, int& column, int& row) {
 }
 
 void WritePositionStatus(Program& p, int column, int row) {
-  p.console.SetCursor(kStatusRow, kPositionColumn);
+  p.console.SetCursor(layout::kStatusRow, kPositionColumn);
   WriteCurrentCharAndCell(p, column, row);
   p.console.SetCursor(row, column);
 }

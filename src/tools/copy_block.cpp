@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "screen/bottom_bar.h"
+#include "screen/layout.h"
 #include "screen/status_line.h"
 #include "screen/tool_frame.h"
 #include "tools/corners.h"
@@ -93,7 +94,7 @@ void CopyBlock(Program& p) {
   }
   console.Delay(0.25);
 
-  console.SetCursor(22, 1);
+  console.SetCursor(layout::kToolPromptRow, 1);
   console.WriteLine(kPastePrompt);
   mouse.ShowPointer();
 

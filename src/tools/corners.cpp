@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "console/colors.h"
 #include "screen/bottom_bar.h"
+#include "screen/layout.h"
 #include "screen/status_line.h"
 
 namespace celbox {
@@ -36,7 +37,7 @@ void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
   Console& console = p.console;
   MouseDriver& mouse = p.mouse;
 
-  console.SetCursor(22, 1);
+  console.SetCursor(layout::kToolPromptRow, 1);
   console.WriteLine(kFirstPrompt);
   int cornersTaken = 0;
   mouse.GetPressCounts();  // presses made before the tool started do not count
@@ -45,7 +46,7 @@ void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
   std::optional<CoverOnDrawing> marker;  // the first corner's marker is no part of the drawing
   while (cornersTaken < 2) {
     if (cornersTaken == 1) {
-      console.SetCursor(22, 1);
+      console.SetCursor(layout::kToolPromptRow, 1);
       console.WriteLine(kSecondPrompt);
     }
     if (ToolCancelled(p)) return;
@@ -89,7 +90,7 @@ void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
 bool PickCell(Program& p, std::string_view prompt, int& column, int& row, bool* rightPressed) {
   Console& console = p.console;
   MouseDriver& mouse = p.mouse;
-  console.SetCursor(22, 1);
+  console.SetCursor(layout::kToolPromptRow, 1);
   console.WriteLine(prompt);
   mouse.GetPressCounts();  // presses made before the tool started do not count
   for (;;) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "screen/layout.h"
 #include "screen/prompt.h"
 #include "screen/tool_frame.h"
 
@@ -97,7 +98,7 @@ void EditText(Program& p, int& column, int& row) {
   column = std::max(column, 1);
   row = std::max(row, 1);
 
-  console.SetCursor(23, 23);
+  console.SetCursor(layout::kPaletteBottomRow, layout::kQuestionColumn);
   console.WriteText(kPrompt);
   const int startColumn = column;
   console.SetCursor(row, column);
@@ -166,7 +167,7 @@ void EditText(Program& p, int& column, int& row) {
     }
     p.mouse.ShowPointer();
   }
-  console.SetCursor(24, 23);
+  console.SetCursor(layout::kStatusRow, layout::kQuestionColumn);
 }
 
 void InsertOrDeleteChar(Program& p, CharEdit edit) {
