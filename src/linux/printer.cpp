@@ -225,9 +225,11 @@ std::unique_ptr<FileStream> OpenPrinter(const std::string& setting, DeviceTimeou
   try {
     port.emplace(WalkPath(device.starts_with('/') ? "/" : ".", LinuxSteps(device)));
   } catch (const Failure& failure) {
-    // A link the protected-links rule refuses is refused as on a disk; any other place that
-    // cannot be reached is a printer that does not answer.
+    // A link the protected-links rule refuses is refused as on a disk, and a directory missing on
+    // the way to a file the user named is that; the port that is not there is a printer that
+    // does not answer.
     if (failure.number() == kAccessError) throw;
+    if (failure.number() == kPathNotFound && !setting.empty()) throw;
     throw Failure(kDeviceTimeout);
   }
   UniqueFd fd;
@@ -235,6 +237,7 @@ std::unique_ptr<FileStream> OpenPrinter(const std::string& setting, DeviceTimeou
     fd.reset(openat(port->dir(), port->name().c_str(), flags | O_NOFOLLOW, 0666));
     if (fd) break;
     if (errno == EINTR) continue;
+    if (errno == EISDIR) throw Failure(kAccessError);  // a directory is no printer to wait for
     if (errno != ENXIO || MonotonicNowMs() >= deadline) {
       throw Failure(errno == ENOSPC ? kOutOfPaper : kDeviceTimeout);
     }

@@ -391,7 +391,10 @@ TEST_F(DosFilesTest, PrinterCommandReadsTheStreamOnItsInput) {
 }
 
 TEST_F(DosFilesTest, PrinterFailures) {
-  EXPECT_EQ(FailureOf([&] { files(dir_ + "/no/such/port").openForOutput("LPT1"); }), 24);
+  // A printer file named where it cannot be is the error it is, not a printer that is not ready.
+  EXPECT_EQ(FailureOf([&] { files(dir_ + "/no/such/port").openForOutput("LPT1"); }), 76);
+  EXPECT_EQ(FailureOf([&] { files(dir_).openForOutput("LPT1"); }), 75);
+  EXPECT_EQ(FailureOf([&] { files(dir_ + "/").openForOutput("LPT1"); }), 75);
   EXPECT_EQ(FailureOf([&] {
               auto stream = files("|cat >/dev/null; exit 3").openForOutput("LPT1");
               stream->write("page");
