@@ -164,7 +164,10 @@ std::vector<ArtFinding> CheckArtFile(std::string_view name, std::string_view fil
     if (!record->date.empty() &&
         (record->date.size() != 8 ||
          record->date.find_first_not_of("0123456789") != std::string::npos)) {
-      find("SAUCE Date", "'" + Cp437TextUtf8(record->date) + "' is not CCYYMMDD");
+      // Appended, not "'" + text: g++ 12 warns falsely on that form at -O2 (-Wrestrict).
+      std::string detail(1, '\'');
+      detail.append(Cp437TextUtf8(record->date)).append("' is not CCYYMMDD");
+      find("SAUCE Date", detail);
     }
   }
 

@@ -65,7 +65,9 @@ int LinesOf(std::string_view art) {
 std::string SetSauceField(SauceRecord& record, std::string_view assignment) {
   std::size_t equals = assignment.find('=');
   if (equals == std::string_view::npos) {
-    return "'" + std::string(assignment) + "' is not FIELD=VALUE";
+    // Appended, not "'" + text: g++ 12 warns falsely on that form at -O2 (-Wrestrict).
+    std::string fault(1, '\'');
+    return fault.append(assignment).append("' is not FIELD=VALUE");
   }
   const std::string field = Lower(assignment.substr(0, equals));
   std::string_view value = assignment.substr(equals + 1);
