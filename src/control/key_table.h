@@ -33,7 +33,18 @@ struct KeyRow {
   std::string_view summary;
   // The key's lines on the help page (F1), '\n' between them; empty for none.
   std::string_view helpPage;
+  // Its lines on the help page's second page (PgDn there), for the keys the first one lacks.
+  std::string_view morePage;
 };
+
+// What the mouse and the keys do that is no hot key of its own (the middle button, a block's
+// X and Y): named in --help's key list after the hot keys, and on the second help page.
+struct InputRow {
+  std::string_view name;
+  std::string_view summary;
+  std::string_view morePage;
+};
+std::span<const InputRow> InputRows();
 
 std::span<const KeyRow> KeyRows();
 
@@ -45,5 +56,7 @@ std::vector<uint8_t> AltHotKeyScans();
 std::string KeysHelp();
 // The help page's lines for the keys, in the table's order.
 std::vector<std::string_view> HelpPageKeyLines();
+// The second help page's lines: the inputs', then the hot keys' in the table's order.
+std::vector<std::string_view> MorePageLines();
 
 }  // namespace celbox

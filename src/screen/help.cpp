@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "base/text.h"
 #include "console/colors.h"
@@ -47,18 +48,58 @@ constexpr std::string_view kBlock = "\xDB";
 constexpr int kHeadingColor = 9, kChooserColor = 12, kLabelColor = 15;
 constexpr int kColorBarRow = 23, kColorBarColumn = 21;
 
+// The second page's own heading, in the first one's style.
+constexpr std::array<std::string_view, 2> kMoreHeading = {
+    "        ..........  H E L P   2  ..........                PGUP: first page",
+    "",
+};
+constexpr int kLastTextRow = 17;  // the chooser's heading is row 18
+// Extended keys as PollKey gives them: code 0, then the scan code.
+constexpr std::string_view kPgDn("\0Q", 2), kPgUp("\0I", 2);
+
+// Rows 1..17 of the help page anew: the first page's lines, or the second's. Each row is first
+// blanked as a cleared page has it, so the first page comes back cell for cell.
+void WriteTextRows(Console& console, std::span<const std::string_view> keyLines,
+                   std::span<const std::string_view> moreLines, bool second) {
+  std::vector<std::string_view> rows;
+  auto add = [&rows](auto lines) { rows.insert(rows.end(), lines.begin(), lines.end()); };
+  if (second) {
+    add(kMoreHeading);
+    add(moreLines);
+    rows.resize(kLastTextRow - 1);  // the key lines fit above the last row, which ends the page
+    rows.push_back(kHelpEnd[0]);
+  } else {
+    add(kHelpHeading);
+    add(keyLines);
+    add(std::span(kHelpEnd).first(1));
+  }
+  const int foreground = console.foreground(), background = console.background();
+  for (int row = 1; row <= kLastTextRow; ++row) {
+    console.SetColors(7, 0);
+    console.SetCursor(row, 1);
+    console.WriteText(std::string(kColumns, ' '));
+    if (static_cast<std::size_t>(row) > rows.size()) continue;
+    console.SetColor(kHeadingColor);
+    console.SetCursor(row, 1);
+    console.WriteText(rows[row - 1]);
+  }
+  console.SetColors(foreground, background);
+}
+
 }  // namespace
 
-void HelpHandler(Program& p, std::span<const std::string_view> keyLines) {
+void HelpHandler(Program& p, std::span<const std::string_view> keyLines,
+                 std::span<const std::string_view> moreLines) {
   ToolFrame frame(p, ToolFrame::Start::ModeHidePointer, ToolFrame::End::ModeColourPointer);
   const int savedX = p.pointerPixelX, savedY = p.pointerPixelY;
-  ShowHelp(p, keyLines);
+  ShowHelp(p, keyLines, moreLines);
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   LimitPointerToDrawing(p);
   p.mouse.SetPointer(savedX, savedY);
 }
 
-void ShowHelp(Program& p, std::span<const std::string_view> keyLines) {
+void ShowHelp(Program& p, std::span<const std::string_view> keyLines,
+              std::span<const std::string_view> moreLines) {
   Console& console = p.console;
   MouseDriver& mouse = p.mouse;
 
@@ -89,11 +130,21 @@ void ShowHelp(Program& p, std::span<const std::string_view> keyLines) {
   mouse.SetPointer(p.pointerPixelX, p.pointerPixelY);
   mouse.ShowPointer();
 
+  bool secondPage = false;
   while (picked.empty()) {
     std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
     int column = 0, row = 0;
     TrackPointer(p, column, row);
     if (ToolCancelled(p)) return;
+
+    const std::string key = console.PollKey();
+    if (key == kPgDn && !secondPage && !moreLines.empty()) {
+      secondPage = true;
+      WriteTextRows(console, keyLines, moreLines, secondPage);
+    } else if (key == kPgUp && secondPage) {
+      secondPage = false;
+      WriteTextRows(console, keyLines, moreLines, secondPage);
+    }
 
     if (row == kColorBarRow && column > kColorBarColumn && column < kColorBarColumn + 32) {
       p.currentColor = column - kColorBarColumn;

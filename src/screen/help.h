@@ -9,7 +9,11 @@
 namespace celbox {
 
 // `keyLines`: the help page's lines for the hot keys, from the key table above this layer.
-void HelpHandler(Program& p, std::span<const std::string_view> keyLines);  // F1
-void ShowHelp(Program& p, std::span<const std::string_view> keyLines);
+// `moreLines`: those of the second page, which PgDn shows in place of the key lines and PgUp
+// takes away again (none: PgDn does nothing).
+void HelpHandler(Program& p, std::span<const std::string_view> keyLines,
+                 std::span<const std::string_view> moreLines = {});  // F1
+void ShowHelp(Program& p, std::span<const std::string_view> keyLines,
+              std::span<const std::string_view> moreLines = {});
 
 }  // namespace celbox

@@ -268,5 +268,52 @@ TEST(HelpHandler, CornerPickedOnTheHelpPageGivesAltBItsStyle) {
   EXPECT_EQ(rows[2], "\xC8\xCD\xCD\xBC");
 }
 
+std::vector<Cell> PageCells(const ToolRig& rig, int fromRow, int toRow) {
+  std::vector<Cell> cells;
+  for (int row = fromRow; row <= toRow; ++row) {
+    for (int column = 1; column <= 80; ++column) cells.push_back(rig.cell(row, column, kHelpPage));
+  }
+  return cells;
+}
+
+// PgDn shows the keys added since in place of the first page's, the chooser staying as it is;
+// PgUp brings the first page back cell for cell.
+TEST(HelpHandler, PgDnShowsTheSecondPageAndPgUpTheFirstAgain) {
+  ToolRig first(14);
+  Prepare(first).host.move(11, 6).after(0.1);
+  EXPECT_FALSE(first.run([&] { HelpHandler(first.p, HelpPageKeyLines(), MorePageLines()); }));
+  const std::vector<Cell> firstPage = PageCells(first, 1, 25);
+
+  ToolRig second(14);
+  Prepare(second).host.move(11, 6).after(0.1).extended(scan::kPgDn).after(0.1);
+  EXPECT_FALSE(second.run([&] { HelpHandler(second.p, HelpPageKeyLines(), MorePageLines()); }));
+  std::vector<std::string> expected = {
+      "        ..........  H E L P   2  ..........                PGUP: first page", ""};
+  for (std::string_view line : MorePageLines()) expected.emplace_back(line);
+  expected.resize(16);
+  expected.push_back("To return to main screen, choose a character, click mouse, or hit ESC.");
+  for (int row = 1; row <= 17; ++row) {
+    std::string line = expected[row - 1];
+    line.resize(80, ' ');
+    EXPECT_EQ(second.text(row, 1, 80, kHelpPage), line) << "row " << row;
+    EXPECT_EQ(second.cell(row, 1, kHelpPage).attr, expected[row - 1].empty() ? 7 : 9) << row;
+    EXPECT_EQ(second.cell(row, 80, kHelpPage), (Cell{' ', 7})) << row;
+  }
+  EXPECT_EQ(PageCells(second, 18, 23), PageCells(first, 18, 23)) << "the chooser stays";
+
+  ToolRig back(14);
+  Prepare(back).host.move(11, 6).after(0.1).extended(scan::kPgDn).after(0.1);
+  back.host.extended(scan::kPgUp).after(0.1);
+  EXPECT_FALSE(back.run([&] { HelpHandler(back.p, HelpPageKeyLines(), MorePageLines()); }));
+  EXPECT_EQ(PageCells(back, 1, 25), firstPage);
+
+  // The chooser works on the second page as on the first.
+  ToolRig pick(14);
+  Prepare(pick).host.extended(scan::kPgDn).after(0.1).move(20, 19).after(0.05).click(20, 19);
+  ASSERT_TRUE(pick.run([&] { HelpHandler(pick.p, HelpPageKeyLines(), MorePageLines()); }));
+  EXPECT_EQ(pick.p.currentChar, "\xC9");
+  EXPECT_EQ(pick.p.console.visiblePage(), kDrawingPage);
+}
+
 }  // namespace
 }  // namespace celbox

@@ -33,6 +33,13 @@ TEST(KeyTable, TheAltKeysAreThoseWithAltHeldAlone) {
             (std::vector<uint8_t>{0x30, 0x2E, 0x32, 0x14, 0x21, 0x26, 0x13, 0x12}));
 }
 
+// The second help page has rows 3..16 for its lines: a line beyond them would be lost.
+TEST(KeyTable, TheSecondHelpPageHoldsEveryLineWithinTheScreen) {
+  EXPECT_LE(MorePageLines().size(), 14u);
+  for (std::string_view line : MorePageLines()) EXPECT_LE(line.size(), 80u) << line;
+  for (std::string_view line : HelpPageKeyLines()) EXPECT_LE(line.size(), 80u) << line;
+}
+
 std::string FileText(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -47,12 +54,15 @@ TEST(KeyTable, EveryKeyOfHelpIsInTheReadmeAndTheManualPage) {
   ASSERT_FALSE(manual.empty());
   const std::string table = readme.substr(readme.find("## Keys and mouse"));
   const std::string keys = manual.substr(manual.find(".SH KEYS"));
-  for (const KeyRow& row : KeyRows()) {
-    if (row.name.empty()) continue;
+  std::vector<std::string_view> names;
+  for (const KeyRow& row : KeyRows()) names.push_back(row.name);
+  for (const InputRow& row : InputRows()) names.push_back(row.name);
+  for (std::string_view name : names) {
+    if (name.empty()) continue;
     std::string roff;  // as the manual page spells it: Alt\-B
-    for (char c : row.name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(table.find(row.name), std::string::npos) << row.name;
-    EXPECT_NE(keys.find(roff), std::string::npos) << row.name;
+    for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(table.find(name), std::string::npos) << name;
+    EXPECT_NE(keys.find(roff), std::string::npos) << name;
   }
 }
 
