@@ -11,13 +11,21 @@
 
 #include "art/ansi.h"
 #include "art/formats.h"
+#include "base/failure.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace celbox;
   using fuzzing::Check;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  Drawing whole = ReadDrawingBytes("FUZZ.ANS", bytes).drawing;
+  Drawing whole;
+  bool tooLarge = false;
+  try {
+    whole = ReadDrawingBytes("FUZZ.ANS", bytes).drawing;
+  } catch (const Failure& failure) {
+    Check(failure.number() == failures::kDrawingTooLarge, "an ANSI file gives no drawing");
+    tooLarge = true;
+  }
 
   std::size_t piece = size == 0 ? 1 : data[0] % 7 + 1;
   FileGlance file;
@@ -25,10 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   file.tail = bytes.substr(size - std::min(size, kTailBytes));
   file.size = size;
   std::unique_ptr<DrawingDecoder> decoder = AnsiFileDecoder(file);
+  DrawingDecoder::Progress progress = DrawingDecoder::Progress::More;
   for (std::size_t at = 0; at < size; at += piece) {
-    if (decoder->feed(bytes.substr(at, piece)) != DrawingDecoder::Progress::More) break;
+    progress = decoder->feed(bytes.substr(at, piece));
+    if (progress != DrawingDecoder::Progress::More) break;
   }
-  Check(decoder->finish() == whole, "the pieces change the picture");
+  Check((progress == DrawingDecoder::Progress::TooLarge) == tooLarge,
+        "the pieces change whether the picture fits");
+  if (!tooLarge) Check(decoder->finish() == whole, "the pieces change the picture");
 
   // The bytes as a drawing: a character and an attribute per cell, the codes that stand for
   // line ends, sequences and the end of the picture made printable.

@@ -1,5 +1,5 @@
 // The retrieve reader on arbitrary file contents, through the real file layer: whatever the file
-// holds gives a drawing, and the same drawing however the reads of the file are cut.
+// holds gives a drawing (or is too large for one), and the same however the reads are cut.
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -55,13 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     out.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
   }
   DosFileSystem files("/", fuzzing::ScratchDirectory().string(), "");
-  try {
-    LoadedDrawing whole = Load(files, name, 0);
-    LoadedDrawing cut = Load(files, name, most);
+  auto tooLarge = [&](std::size_t reads, LoadedDrawing& loaded) {
+    try {
+      loaded = Load(files, name, reads);
+      return false;
+    } catch (const Failure& failure) {
+      Check(failure.number() == failures::kDrawingTooLarge,
+            "a readable regular file gives no drawing");
+      return true;
+    }
+  };
+  LoadedDrawing whole, cut;
+  const bool wholeTooLarge = tooLarge(0, whole);
+  Check(tooLarge(most, cut) == wholeTooLarge, "the reads' sizes change whether it is read");
+  if (!wholeTooLarge) {
     Check(whole.drawing == cut.drawing && whole.format == cut.format,
           "the reads' sizes change the drawing");
-  } catch (const Failure&) {
-    Check(false, "a readable regular file gives no drawing");
   }
   return 0;
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "art/ansi_scroll.h"
 #include "base/cp437.h"
 #include "base/nearest_colour.h"
 #include "base/pc_colours.h"
@@ -18,8 +17,10 @@ namespace celbox {
 
 namespace {
 
-constexpr int kGridRows = Drawing::kNewRows;
-constexpr int kGridColumns = Drawing::kNewColumns;
+// A picture is at least the size of a new drawing; it grows to the rows it paints, and a line
+// wraps at the width its record gives.
+constexpr int kLeastRows = Drawing::kNewRows;
+constexpr int kLeastColumns = Drawing::kNewColumns;
 constexpr uint8_t kEndOfFile = 26;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBlank = 32;
@@ -38,14 +39,6 @@ constexpr std::array<bool, 256> kActsInUtf8 = [] {
   std::array<bool, 256> acts = kActs;
   for (std::size_t byte = 0x80; byte < acts.size(); ++byte) acts[byte] = true;
   return acts;
-}();
-
-// The bytes of a control sequence's parameters: 1 a digit, 2 a separator.
-constexpr std::array<uint8_t, 256> kParameterBytes = [] {
-  std::array<uint8_t, 256> bytes{};
-  for (int byte = '0'; byte <= '9'; ++byte) bytes[byte] = 1;
-  bytes[';'] = bytes[':'] = 2;
-  return bytes;
 }();
 
 // Eight bytes at a time, for the runs of text and of parameters that make up most of a file.
@@ -89,61 +82,6 @@ const char* NextActing(const char* at, const char* end, const std::array<bool, 2
   }
   while (at < end && !acts[static_cast<uint8_t>(*at)]) ++at;
   return at;
-}
-
-// ResetColours for the common sequence whose parameters and final byte lie in the eight bytes
-// from `at` on, none of which may be past `end`: all but certainly one of them, in a word's few
-// steps. Null where it cannot tell so.
-inline const char* ShortResetColours(const char* at) {
-  if constexpr (kWords) {
-    Word word = LoadWord(at);
-    Word others = ~Between(word, '0', ';') & kTops;
-    if (others == 0) return nullptr;
-    const char* final = at + std::countr_zero(others) / 8;
-    // Seven values at most, and the first is zero when its first byte other than 0 ends it.
-    const char* nonZero = at + std::countr_zero(~Between(word, '0', '0') & kTops) / 8;
-    if (*final != 'm' ||
-        (nonZero < final && kParameterBytes[static_cast<uint8_t>(*nonZero)] != 2)) {
-      return nullptr;
-    }
-    return final;
-  }
-  return nullptr;
-}
-
-// Where the final m stands when the bytes from `at` on, up to it, are the parameters of an SGR
-// sequence that begins with a reset (its first value empty or zero) and has at most `most`
-// values; null for any other bytes.
-const char* ResetColours(const char* at, const char* end, std::size_t most) {
-  const char* stop = at;
-  while (stop < end && *stop == '0') ++stop;
-  if (stop == end || (*stop != 'm' && kParameterBytes[static_cast<uint8_t>(*stop)] != 2)) {
-    return nullptr;
-  }
-  std::size_t separators = 0;
-  bool ended = false;
-  if constexpr (kWords) {
-    while (!ended && end - stop >= 8) {
-      Word word = LoadWord(stop);
-      Word others = ~Between(word, '0', ';') & kTops;
-      Word separatorTops = Between(word, ':', ';');
-      if (others != 0) {
-        separatorTops &= (others & (~others + 1)) - 1;  // those before the first other byte
-        stop += std::countr_zero(others) / 8;
-        ended = true;
-      } else {
-        stop += 8;
-      }
-      // One in the top bit of each separator's byte: their sum in the top byte.
-      separators += static_cast<std::size_t>(((separatorTops >> 7) * kOnes) >> 56);
-    }
-  }
-  for (uint8_t kind; !ended && stop < end && (kind = kParameterBytes[static_cast<uint8_t>(*stop)]);
-       ++stop) {
-    separators += kind >> 1;
-  }
-  if (stop == end || *stop != 'm' || separators >= most) return nullptr;
-  return stop;
 }
 
 // The SAUCE record and its comment block at the very end of the file, after byte 26.
@@ -246,7 +184,7 @@ bool NamesAFont(const AnsiLayout& layout) {
 
 // The drawing's record, or a new one, describing the file now written: 80 columns by 21 lines of
 // ANSI, in the drawing's colour mode, dated today.
-std::string SauceFor(uint32_t pictureSize, CalendarDate today,
+std::string SauceFor(uint32_t pictureSize, CalendarDate today, int columns, int rows,
                      const DrawingProperties& properties) {
   SauceRecord record;
   record.tInfoS = "IBM VGA";
@@ -269,8 +207,8 @@ std::string SauceFor(uint32_t pictureSize, CalendarDate today,
   record.fileSize = pictureSize;
   record.dataType = kCharacterData;
   record.fileType = kAnsiFile;
-  record.tInfo1 = kGridColumns;
-  record.tInfo2 = kGridRows;
+  record.tInfo1 = static_cast<uint16_t>(columns);
+  record.tInfo2 = static_cast<uint16_t>(rows);
   record.tInfo3 = record.tInfo4 = 0;  // unused for ANSI
   record.flags = static_cast<uint8_t>((record.flags & ~kSauceIceColours) |
                                       (properties.ice ? kSauceIceColours : 0));
@@ -290,7 +228,8 @@ bool BlankOnBlack(const Cell& cell) {
 std::string EncodeAnsiFile(const Drawing& drawing, CalendarDate today) {
   std::string picture = EncodeRows(drawing, Form::File, drawing.properties.ice);
   return picture + static_cast<char>(kEndOfFile) +
-         SauceFor(static_cast<uint32_t>(picture.size()), today, drawing.properties);
+         SauceFor(static_cast<uint32_t>(picture.size()), today, drawing.columns(), drawing.rows(),
+                  drawing.properties);
 }
 
 std::string EncodeAnsiText(const Drawing& drawing) {
@@ -357,8 +296,11 @@ AnsiLayout SauceLayout(std::string_view tail, uint64_t size) {
 // --- Decoding.
 
 AnsiDecoder::AnsiDecoder(int width, bool ice, bool utf8)
-    : grid_(kGridColumns, kGridRows, Cell{kBlank, kDefaultAttribute}),
+    : grid_(std::clamp(width, kLeastColumns, Drawing::kMostColumns), kLeastRows,
+            Cell{kBlank, kDefaultAttribute}),
       width_(std::max(width, 1)),
+      tooLarge_(width > Drawing::kMostColumns),
+      ended_(tooLarge_),
       ice_(ice),
       utf8_(utf8) {}
 
@@ -400,7 +342,6 @@ bool AnsiDecoder::feed(std::string_view bytes) {
         break;
     }
   }
-  readPendingColours();
   return !ended_;
 }
 
@@ -408,10 +349,6 @@ bool AnsiDecoder::feed(std::string_view bytes) {
 // take byte by byte (or the end of the bytes).
 const char* AnsiDecoder::textRun(const char* at, const char* end) {
   while (at < end) {
-    if (row_ > kGridRows && !utf8_) {
-      at = belowRun(at, end);
-      if (at == end) return end;
-    }
     const char* stop = NextActing(at, end, utf8_ ? kActsInUtf8 : kActs, utf8_);
     // ASCII after a character begun: the character is broken off.
     if (utf8_ && stop > at) utf8Decoder_.reset();
@@ -435,71 +372,12 @@ const char* AnsiDecoder::textRun(const char* at, const char* end) {
   return end;
 }
 
-// Below the drawing, where most of a long scroll lies, what nearly all its bytes do: characters,
-// line ends and colours that begin with a reset only move the cursor on or set colours to be
-// taken later, and none of them can bring the cursor back up. Read in one tight loop up to any
-// other byte, which the caller takes.
-const char* AnsiDecoder::belowRun(const char* at, const char* end) {
-  int64_t row = row_;
-  int64_t column = column_;
-  while (at < end) {
-    {
-      ScrollBlocks blocks{row, column, width_, pendingFirst_, pendingLast_};
-      at = ReadScrollBlocks(blocks, at, end);
-      row = blocks.row;
-      column = blocks.column;
-      if (blocks.coloursFirst != pendingFirst_) coloursPending_ = true;
-      pendingFirst_ = blocks.coloursFirst;
-      pendingLast_ = blocks.coloursLast;
-      if (at == end) break;
-    }
-    const char* stop = NextActing(at, end, kActs, false);
-    if (stop > at) {
-      MoveOn(row, column, width_, stop - at);
-      at = stop;
-      if (at == end) break;
-    }
-    if (*at == '\n') {
-      ++row;
-      column = 1;
-      ++at;
-    } else if (*at == '\r') {
-      column = 1;
-      ++at;
-    } else if (*at == kEsc && end - at > 2 && at[1] == '[') {
-      const char* final = end - at >= 10 ? ShortResetColours(at + 2) : nullptr;
-      if (final == nullptr) final = ResetColours(at + 2, end, Parameters::kMost);
-      if (final == nullptr) break;
-      pendingFirst_ = at + 2;
-      pendingLast_ = final;
-      coloursPending_ = true;
-      at = final + 1;
-    } else {
-      break;
-    }
-  }
-  row_ = row;
-  column_ = column;
-  return at;
-}
-
 // A control sequence that lies whole in the bytes, plain (parameters and a final byte), read in
 // one go and performed: what the state machine would do with it, at a fraction of the cost. Null
 // for any other: the state machine takes it from its ESC on.
 const char* AnsiDecoder::wholeSequence(const char* at, const char* end) {
   if (at == end || *at != '[') return nullptr;
   ++at;
-  // Below the drawing, colours that begin with a reset are only kept until a character is shown
-  // with them, and only then read: the art world's files set them every few characters, and
-  // most are never shown in the drawing.
-  if (row_ > kGridRows) {
-    if (const char* final = ResetColours(at, end, Parameters::kMost)) {
-      pendingFirst_ = at;
-      pendingLast_ = final;
-      coloursPending_ = true;
-      return final + 1;
-    }
-  }
   parameters_.reset();
   // The value being read stays out of the array until it ends: a store for every digit would
   // cost more than the rest of the sequence.
@@ -543,10 +421,7 @@ const char* AnsiDecoder::controlRun(const char* at, const char* end) {
 }
 
 void AnsiDecoder::putRun(const char* first, const char* last) {
-  while (first < last && row_ <= kGridRows) put(static_cast<uint8_t>(*first++));
-  if (first == last) return;
-  // Below the drawing only where the characters leave the cursor matters.
-  MoveOn(row_, column_, width_, last - first);
+  while (first < last && !ended_) put(static_cast<uint8_t>(*first++));
 }
 
 void AnsiDecoder::text(uint8_t byte) {
@@ -643,7 +518,6 @@ int AnsiDecoder::parameter(std::size_t index, int otherwise) const {
 void AnsiDecoder::perform(uint8_t final) {
   switch (final) {
     case 'm':
-      takePendingColours();
       selectGraphics(parameters_);
       break;
     case 'H':
@@ -667,27 +541,26 @@ void AnsiDecoder::perform(uint8_t final) {
       column_ = std::min<int64_t>(parameter(0, 1), width_);
       break;
     case 'J': {
-      takePendingColours();
       int which = parameters_[0];
-      if (which == 0) erase(row_, column_, kGridRows, kGridColumns);
+      if (which == 0 || which == 1) reachRow(row_);
+      if (which == 0) erase(row_, column_, grid_.rows(), grid_.columns());
       if (which == 1) erase(1, 1, row_, column_);
       if (which == 2) {
-        erase(1, 1, kGridRows, kGridColumns);
+        erase(1, 1, grid_.rows(), grid_.columns());
         // The PC's ANSI driver, which the art was made for, homes the cursor too.
         row_ = column_ = 1;
       }
       break;
     }
     case 'K': {
-      takePendingColours();
       int which = parameters_[0];
-      if (which == 0) erase(row_, column_, row_, kGridColumns);
+      reachRow(row_);
+      if (which == 0) erase(row_, column_, row_, grid_.columns());
       if (which == 1) erase(row_, 1, row_, column_);
-      if (which == 2) erase(row_, 1, row_, kGridColumns);
+      if (which == 2) erase(row_, 1, row_, grid_.columns());
       break;
     }
     case 't':
-      takePendingColours();
       trueColour();
       break;
     case 's':
@@ -700,34 +573,6 @@ void AnsiDecoder::perform(uint8_t final) {
       break;
     default:
       break;
-  }
-}
-
-// Colours kept back are set now; a reset first, they do not depend on what came before them.
-void AnsiDecoder::takePendingColours() {
-  if (!coloursPending_) return;
-  coloursPending_ = false;
-  readPendingColours();
-  selectGraphics(pendingColours_);
-}
-
-// The pending colours' bytes read into their parameters: when they are taken, or before the bytes
-// they lie in go.
-void AnsiDecoder::readPendingColours() {
-  if (pendingFirst_ == nullptr) return;
-  pendingColours_.read(pendingFirst_, pendingLast_);
-  pendingFirst_ = pendingLast_ = nullptr;
-}
-
-void AnsiDecoder::Parameters::read(const char* first, const char* last) {
-  reset();
-  for (; first < last; ++first) {
-    if (*first == ';' || *first == ':') {
-      push_back(0, *first == ':');
-    } else {
-      int& value = back();
-      value = std::min(value * 10 + (*first - '0'), kParameterCap);
-    }
   }
 }
 
@@ -815,14 +660,32 @@ void AnsiDecoder::trueColour() {
   (parameters_[0] == 1 ? foreground_ : background_) = colour;
 }
 
+// An erase in colours paints the cursor's row, which the picture then has; one in the colours a
+// new row has changes nothing there.
+void AnsiDecoder::reachRow(int64_t row) {
+  if (row > grid_.rows() && attribute() != kDefaultAttribute) grow(row);
+}
+
+// The picture gets its rows down to `row`; past the largest drawing it is too large to read.
+bool AnsiDecoder::grow(int64_t row) {
+  if (row <= grid_.rows()) return true;
+  if (row > Drawing::kMostRows) {
+    tooLarge_ = ended_ = true;
+    return false;
+  }
+  grid_.resize(grid_.columns(), static_cast<int>(row), Cell{kBlank, kDefaultAttribute});
+  return true;
+}
+
 // Blanks in the current colours over the cells from one position to another, in reading order,
-// both included; what lies outside the rows kept is no matter.
+// both included; what lies outside the picture's rows is no matter.
 void AnsiDecoder::erase(int64_t fromRow, int64_t fromColumn, int64_t toRow, int64_t toColumn) {
   const Cell blank{kBlank, attribute()};
-  for (int64_t row = std::max<int64_t>(fromRow, 1); row <= std::min<int64_t>(toRow, kGridRows);
+  const int64_t columns = grid_.columns();
+  for (int64_t row = std::max<int64_t>(fromRow, 1); row <= std::min<int64_t>(toRow, grid_.rows());
        ++row) {
     int64_t first = row == fromRow ? fromColumn : 1;
-    int64_t last = std::min<int64_t>(row == toRow ? toColumn : kGridColumns, kGridColumns);
+    int64_t last = std::min<int64_t>(row == toRow ? toColumn : columns, columns);
     for (int64_t column = std::max<int64_t>(first, 1); column <= last; ++column) {
       grid_.set(static_cast<int>(row), static_cast<int>(column), blank);
     }
@@ -844,9 +707,12 @@ uint8_t AnsiDecoder::attribute() {
 }
 
 void AnsiDecoder::put(uint8_t code) {
-  if (row_ <= kGridRows && column_ <= kGridColumns) {
-    takePendingColours();
-    grid_.set(static_cast<int>(row_), static_cast<int>(column_), Cell{code, attribute()});
+  const Cell cell{code, attribute()};
+  // A blank in the colours of a new row paints nothing there: the picture need not reach it.
+  const bool shows = row_ <= grid_.rows() || !(code == kBlank && cell.attr == kDefaultAttribute);
+  if (shows) {
+    if (!grow(row_)) return;
+    grid_.set(static_cast<int>(row_), static_cast<int>(column_), cell);
   }
   // A character in the last column wraps at once, as the PC's ANSI driver does.
   if (column_ == width_) {
@@ -872,11 +738,19 @@ class AnsiFile final : public DrawingDecoder {
   Progress feed(std::string_view bytes) override {
     std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), left_));
     left_ -= n;
-    if (!decoder_.feed(bytes.substr(0, n)) || left_ == 0) return Progress::Complete;
+    const bool more = decoder_.feed(bytes.substr(0, n));
+    if (decoder_.tooLarge()) return Progress::TooLarge;
+    if (!more || left_ == 0) return Progress::Complete;
     return Progress::More;
   }
   Drawing finish() override {
-    Drawing drawing = decoder_.drawing();
+    Drawing drawing = decoder_.takeDrawing();
+    // The record's lines are rows of the picture too, blank ones included, as a save wrote them.
+    if (record_ && record_->tInfo2 > drawing.rows() && record_->tInfo2 <= Drawing::kMostRows &&
+        record_->dataType == kCharacterData) {
+      drawing.resize(drawing.columns(), record_->tInfo2, Cell{kBlank, kDefaultAttribute});
+    }
+    drawing.shrinkToFit();
     drawing.properties = {decoder_.ice(), record_};
     return drawing;
   }

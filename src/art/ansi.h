@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "art/ansi_scroll.h"
 #include "art/drawing.h"
 #include "art/drawing_format.h"
 #include "base/cp437.h"
@@ -86,8 +85,13 @@ class SgrWatch {
   bool seen_ = false;
 };
 
-// Paints the picture from its bytes, the way a PC screen with an ANSI driver would, into the
-// 21 rows that are kept; what lands elsewhere is lost. Byte 26 ends the picture.
+// A control sequence with more values than this is read and ignored whole.
+constexpr std::size_t kMostSequenceValues = 32;
+
+// Paints the picture from its bytes, the way a PC screen with an ANSI driver would, onto a
+// drawing as wide as the lines wrap (80 columns at least) and as tall as the rows it paints (21
+// at least). Byte 26 ends the picture; so does a character past the largest drawing, which
+// makes the picture too large to read.
 class AnsiDecoder {
  public:
   // `ice`: the file says bit 7 is a bright background; `utf8`: its characters are UTF-8, to be
@@ -97,6 +101,9 @@ class AnsiDecoder {
   // Returns false once the picture has ended; later bytes are ignored.
   bool feed(std::string_view bytes);
   const Drawing& drawing() const { return grid_; }
+  Drawing takeDrawing() { return std::move(grid_); }
+  // A character lay beyond the largest drawing, or the lines are wider than it.
+  bool tooLarge() const { return tooLarge_; }
   // The picture shows bit 7 as a bright background: the file said so, or painted on one.
   bool ice() const { return ice_; }
 
@@ -104,7 +111,6 @@ class AnsiDecoder {
   enum class State { Text, Escape, EscapeIntermediate, Control, ControlString, StringEscape };
 
   const char* textRun(const char* at, const char* end);
-  const char* belowRun(const char* at, const char* end);
   const char* controlRun(const char* at, const char* end);
   const char* wholeSequence(const char* at, const char* end);
   void putRun(const char* first, const char* last);
@@ -113,12 +119,12 @@ class AnsiDecoder {
   void escape(uint8_t byte);
   void control(uint8_t byte);
   void perform(uint8_t final);
-  void takePendingColours();
-  void readPendingColours();
   class Parameters;
   void selectGraphics(const Parameters& parameters);
   void trueColour();
   void erase(int64_t fromRow, int64_t fromColumn, int64_t toRow, int64_t toColumn);
+  void reachRow(int64_t row);
+  bool grow(int64_t row);
   int parameter(std::size_t index, int otherwise) const;
   void put(uint8_t code);
   uint8_t attribute();
@@ -158,9 +164,6 @@ class AnsiDecoder {
       joined_ |= uint32_t{joined} << size_;
       values_[size_++] = value;
     }
-    // From the bytes between ESC [ and the final byte, known to be digits, semicolons and
-    // colons, and no more than kMost values.
-    void read(const char* first, const char* last);
 
    private:
     static_assert(kMost <= 32, "one bit of joined_ a value");
@@ -169,14 +172,9 @@ class AnsiDecoder {
     uint32_t joined_ = 0;
   };
   Parameters parameters_;
-  // An SGR sequence that begins with a reset, not yet taken; while its bytes lie in those being
-  // fed, only where they are.
-  Parameters pendingColours_;
-  const char* pendingFirst_ = nullptr;
-  const char* pendingLast_ = nullptr;
-  bool coloursPending_ = false;
   bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
-  bool ended_ = false;
+  bool tooLarge_;
+  bool ended_;
   bool ice_;
   bool utf8_;
   Utf8Decoder utf8Decoder_;

@@ -63,6 +63,14 @@ void Drawing::resize(int columns, int rows, Cell fill) {
   rows = Clamped(rows, kMostRows);
   if (columns == columns_ && rows == rows_) return;
   if (journal_ != nullptr) journal_->beforeReplace();
+  if (columns == columns_) {
+    // Rows added or taken at the end: the cells stay where they are, and a drawing grown a row
+    // at a time costs no copy per row.
+    cells_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), fill);
+    rows_ = rows;
+    if (journal_ != nullptr) touched_.assign(static_cast<std::size_t>(rows_), 1);
+    return;
+  }
   std::vector<Cell> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), fill);
   const int keptColumns = std::min(columns, columns_), keptRows = std::min(rows, rows_);
   for (int row = 1; row <= keptRows; ++row) {

@@ -75,6 +75,8 @@ class Drawing {
   // Writing: a cell or a whole row, told to the journal first. A cell outside is not written.
   void set(int row, int column, Cell cell);
   std::span<Cell> rowForWriting(int row);
+  // Gives back the room a drawing grown row by row kept for more.
+  void shrinkToFit() { cells_.shrink_to_fit(); }
   // Every cell `fill`, the size kept.
   void fill(Cell fill);
   // A new size: the cells that stay keep their place, new ones are `fill`. Sizes are clamped to

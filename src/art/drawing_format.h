@@ -34,6 +34,7 @@ class DrawingDecoder {
     More,         // feed the rest
     Complete,     // the picture has ended: later bytes change nothing
     OtherFormat,  // the bytes are of a format other than this one's after all (colours)
+    TooLarge,     // the picture needs more than the largest drawing: it is not read in part
   };
   virtual ~DrawingDecoder() = default;
   virtual Progress feed(std::string_view bytes) = 0;

@@ -126,6 +126,7 @@ LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in) {
     }
     // Colours found past the head: the file is read again from its start as the format that
     // keeps them, which only a file that names no format and hides its colours so far costs.
+    if (progress == DrawingDecoder::Progress::TooLarge) throw Failure(failures::kDrawingTooLarge);
     if (progress == DrawingDecoder::Progress::OtherFormat && tries < kFormats.size()) {
       file.colourSequences = true;
       file.head = {buffer.data(), ReadAt(in, 0, buffer.data(), buffer.size())};

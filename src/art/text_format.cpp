@@ -2,12 +2,15 @@
 // line rules of a retrieve, applied to a file fed in pieces.
 #include "art/text_format.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <cstring>
 
 #include "art/ansi.h"
 #include "base/cp437.h"
+#include "base/failure.h"
 #include "base/text.h"
 
 namespace celbox {
@@ -19,7 +22,8 @@ constexpr char kLf = 10;
 constexpr char kEndMark = 26;  // Ctrl-Z: with only more of them after it, the end of the text
 constexpr char kNul = 0;
 constexpr uint8_t kWhiteOnBlack = 0x0F;
-constexpr int kRowsKept = Drawing::kNewRows;
+constexpr int kLeastRows = Drawing::kNewRows;
+constexpr int kLeastColumns = Drawing::kNewColumns;
 constexpr std::size_t kUtf8Longest = 4;  // bytes of one character
 const std::string kLineEnd = "\r\n";
 const std::string kPrinterSetUp = "\x1bt1";  // ESC/P: the graphics character table
@@ -40,14 +44,7 @@ uint64_t Word(const char* at) {
   std::memcpy(&word, at, sizeof word);
   return word;
 }
-constexpr uint64_t kEachByte = 0x0101010101010101u;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
-// Some byte of the word is below 32 (in a word read in memory order, the lowest such byte is
-// the first one: a borrow runs only upwards).
-bool HasControl(uint64_t word) {
-  return ((word - kEachByte * 32) & ~word & kHighBits) != 0;
-}
-
 class TextFile final : public DrawingDecoder {
  public:
   // A .CBX file with CR LF lines is the program's own drawing file: code page 437 though its
@@ -57,34 +54,42 @@ class TextFile final : public DrawingDecoder {
   Progress feed(std::string_view bytes) override {
     if (sgr_.feed(bytes)) return Progress::OtherFormat;
     checkUtf8(bytes);
-    std::size_t at = 0;
-    while (row_ < kRowsKept && at < bytes.size()) {
-      if (rowFull() && !pending()) {
-        at = skipCharacters(bytes, at);
-        if (at == bytes.size()) break;
-      }
-      char byte = bytes[at++];
-      if (byte != kNul) take(byte);
+    for (std::size_t at = 0; at < bytes.size() && !tooLarge_; ++at) {
+      if (bytes[at] != kNul) take(bytes[at]);
     }
-    return Progress::More;
+    return tooLarge_ ? Progress::TooLarge : Progress::More;
   }
 
   Drawing finish() override {
     if (pendingCr_) append(kCr);  // the end of the file is no LF: the CR was a character
-    const bool utf8 =
-        high_ && utf8Valid_ && !utf8_.midCharacter() && !(form_ == Form::Cr && ownDrawingFile_);
-    Drawing drawing;
+    const bool utf8 = high_ && utf8Valid_ && !utf8_.midCharacter() &&
+                      !(form_ == Form::Cr && ownDrawingFile_);
+    // A line ended is a row, and so is the text after the last line end.
+    std::size_t lines = static_cast<std::size_t>(row_);
+    if (row_ < static_cast<int>(rows_.size()) && !rows_[row_].empty()) ++lines;
+    std::vector<std::string> decoded(rows_.size());
+    std::size_t longest = 0;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-      std::string line = rows_[row];
       if (utf8) {
-        std::string decoded;
-        Utf8ToCp437(line, decoded);  // a character cut off at the bytes kept lies beyond 80
-        line = decoded;
+        Utf8ToCp437(rows_[row], decoded[row]);
+      } else {
+        decoded[row] = std::move(rows_[row]);
       }
+      std::string& line = decoded[row];
+      line.erase(line.find_last_not_of(' ') + 1);  // trailing blanks show nothing
+      longest = std::max(longest, line.size());
+    }
+    if (longest > static_cast<std::size_t>(Drawing::kMostColumns) ||
+        lines > static_cast<std::size_t>(Drawing::kMostRows)) {
+      throw Failure(failures::kDrawingTooLarge);
+    }
+    Drawing drawing(std::max(static_cast<int>(longest), kLeastColumns),
+                    std::max(static_cast<int>(lines), kLeastRows), Cell{' ', kWhiteOnBlack});
+    for (std::size_t row = 0; row < decoded.size(); ++row) {
       std::span<Cell> cells = drawing.rowForWriting(static_cast<int>(row) + 1);
-      for (std::size_t column = 0; column < cells.size(); ++column) {
-        uint8_t code = column < line.size() ? static_cast<uint8_t>(line[column]) : ' ';
-        cells[column] = Cell{code, kWhiteOnBlack};
+      const std::string& line = decoded[row];
+      for (std::size_t column = 0; column < line.size(); ++column) {
+        cells[column] = Cell{static_cast<uint8_t>(line[column]), kWhiteOnBlack};
       }
     }
     return drawing;
@@ -142,32 +147,30 @@ class TextFile final : public DrawingDecoder {
     append(byte);
   }
 
+  // A character of the line being read. A line longer than the widest drawing, or more lines
+  // than its rows, make the file too large to read (any text file may hold UTF-8: four bytes a
+  // character, until the file is known not to).
   void append(char byte) {
-    if (row_ < kRowsKept && !rowFull()) rows_[row_] += byte;
+    if (row_ >= Drawing::kMostRows) {
+      tooLarge_ = true;
+      return;
+    }
+    if (row_ >= static_cast<int>(rows_.size())) rows_.resize(static_cast<std::size_t>(row_) + 1);
+    std::string& line = rows_[static_cast<std::size_t>(row_)];
+    const std::size_t keep = static_cast<std::size_t>(Drawing::kMostColumns) *
+                             (utf8Valid_ ? kUtf8Longest : 1);
+    if (line.size() >= keep) {
+      // Blanks past the widest drawing show nothing: only a character there is too far.
+      if (byte != ' ') tooLarge_ = true;
+      return;
+    }
+    line += byte;
   }
 
   void endLine() {
     ++row_;
     afterLoneLf_ = false;
-  }
-
-  // Any text file may hold UTF-8: four bytes a character, until the file is known not to.
-  bool rowFull() const {
-    std::size_t keep = utf8Valid_ ? kColumns * kUtf8Longest : kColumns;
-    return rows_[row_].size() >= keep;
-  }
-  bool pending() const { return pendingCr_ || swallowLf_ || afterLoneLf_ || marks_ > 0; }
-
-  // Past the characters a full row keeps, up to the next byte below 32 (a line end, a mark, a
-  // NUL; other control characters are passed one at a time).
-  static std::size_t skipCharacters(std::string_view bytes, std::size_t at) {
-    while (at + 8 <= bytes.size() && !HasControl(Word(bytes.data() + at))) at += 8;
-    while (at < bytes.size() && bytes[at] != kCr && bytes[at] != kLf && bytes[at] != kEndMark &&
-           bytes[at] != kNul) {
-      ++at;
-      if (at % 8 == 0) break;  // back to the eight-byte steps
-    }
-    return at;
+    if (row_ > Drawing::kMostRows) tooLarge_ = true;
   }
 
   void checkUtf8(std::string_view bytes) {
@@ -186,8 +189,9 @@ class TextFile final : public DrawingDecoder {
     }
   }
 
-  std::array<std::string, kRowsKept> rows_;  // each line's first bytes
-  int row_ = 0;                              // the line being read
+  std::vector<std::string> rows_;  // each line's bytes, up to the last line with any
+  int row_ = 0;                    // the line being read
+  bool tooLarge_ = false;
   Form form_ = Form::Unknown;
   bool pendingCr_ = false;    // a Linux text file's CR, waiting for what follows it
   bool swallowLf_ = false;    // a line ended at a CR: an LF right after it goes with it

@@ -41,6 +41,7 @@ constexpr FailureKind kFailures[] = {
     {kDiskMediaError, "Disk-media error", Cause::Outside},
     {kAccessError, "Path/File access error", Cause::Outside},
     {kPathNotFound, "Path not found", Cause::Outside},
+    {kDrawingTooLarge, "Drawing too large", Cause::Outside},
 };
 
 const FailureKind* KindOf(int number) {

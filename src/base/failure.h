@@ -28,6 +28,8 @@ inline constexpr int kDiskNotReady = 71;
 inline constexpr int kDiskMediaError = 72;
 inline constexpr int kAccessError = 75;
 inline constexpr int kPathNotFound = 76;
+// A file whose picture needs more than the largest drawing: refused whole, never cut.
+inline constexpr int kDrawingTooLarge = 100;
 }  // namespace failures
 
 // Where a failure arose, taken at the call site. The compiler builtins stand in for

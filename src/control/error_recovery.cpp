@@ -21,6 +21,7 @@ constexpr int kMessageColor = 20;  // red, blinking
 
 std::string NoticeOf(int number) {
   if (number == failures::kFileNotFound) return "  BAD FILE NAME  ";
+  if (number == failures::kDrawingTooLarge) return "  TOO LARGE  ";
   return std::string("  ") + FailureMessage(number) + "  ";
 }
 

@@ -5,31 +5,69 @@
 
 namespace celbox {
 
-void RepaintDrawing(Program& p, const Drawing& drawing) {
-  p.console.ClearScreen();
-  for (int row = 1; row <= DrawingView::kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      p.console.SetCursor(row, column);
-      p.console.WriteLine(OneChar(drawing.at(row, column).ch));
+namespace {
+
+// Codes that the screen acts on instead of showing (the bell, the line ends, the cursor moves):
+// written as text they leave the cell blank.
+bool Acts(uint8_t code) {
+  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
+
+// What a cell written with WriteLine holds: its code, or a blank for one the screen acts on (code
+// 0 reads as a blank).
+uint8_t AsWritten(uint8_t code) {
+  return code == 0 || Acts(code) ? ' ' : code;
+}
+
+// The drawing cells the page does not show, set as the page's writes would set them: `colours`
+// gives each cell's attribute.
+template <typename Colours>
+void SetBeyondThePage(Program& p, const Drawing& drawing, Colours colours) {
+  const DrawingView& view = p.view;
+  for (int row = 1; row <= drawing.rows(); ++row) {
+    const std::span<const Cell> cells = drawing.row(row);
+    for (int column = 1; column <= drawing.columns(); ++column) {
+      if (view.showsCell(row, column)) continue;
+      const Cell cell = cells[static_cast<std::size_t>(column - 1)];
+      p.drawing.set(row, column, Cell{AsWritten(cell.ch), colours(cell)});
     }
   }
+}
+
+}  // namespace
+
+void RepaintDrawing(Program& p, const Drawing& drawing) {
+  p.console.ClearScreen();
+  const DrawingView& view = p.view;
+  for (int row = 1; row <= DrawingView::kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const int drawingRow = view.drawingRow(row), drawingColumn = view.drawingColumn(column);
+      if (!drawing.contains(drawingRow, drawingColumn)) continue;
+      p.console.SetCursor(row, column);
+      p.console.WriteLine(OneChar(drawing.at(drawingRow, drawingColumn).ch));
+    }
+  }
+  const uint8_t attribute = p.console.attribute();
+  SetBeyondThePage(p, drawing, [attribute](const Cell&) { return attribute; });
 }
 
 void PaintDrawing(Program& p, const Drawing& drawing) {
   int foreground = p.console.foreground();
   int background = p.console.background();
   p.console.ClearScreen();
+  const DrawingView& view = p.view;
   for (int row = 1; row <= DrawingView::kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      Cell cell = drawing.at(row, column);
-      bool acts =
-          cell.ch == 7 || (cell.ch >= 9 && cell.ch <= 13) || (cell.ch >= 28 && cell.ch <= 31);
+      const int drawingRow = view.drawingRow(row), drawingColumn = view.drawingColumn(column);
+      if (!drawing.contains(drawingRow, drawingColumn)) continue;
+      Cell cell = drawing.at(drawingRow, drawingColumn);
       p.console.SetColors(ForegroundOf(cell.attr), BackgroundOf(cell.attr));
       p.console.SetCursor(row, column);
-      p.console.WriteLine(OneChar(acts ? ' ' : cell.ch));
+      p.console.WriteLine(OneChar(Acts(cell.ch) ? ' ' : cell.ch));
     }
   }
   p.console.SetColors(foreground, background);
+  SetBeyondThePage(p, drawing, [](const Cell& cell) { return cell.attr; });
 }
 
 void OnDrawingPage(Program& p, const std::function<void()>& work) {

@@ -1,4 +1,5 @@
-// Painting a drawing into rows 1 to 21 of the drawing page, for a save, a print and a retrieve.
+// Painting a drawing onto the drawing page (its rows the view shows) and into the drawing (the
+// rest), for a save, a print and a retrieve.
 #pragma once
 
 #include <functional>
@@ -7,8 +8,9 @@
 
 namespace celbox {
 
-// ClearScreen, then every cell of rows 1 to 21 written with WriteLine in the colours in force
-// (the repaint after a save, a print and a retrieve).
+// ClearScreen, then every cell the view shows written with WriteLine in the colours in force
+// (the repaint after a save, a print and a retrieve); the drawing's other cells take what those
+// writes would leave. `drawing` has the size of the program's drawing.
 void RepaintDrawing(Program& p, const Drawing& drawing);
 // The same, each cell in its own colours; the colours in force stay as they were. Codes that the
 // screen would act on instead of showing (the bell, the cursor moves) paint blank.

@@ -52,6 +52,9 @@ void RetrieveDrawing(Program& p) {
   const Drawing before = DrawingToKeep(p);
   try {
     UndoStep step(p.history);
+    // The file's size, and the page at its top left.
+    p.drawing.resize(loaded.drawing.columns(), loaded.drawing.rows());
+    p.view.moveTo(1, 1);
     OnDrawingPage(p, [&] {
       if (loaded.format->keepsColours) {
         PaintDrawing(p, loaded.drawing);

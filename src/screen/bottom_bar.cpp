@@ -98,6 +98,7 @@ void RefreshDrawing(Program& p) {
 
 void ClearDrawing(Program& p) {
   StartNewDrawingProperties(p);
+  p.drawing.fill(Cell{' ', p.console.attribute()});  // every row, the size kept
   p.console.ClearScreen();
   DrawBottomBar(p);
 }

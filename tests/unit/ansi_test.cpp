@@ -458,8 +458,8 @@ TEST(AnsiFileTest, ColoursKeptBelowTheDrawing) {
   }
 }
 
-// A long scroll below the drawing is read many bytes at a time; it must leave the cursor and the
-// colours exactly where reading it a byte at a time does, whatever it holds: runs of characters
+// A long scroll is read many bytes at a time; it must leave the cursor and the colours exactly
+// where reading it a byte at a time does, whatever it holds: runs of characters
 // that wrap, line ends, colours with and without a reset, sequences that are cut off or move the
 // cursor, sequences across the reads. The cursor then climbs back one row a character, so that
 // the row and column it was left at show in the drawing, and comes back now and then on the way.
@@ -549,18 +549,6 @@ TEST(AnsiFileTest, LongScrollReadsAsByteByByte) {
         read.assign(read.size(), 'z');  // the read's buffer, filled again
       }
       EXPECT_TRUE(inReads.drawing() == bytewise.drawing()) << what << ", in reads";
-      // The registers of every x86-64 processor read the blocks as the widest do.
-      for (std::size_t from = 0; from + 64 < file.size(); from += 997) {
-        ScrollBlocks widest{30, 1, width, nullptr, nullptr};
-        ScrollBlocks narrow = widest;
-        const char* end = file.data() + file.size();
-        const char* stopped = ReadScrollBlocks(widest, file.data() + from, end);
-        EXPECT_EQ(ReadScrollBlocks(narrow, file.data() + from, end, BlockLanes::Sixteen), stopped)
-            << what << ", from " << from;
-        EXPECT_EQ(std::tie(narrow.row, narrow.column, narrow.coloursFirst, narrow.coloursLast),
-                  std::tie(widest.row, widest.column, widest.coloursFirst, widest.coloursLast))
-            << what << ", from " << from;
-      }
     }
   }
 }
@@ -592,9 +580,9 @@ TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
   for (int i = 0; i < 46; ++i) deep += e + "[65535A";
   const std::vector<Case> cases = {
       {"huge parameters",
-       e + "[99999999999999999999999999A" + e + "[4294967297;4294967297Hx" + e +
+       e + "[99999999999999999999999999A" + e + "[4294967297;4294967297H" + e +
            "[99999999999999999999Ay",
-       {{1, 1, 'y', 7}}},
+       {{1, 80, 'y', 7}}},
       {"a hundred thousand parameters", manyParameters + "31mr", {{1, 1, 'r', 7}}},
       {"a sequence broken by a line end", e + "[12\r\nx", {{2, 1, 'x', 7}}},
       {"a sequence broken by a high byte", e + "[3\xdbx", {{1, 1, '\xdb', 7}, {1, 2, 'x', 7}}},
@@ -628,6 +616,13 @@ TEST(AnsiFileTest, MalformedFilesPaintOnlyWhatTheyHold) {
       {"three million lines down and back up", deep + "u", {{1, 1, 'u', 7}}},
   };
   for (const Case& c : cases) ExpectPicture(Decode(c.bytes), c.cells, c.what);
+  // A character where huge parameters put the cursor lies past the largest drawing.
+  try {
+    Decode(e + "[4294967297;4294967297Hx");
+    ADD_FAILURE() << "a character on row 65535 is read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), failures::kDrawingTooLarge);
+  }
 }
 
 TEST(AnsiFileTest, LayoutFromAScan) {

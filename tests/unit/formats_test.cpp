@@ -85,10 +85,14 @@ TEST(DrawingFormats, TheNameOrTheBytesSelect) {
 
 TEST(DrawingFormats, AFileIsReadOnceInLargeReads) {
   std::string bytes;
-  for (int i = 0; bytes.size() < 3'000'000; ++i) bytes += "line " + std::to_string(i) + "\n";
+  const std::string dots(200, '.');
+  int lines = 0;
+  for (; bytes.size() < 3'000'000; ++lines) bytes += "line " + std::to_string(lines) + dots + "\n";
   MemoryFile file(bytes);
   LoadedDrawing loaded = ReadDrawingFile("BIG.TXT", file);
-  EXPECT_EQ(RowText(loaded.drawing, 21), "line 20");
+  EXPECT_EQ(RowText(loaded.drawing, 21), "line 20" + dots);
+  EXPECT_EQ(loaded.drawing.rows(), lines) << "every line is a row";
+  EXPECT_EQ(RowText(loaded.drawing, lines), "line " + std::to_string(lines - 1) + dots);
   // The end apart, every byte once: a read per 256 KiB.
   EXPECT_LE(file.reads, static_cast<int>(bytes.size() / (256 * 1024)) + 2);
 }

@@ -97,12 +97,26 @@ TEST_F(RetrieveTest, EndOfFileAndLineRules) {
   }
 }
 
-TEST_F(RetrieveTest, AHugeLineLoadsItsFirstEightyCharacters) {
-  std::string huge(3'000'000, 'h');
-  huge.replace(0, 3, "top");
-  host.writeFile("HUGE.TXT", huge + "\r\nsecond");
-  Retrieve("HUGE.TXT");
+// A line as wide as the widest drawing loads whole; a wider one is refused, and blanks past the
+// last character do not count.
+TEST_F(RetrieveTest, AWideLineLoadsWholeOrNotAtAll) {
+  std::string wide(3000, 'h');
+  wide.replace(0, 3, "top");
+  host.writeFile("WIDE.TXT", wide + std::string(100'000, ' ') + "\r\nsecond");
+  Retrieve("WIDE.TXT");
+  EXPECT_EQ(p.drawing.columns(), 3000);
   EXPECT_EQ(TextAt(p, 1), "top" + std::string(77, 'h'));
+  EXPECT_TRUE(p.drawing.at(1, 3000) == (Cell{'h', 0x0F}));
+  EXPECT_EQ(Line(p, 2), "second");
+
+  host.writeFile("HUGE.TXT", wide + "h\r\n");
+  try {
+    Retrieve("HUGE.TXT");
+    ADD_FAILURE() << "a line of 3001 characters is read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), failures::kDrawingTooLarge);
+  }
+  EXPECT_EQ(p.drawing.columns(), 3000) << "the drawing before it stays";
   EXPECT_EQ(Line(p, 2), "second");
 }
 
@@ -225,7 +239,7 @@ TEST_F(RetrieveTest, ArtKeepsItsRecordAndColourModeUntilADrawingOfItsOwn) {
   credits.author = "Ann";
   credits.group = "Blocktronics";
   credits.date = "19960704";
-  credits.tInfo1 = 132;  // wider than kept: the save describes what it writes
+  credits.tInfo1 = 132;  // the drawing takes the record's size, and the save writes it
   credits.tInfo2 = 40;
   credits.flags = kSauceIceColours | 0x04;  // and the 9-pixel letter spacing
   credits.tInfoS = "IBM VGA";
@@ -248,8 +262,6 @@ TEST_F(RetrieveTest, ArtKeepsItsRecordAndColourModeUntilADrawingOfItsOwn) {
   ASSERT_TRUE(back);
   SauceRecord expected = credits;
   expected.date = "20260314";  // the day of the save
-  expected.tInfo1 = 80;
-  expected.tInfo2 = 21;
   expected.fileSize = back->fileSize;
   EXPECT_EQ(*back, expected);
   Drawing reread = ReadDrawingBytes("COPY.ANS", saved).drawing;
