@@ -201,7 +201,7 @@ std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& alia
   // Every alias made holds a "~": a name without one needs no aliases of the directory.
   if (typed.find('~') == std::string::npos) return typed;
   for (const auto& [name, alias] : ShortAliases(std::move(names), kept)) {
-    if (FoldedName(alias) == key) {
+    if (SameOnThePc(alias, typed, typedAscii, key)) {
       aliases.remember(dir, name, alias);
       return name;
     }

@@ -98,13 +98,6 @@ std::u32string Folded(std::u32string codes) {
   return codes;
 }
 
-// The count of decimal digits of `number`.
-std::size_t DigitCount(unsigned number) {
-  std::size_t digits = 1;
-  for (unsigned rest = number; rest >= 10; rest /= 10) ++digits;
-  return digits;
-}
-
 }  // namespace
 
 bool IsShortName(std::string_view name) {
@@ -115,15 +108,85 @@ std::u32string FoldedName(std::string_view name) {
   return Folded(Characters(name));
 }
 
+namespace {
+
+// The names an alias may take, by group: the start, the count of digits and the extension that
+// its numbers share. A group's numbers below `next` are taken, so the next name of the group goes
+// on from there and a directory of many names on one stem costs one pass, not a pass per name.
+class AliasGroups {
+ public:
+  struct Group {
+    unsigned next = 1;
+    std::unordered_set<unsigned> taken;  // by a short name or an alias kept
+  };
+
+  // The start of the aliases of `base` whose numbers have `digits` digits.
+  static std::size_t StartSize(std::size_t digits) {
+    return std::min(kAliasBase, kBaseMost - (digits + 1));  // "~" and the number follow
+  }
+
+  Group& of(std::u32string_view start, std::size_t digits, std::u32string_view extension) {
+    std::string key;
+    for (char32_t code : start) key += static_cast<char>(code);
+    key += static_cast<char>(digits);  // no character of a name is so low
+    for (char32_t code : extension) key += static_cast<char>(code);
+    return groups_[key];
+  }
+
+  // A folded name that is taken: when it has the form of an alias, its number is taken in its
+  // group. Other names are no alias any name could get.
+  void take(const std::u32string& folded) {
+    if (std::any_of(folded.begin(), folded.end(), [](char32_t c) { return c > 255; })) return;
+    std::size_t dot = folded.find(U'.');
+    if (dot != std::u32string::npos && (folded.find(U'.', dot + 1) != std::u32string::npos ||
+                                        dot + 1 == folded.size())) {
+      return;
+    }
+    std::u32string_view stem = std::u32string_view(folded).substr(0, dot);
+    std::size_t tilde = stem.rfind(U'~');
+    if (tilde == std::u32string_view::npos) return;
+    std::u32string_view number = stem.substr(tilde + 1);
+    // Nine digits at most: a number past that would need a billion names.
+    if (number.empty() || number.size() > 9 || number[0] == U'0') return;
+    unsigned value = 0;
+    for (char32_t digit : number) {
+      if (digit < U'0' || digit > U'9') return;
+      value = value * 10 + static_cast<unsigned>(digit - U'0');
+    }
+    std::u32string_view extension =
+        dot == std::u32string::npos ? U"" : std::u32string_view(folded).substr(dot + 1);
+    of(stem.substr(0, tilde), number.size(), extension).taken.insert(value);
+  }
+
+ private:
+  std::unordered_map<std::string, Group> groups_;
+};
+
+// The alias `start` "~" `number` ("." `extension`) as text.
+std::string AliasText(std::u32string_view start, unsigned number, std::u32string_view extension) {
+  std::u32string alias(start);
+  alias.push_back(U'~');
+  for (char c : std::to_string(number)) alias.push_back(static_cast<char32_t>(c));
+  if (!extension.empty()) {
+    alias.push_back(U'.');
+    alias.append(extension);
+  }
+  return Utf8OfCodes(alias);
+}
+
+}  // namespace
+
 AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
   std::sort(names.begin(), names.end());
-  std::unordered_set<std::u32string> taken(names.size() + kept.size());
+  AliasGroups groups;
+  std::vector<std::u32string> shortNames;  // folded
   // The characters of each name that is no short name, worked out once.
   std::vector<std::pair<const std::string*, std::u32string>> longNames;
   for (const std::string& name : names) {
     std::u32string codes = Characters(name);
     if (IsShortCodes(codes)) {
-      taken.insert(Folded(std::move(codes)));
+      shortNames.push_back(Folded(std::move(codes)));
+      groups.take(shortNames.back());
     } else if (name != "." && name != "..") {
       longNames.emplace_back(&name, std::move(codes));
     }
@@ -131,17 +194,24 @@ AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
   AliasList aliases;
   aliases.reserve(longNames.size());
   std::unordered_set<std::string> done;
-  for (const auto& [name, alias] : kept) {
-    if (IsShortName(name) || !std::binary_search(names.begin(), names.end(), name)) continue;
-    if (done.count(name) == 0 && taken.insert(FoldedName(alias)).second) {
-      aliases.emplace_back(name, alias);
-      done.insert(name);
+  if (!kept.empty()) {
+    std::unordered_set<std::u32string> taken(shortNames.begin(), shortNames.end());
+    for (const auto& [name, alias] : kept) {
+      if (IsShortName(name) || !std::binary_search(names.begin(), names.end(), name)) continue;
+      std::u32string folded = FoldedName(alias);
+      if (done.count(name) == 0 && taken.insert(folded).second) {
+        aliases.emplace_back(name, alias);
+        done.insert(name);
+        groups.take(folded);
+      }
     }
   }
-  // The numbers of a group (the start, the count of digits and the extension that the numbers
-  // share) below this one are taken: the next name of the group goes on from here, so that a
-  // directory of many names with one stem costs one pass, not a pass per name.
-  std::unordered_map<std::u32string, unsigned> nextOfGroup;
+  // The aliases' characters are capitals of the code page, which fold to themselves: a number
+  // free in its group is an alias no name has.
+  // A name with the same start and extension as the one before goes on from that one's number:
+  // the numbers below it are taken.
+  std::u32string lastBase, lastExtension;
+  unsigned lastNumber = 0, lastDigits = 1;
   for (const auto& [name, codes] : longNames) {
     if (!done.empty() && done.count(*name) != 0) continue;
     std::size_t dot = codes.rfind(U'.');
@@ -154,32 +224,26 @@ AliasList ShortAliases(std::vector<std::string> names, const AliasList& kept) {
     std::u32string extension =
         dot == std::u32string::npos ? U"" : AliasPart(all.substr(dot + 1), kExtensionMost);
     if (base.empty()) base.push_back(U'_');
-    for (unsigned number = 1;;) {
-      const std::size_t digits = DigitCount(number);
-      const std::size_t tailSize = digits + 1;  // "~" and the number
-      std::u32string alias = base.substr(0, std::min(kAliasBase, kBaseMost - tailSize));
-      const std::size_t start = alias.size();
-      alias.push_back(static_cast<char32_t>(0x300000 + digits));
-      alias.append(extension);
-      unsigned& next = nextOfGroup[alias];
-      number = std::max(number, next);
-      // The alias's characters are capitals of the code page already, which fold to themselves.
-      alias.replace(start, 1, tailSize, U'~');
-      if (!extension.empty()) alias.insert(start + tailSize, 1, U'.');
-      bool given = false;
-      for (; DigitCount(number) == digits; ++number) {
-        for (std::size_t i = 0, rest = number; i < digits; ++i, rest /= 10) {
-          alias[start + digits - i] = static_cast<char32_t>(U'0' + rest % 10);
-        }
-        if (taken.insert(alias).second) {
-          aliases.emplace_back(*name, Utf8OfCodes(alias));
-          given = true;
-          break;
-        }
+    bool sameAsLast = lastNumber != 0 && base == lastBase && extension == lastExtension;
+    unsigned number = sameAsLast ? lastNumber + 1 : 1;
+    for (unsigned digits = sameAsLast ? lastDigits : 1;; ++digits) {
+      std::u32string_view start = std::u32string_view(base).substr(0, AliasGroups::StartSize(digits));
+      AliasGroups::Group& group = groups.of(start, digits, extension);
+      unsigned limit = 1;
+      for (unsigned d = 0; d < digits && limit <= 429496729; ++d) limit *= 10;  // 10^digits
+      number = std::max(number, group.next);
+      while (number < limit && group.taken.count(number) != 0) ++number;
+      group.next = std::min(number, limit) + (number < limit ? 1 : 0);
+      if (number < limit) {
+        aliases.emplace_back(*name, AliasText(start, number, extension));
+        lastNumber = number;
+        lastDigits = digits;
+        break;
       }
-      next = number + (given ? 1 : 0);
-      if (given) break;
+      number = limit;
     }
+    lastBase = std::move(base);
+    lastExtension = std::move(extension);
   }
   // The kept ones first, then the rest in the order of their names.
   std::sort(aliases.begin(), aliases.begin() + static_cast<std::ptrdiff_t>(done.size()));

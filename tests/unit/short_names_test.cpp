@@ -120,19 +120,25 @@ TEST(ShortNamesTest, AliasesGivenOutAreKeptForTheNamesStillThere) {
 }
 
 // The aliases as they were first made, name by name, each number tried from 1: what the one pass
-// over a directory must give exactly. For names of ASCII letters, digits, "-" and one dot.
+// over a directory must give exactly. For names of ASCII letters, digits, "-", blanks and dots.
 Aliases AliasesNameByName(std::vector<std::string> names, const Aliases& kept) {
   auto upper = [](std::string part, std::size_t most) {
     std::string out;
     for (char c : part) {
-      if (out.size() < most) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (out.size() < most && c != ' ' && c != '.') {
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
     }
     return out;
   };
   std::sort(names.begin(), names.end());
   std::set<std::string> taken;
   for (const std::string& name : names) {
-    if (IsShortName(name)) taken.insert(upper(name, 12));
+    if (IsShortName(name)) {
+      std::string folded = name;
+      for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      taken.insert(folded);
+    }
   }
   Aliases out;
   std::set<std::string> done;
@@ -171,8 +177,10 @@ TEST(ShortNamesTest, ADirectoryOfManyNamesOnOneStemGetsTheAliasesNameByNameCount
   for (int i = 1; i <= 40; ++i) names.push_back("sunsetxy-" + std::to_string(i) + ".ans");
   for (int i = 1; i <= 15; ++i) names.push_back("sunset-" + std::to_string(i) + "-x.txt");
   for (int i = 1; i <= 12; ++i) names.push_back("ab-" + std::to_string(i) + "-long.cbx");
+  // A start of five, whose aliases count in a group of their own beside the ones of ten and more.
+  for (const char* fifth : {"sun se.ans", "sun.se.ans", "s u n s e.ans"}) names.push_back(fifth);
   for (const char* taken : {"SUNSET~4.ANS", "sunse~11.ans", "SUNS~100.ANS", "SUN~1003.ANS",
-                            "AB~10.CBX", "sunset~2.txt"}) {
+                            "AB~10.CBX", "sunset~2.txt", "SUNSE~1.ANS"}) {
     names.push_back(taken);
   }
   const Aliases kept = {{"sunset-drawing-77.ans", "SUNSET~1.ANS"},
