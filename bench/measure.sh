@@ -13,6 +13,8 @@
 #     a mouse report to the start of its frame, and the resident memory;
 #   - big files: a 100 MB text file to the first frame, --cat of ANSI art beside cat, the cost
 #     at 10 and 100 MB and the memory (bench/measure_files.py),
+#   - a save, a retrieve and the rescue file in working directories of 10 to 100,000 files on
+#     one stem (bench/measure_directory.py),
 #   - with the window program built and Xvfb installed, the window's figures
 #     (bench/window/measure_window.py).
 # Usage: bench/measure.sh [path/to/celbox] [idle seconds, at least 10]
@@ -328,6 +330,8 @@ finally:
 PYTHON
 echo
 python3 "$(dirname "$0")/measure_files.py" "$binary"
+echo
+python3 "$(dirname "$0")/measure_directory.py" "$binary"
 window_program="$(dirname "$binary")/celbox-window"
 if [ -x "$window_program" ] && command -v Xvfb >/dev/null; then
   echo
