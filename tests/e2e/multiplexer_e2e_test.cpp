@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,77 +99,81 @@ struct ServerStopper {
   }
 };
 
-TEST(MultiplexerE2e, PaintAnEightBitAltBEscAndAQuickEscYThroughStockSettings) {
-  for (const Multiplexer& m : kMultiplexers) {
-    SCOPED_TRACE(m.name);
-    std::string binary = OnPath(m.name);
-    if (binary.empty()) {
-      ADD_FAILURE() << "needs " << m.name << " (scripts/deps.sh --test installs it)";
-      continue;
-    }
-    ScratchDirectory dir;
-    mkdir((dir.path() + "/screens").c_str(), 0700);
-    PtyOptions options;
-    options.binary = binary;
-    options.arguments = m.arguments(kScript, dir.path());
-    options.environment = m.environment(dir.path());
-    options.environment.push_back("LC_ALL=C.UTF-8");
-    options.workingDirectory = dir.path();
-    ServerStopper stopper;
-    std::string env;
-    for (const std::string& e : options.environment) env += "'" + e + "' ";
-    stopper.command = "env " + env + binary + " " + m.stop + " >/dev/null 2>&1";
-    PtyTerminal t(options);
-    ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:", 10)) << t.screenText();
+// Each multiplexer a test of its own, so that they run side by side.
+class MultiplexerE2e : public ::testing::TestWithParam<std::size_t> {};
 
-    // A palette pick, then a click paints.
-    t.move(50, 22);
-    ASSERT_TRUE(t.waitForText(24, 23, "ascii177")) << t.screenText();
-    t.click(50, 22);
-    t.move(10, 5);
-    ASSERT_TRUE(t.waitForText(24, 23, std::string("ascii 32 =    \"") + kMediumShade))
-        << t.screenText();
-    t.click(10, 5);
-    ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, 10) == U'\u2592'; })) << t.screenText();
+TEST_P(MultiplexerE2e, PaintAnEightBitAltBEscAndAQuickEscYThroughStockSettings) {
+  const Multiplexer& m = kMultiplexers[GetParam()];
+  std::string binary = OnPath(m.name);
+  ASSERT_FALSE(binary.empty()) << "needs " << m.name << " (scripts/deps.sh --test installs it)";
+  ScratchDirectory dir;
+  mkdir((dir.path() + "/screens").c_str(), 0700);
+  PtyOptions options;
+  options.binary = binary;
+  options.arguments = m.arguments(kScript, dir.path());
+  options.environment = m.environment(dir.path());
+  options.environment.push_back("LC_ALL=C.UTF-8");
+  options.workingDirectory = dir.path();
+  ServerStopper stopper;
+  std::string env;
+  for (const std::string& e : options.environment) env += "'" + e + "' ";
+  stopper.command = "env " + env + binary + " " + m.stop + " >/dev/null 2>&1";
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 1, "MOUSE:", 10)) << t.screenText();
 
-    // Alt-B as the character + 128: a box.
-    t.text(kAltBInEightBits);
-    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
-    t.move(20, 3);
-    t.click(20, 3);
-    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "choose SECOND cornor"); })) << t.screenText();
-    t.move(30, 8);
-    t.click(30, 8);
-    // Drawn in the picked character.
-    ASSERT_TRUE(t.waitFor([&] { return t.codepoint(8, 30) == U'\u2592'; })) << t.screenText();
-    EXPECT_EQ(t.codepoint(3, 20), U'\u2592');
-    EXPECT_EQ(t.codepoint(5, 25), U' ');
+  // A palette pick, then a click paints.
+  t.move(50, 22);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii177")) << t.screenText();
+  t.click(50, 22);
+  t.move(10, 5);
+  ASSERT_TRUE(t.waitForText(24, 23, std::string("ascii 32 =    \"") + kMediumShade))
+      << t.screenText();
+  t.click(10, 5);
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(5, 10) == U'\u2592'; })) << t.screenText();
 
-    // Esc cancels the next box.
-    t.text(kAltBInEightBits);
-    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
-    t.esc();
-    if (m.holdsALoneEsc) t.move(40, 12);
-    ASSERT_TRUE(t.waitFor([&] { return !Shows(t, "cornor") && Shows(t, "MOUSE:"); }))
-        << t.screenText();
-    EXPECT_FALSE(Shows(t, "Okay to Exit?"));
+  // Alt-B as the character + 128: a box.
+  t.text(kAltBInEightBits);
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
+  t.move(20, 3);
+  t.click(20, 3);
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "choose SECOND cornor"); })) << t.screenText();
+  t.move(30, 8);
+  t.click(30, 8);
+  // Drawn in the picked character.
+  ASSERT_TRUE(t.waitFor([&] { return t.codepoint(8, 30) == U'\u2592'; })) << t.screenText();
+  EXPECT_EQ(t.codepoint(3, 20), U'\u2592');
+  EXPECT_EQ(t.codepoint(5, 25), U' ');
 
-    // "Esc y" typed quickly is Esc and then y: the program ends and gives the terminal back.
-    t.send("\x1by");
-    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "status 0"); }, 15)) << t.screenText();
-    t.settle(300);
-    // The multiplexer tells what the program's own terminal shows now (its redraw of the
-    // terminal outside can lag behind) and, for tmux, its modes.
-    std::string shown = Output("env " + env + binary + " " + m.capture(dir.path()));
-    EXPECT_NE(shown.find("\nstatus 0\n"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("MOUSE:"), std::string::npos) << "the picture stayed:\n" << shown;
-    EXPECT_NE(shown.find("\nicanon\n"), std::string::npos) << "raw mode left on:\n" << shown;
-    if (m.modes != nullptr) {
-      EXPECT_EQ(Output("env " + env + binary + " " + m.modes),
-                "alternate 0 mouse 0 0 0 sgr 0 cursor 1 wrap 1\n");
-    }
+  // Esc cancels the next box.
+  t.text(kAltBInEightBits);
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "choose FIRST cornor"); })) << t.screenText();
+  t.esc();
+  if (m.holdsALoneEsc) t.move(40, 12);
+  ASSERT_TRUE(t.waitFor([&] { return !Shows(t, "cornor") && Shows(t, "MOUSE:"); }))
+      << t.screenText();
+  EXPECT_FALSE(Shows(t, "Okay to Exit?"));
+
+  // "Esc y" typed quickly is Esc and then y: the program ends and gives the terminal back.
+  t.send("\x1by");
+  ASSERT_TRUE(t.waitFor([&] { return Shows(t, "status 0"); }, 15)) << t.screenText();
+  t.settle(300);
+  // The multiplexer tells what the program's own terminal shows now (its redraw of the
+  // terminal outside can lag behind) and, for tmux, its modes.
+  std::string shown = Output("env " + env + binary + " " + m.capture(dir.path()));
+  EXPECT_NE(shown.find("\nstatus 0\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("MOUSE:"), std::string::npos) << "the picture stayed:\n" << shown;
+  EXPECT_NE(shown.find("\nicanon\n"), std::string::npos) << "raw mode left on:\n" << shown;
+  if (m.modes != nullptr) {
+    EXPECT_EQ(Output("env " + env + binary + " " + m.modes),
+              "alternate 0 mouse 0 0 0 sgr 0 cursor 1 wrap 1\n");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stock, MultiplexerE2e,
+                         ::testing::Range<std::size_t>(0, std::size(kMultiplexers)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(kMultiplexers[info.param].name);
+                         });
 
 }  // namespace
 }  // namespace celbox::testing

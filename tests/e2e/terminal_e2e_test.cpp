@@ -59,41 +59,47 @@ TEST(TerminalE2e, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
 
 // The Alt keys' Esc mode goes back as the terminal reported it before the take-over, on every
 // way out; where the terminal does not know the mode, from the save.
-TEST(TerminalE2e, TheAltModeGoesBackAsTheTerminalReportedIt) {
-  struct Case {
-    const char* what;
-    int reply;  // 0: the emulator's own reply, "not known"
-    int sig;    // 0: the user's own way out
-    std::string_view back;
-  } cases[] = {
-      {"set, the user ends", 1, 0, "\x1b[?1036h"},
-      {"reset, the user ends", 2, 0, "\x1b[?1036l"},
-      {"reset, a crash", 2, SIGSEGV, "\x1b[?1036l"},
-      {"not known, a signal", 0, SIGTERM, "\x1b[?1036r"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PtyOptions options;
-    options.altModeReply = c.reply;
-    PtyTerminal t(options);
-    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
-    if (c.sig == 0) {
-      t.esc();
-      ASSERT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
-      t.text("y");
-      EXPECT_EQ(t.waitExit(5), 0);
-    } else {
-      t.signal(c.sig);
-      EXPECT_EQ(t.waitExit(5), 128 + c.sig);
-    }
-    const std::string& out = t.output();
-    EXPECT_LT(out.find("\x1b[?1036$p"), out.find("\x1b[?1036h")) << "asked before the change";
-    std::size_t last = out.rfind("\x1b[?1036");
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_EQ(out.substr(last, c.back.size()), c.back);
-    EXPECT_GT(last, out.rfind("\x1b[?1006l")) << "as the terminal is given back";
-  }
+struct AltModeCase {
+  const char* name;
+  int reply;  // 0: the emulator's own reply, "not known"
+  int sig;    // 0: the user's own way out
+  std::string_view back;
+};
+void PrintTo(const AltModeCase& c, std::ostream* out) {
+  *out << c.name;
 }
+class AltModeE2e : public ::testing::TestWithParam<AltModeCase> {};
+
+TEST_P(AltModeE2e, TheAltModeGoesBackAsTheTerminalReportedIt) {
+  const AltModeCase& c = GetParam();
+  PtyOptions options;
+  options.altModeReply = c.reply;
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  if (c.sig == 0) {
+    t.esc();
+    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+    t.text("y");
+    EXPECT_EQ(t.waitExit(5), 0);
+  } else {
+    t.signal(c.sig);
+    EXPECT_EQ(t.waitExit(5), 128 + c.sig);
+  }
+  const std::string& out = t.output();
+  EXPECT_LT(out.find("\x1b[?1036$p"), out.find("\x1b[?1036h")) << "asked before the change";
+  std::size_t last = out.rfind("\x1b[?1036");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(out.substr(last, c.back.size()), c.back);
+  EXPECT_GT(last, out.rfind("\x1b[?1006l")) << "as the terminal is given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalE2e, AltModeE2e,
+    ::testing::Values(AltModeCase{"SetTheUserEnds", 1, 0, "\x1b[?1036h"},
+                      AltModeCase{"ResetTheUserEnds", 2, 0, "\x1b[?1036l"},
+                      AltModeCase{"ResetACrash", 2, SIGSEGV, "\x1b[?1036l"},
+                      AltModeCase{"NotKnownASignal", 0, SIGTERM, "\x1b[?1036r"}),
+    [](const ::testing::TestParamInfo<AltModeCase>& info) { return std::string(info.param.name); });
 
 // A terminal that takes no more output holds up the way out: stuck in a frame, in the giving
 // back itself, or in a crash handler. The modes are given back anyway and the program ends

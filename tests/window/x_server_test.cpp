@@ -166,76 +166,94 @@ std::vector<std::string> RowsOf(const std::string& drawing) {
 // in text mode and in the name field, whether its compose table was read before the window
 // showed (an input method of D-Bus might have taken the keys) or after, and with a table of the
 // user's own. Each start runs twice, the second finding what libX11 kept of the first.
-TEST(WindowOnX, DeadKeysAndTheComposeKeyTypeTheirCharacters) {
+// A case of dead keys and the Compose key: its own X server, so that the cases run side by side.
+struct ComposeCase {
+  const char* name;
+  enum class Bus { kNone, kDead } bus;
+  bool ownTable;  // XCOMPOSEFILE names a table of the test's own
+  const char* keys;
+  bool named;            // typed in the name field of a save, else in text mode
+  std::string expected;  // row 15 of the drawing from column 40, or the file saved
+};
+
+// The case by its name in a failure's report.
+void PrintTo(const ComposeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ComposeOnX : public ::testing::TestWithParam<ComposeCase> {};
+
+TEST_P(ComposeOnX, DeadKeysAndTheComposeKeyTypeTheirCharacters) {
   if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const ComposeCase& c = GetParam();
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   std::string home = std::filesystem::temp_directory_path() / "celbox-home-XXXXXX";
   ASSERT_NE(mkdtemp(home.data()), nullptr);
   const std::string ownTable = home + "/compose";
   std::ofstream(ownTable) << "<Multi_key> <x> <x> : \"\u00e7\"\n";
-  const std::string noBus = "unset DBUS_SESSION_BUS_ADDRESS;";
-  const std::string deadBus = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-bus; export "
-                              "DBUS_SESSION_BUS_ADDRESS;";
-  struct Case {
-    const char* what;
-    std::string prefix;
-    std::vector<std::string> environment;
-    const char* keys;
-    bool named;            // typed in the name field of a save, else in text mode
-    std::string expected;  // row 15 of the drawing from column 40, or the file saved
-  };
-  const Case cases[] = {
-      {"a dead key", noBus, {}, "dead_acute e", false, "\x82"},
-      // A sequence the table lacks types nothing; the key after it is itself again.
-      {"the Compose key, a sequence the table lacks, a letter", noBus, {},
-       "Multi_key apostrophe e dead_acute q a", false, "\x82" "a"},
-      {"a dead key with a bus to ask first", deadBus, {}, "dead_acute e", false, "\x82"},
-      {"the user's own table", noBus, {"XCOMPOSEFILE=" + ownTable}, "Multi_key x x e", false,
-       "\x87" "e"},
-      {"a dead key in the name field", noBus, {}, "dead_acute e", true, "\u00e9.CBX"},
-  };
-  for (const Case& c : cases) {
-    for (int start = 0; start < 2; ++start) {
-      SCOPED_TRACE(std::string(c.what) + ", start " + std::to_string(start));
-      std::vector<std::string> environment = {"LC_ALL=C.UTF-8", "HOME=" + home};
-      environment.insert(environment.end(), c.environment.begin(), c.environment.end());
-      WindowProgram program(x, environment, c.prefix);
-      const std::string window = WindowOf(x);
-      ASSERT_FALSE(window.empty()) << "no window";
+  const std::string prefix = c.bus == ComposeCase::Bus::kNone
+                                 ? "unset DBUS_SESSION_BUS_ADDRESS;"
+                                 : "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home +
+                                       "/no-bus; export "
+                                       "DBUS_SESSION_BUS_ADDRESS;";
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    std::vector<std::string> environment = {"LC_ALL=C.UTF-8", "HOME=" + home};
+    if (c.ownTable) environment.push_back("XCOMPOSEFILE=" + ownTable);
+    WindowProgram program(x, environment, prefix);
+    const std::string window = WindowOf(x);
+    ASSERT_FALSE(window.empty()) << "no window";
+    Pause();
+    const std::string keys = "key --window " + window + " ";
+    if (c.named) {
+      x.xdotool(keys + "F5");
       Pause();
-      const std::string keys = "key --window " + window + " ";
-      if (c.named) {
-        x.xdotool(keys + "F5");
-        Pause();
-        x.xdotool(keys + "s");
-        Pause();
-        x.xdotool(keys + c.keys + " Return");
-        // The name stays in view half a second before the file is written.
-        const std::string saved = program.directory() + "/" + c.expected;
-        for (int wait = 0; wait < 50 && !std::filesystem::exists(saved); ++wait) Pause();
-      } else {
-        x.xdotool("mousemove --window " + window + " " + At(40, 15));
-        x.xdotool(keys + "alt+t");
-        Pause();
-        x.xdotool(keys + c.keys + " Escape");
-      }
+      x.xdotool(keys + "s");
       Pause();
+      x.xdotool(keys + c.keys + " Return");
+      // The name stays in view half a second before the file is written.
+      const std::string saved = program.directory() + "/" + c.expected;
+      for (int wait = 0; wait < 50 && !std::filesystem::exists(saved); ++wait) Pause();
+    } else {
+      x.xdotool("mousemove --window " + window + " " + At(40, 15));
+      x.xdotool(keys + "alt+t");
       Pause();
-      kill(program.pid(), SIGTERM);
-      EXPECT_EQ(program.waitExit(10), 128 + SIGTERM);
-      if (c.named) {
-        // The name as the PC spells it, in UTF-8 on Linux.
-        EXPECT_TRUE(std::filesystem::exists(program.directory() + "/" + c.expected));
-      } else {
-        const std::vector<std::string> rows = RowsOf(program.file("RESCUE.CBX"));
-        ASSERT_GE(rows.size(), 15u);
-        EXPECT_EQ(rows[14], std::string(39, ' ') + c.expected);
-      }
+      x.xdotool(keys + c.keys + " Escape");
+    }
+    Pause();
+    Pause();
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.waitExit(10), 128 + SIGTERM);
+    if (c.named) {
+      // The name as the PC spells it, in UTF-8 on Linux.
+      EXPECT_TRUE(std::filesystem::exists(program.directory() + "/" + c.expected));
+    } else {
+      const std::vector<std::string> rows = RowsOf(program.file("RESCUE.CBX"));
+      ASSERT_GE(rows.size(), 15u);
+      EXPECT_EQ(rows[14], std::string(39, ' ') + c.expected);
     }
   }
   std::filesystem::remove_all(home);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowOnX, ComposeOnX,
+    ::testing::Values(
+        ComposeCase{"ADeadKey", ComposeCase::Bus::kNone, false, "dead_acute e", false, "\x82"},
+        // A sequence the table lacks types nothing; the key after it is itself again.
+        ComposeCase{"TheComposeKeyASequenceTheTableLacksALetter", ComposeCase::Bus::kNone, false,
+                    "Multi_key apostrophe e dead_acute q a", false,
+                    "\x82"
+                    "a"},
+        ComposeCase{"ADeadKeyWithABusToAskFirst", ComposeCase::Bus::kDead, false, "dead_acute e",
+                    false, "\x82"},
+        ComposeCase{"TheUsersOwnTable", ComposeCase::Bus::kNone, true, "Multi_key x x e", false,
+                    "\x87"
+                    "e"},
+        ComposeCase{"ADeadKeyInTheNameField", ComposeCase::Bus::kNone, false, "dead_acute e", true,
+                    "\u00e9.CBX"}),
+    [](const ::testing::TestParamInfo<ComposeCase>& info) { return std::string(info.param.name); });
 
 // Stuck in a print to a command that never reads, the window program still ends at once when
 // asked, and keeps the drawing.
