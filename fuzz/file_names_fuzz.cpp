@@ -73,12 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(kRefusals.count(failure.number()) == 1, "a name is refused with a file failure");
     return 0;
   }
-  bool underStart = host == start.string() || host.starts_with(start.string() + "/");
+  // A relative name is walked from the start directory held open, so its path starts there.
+  bool underStart = host == "." || host.starts_with("./");
   Check(Absolute(name) ? host.starts_with("/") : underStart,
         "a name maps under the start directory, or from the root when absolute");
 
   // Saves only where the sandbox is sure to hold them.
-  fs::path target = fs::path(host).lexically_normal();
+  fs::path target = (Absolute(name) ? fs::path(host) : start / host).lexically_normal();
   if (!Inside(target, Sandbox()) || target == Sandbox()) return 0;
   const fs::path dir = target.parent_path();
   std::set<std::string> before = Entries(dir);
