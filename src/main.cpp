@@ -487,8 +487,7 @@ int main(int argc, char** argv) {
   if (program.endSignal != 0 && !celbox::IsCrashSignal(program.endSignal)) {
     // Ended by a signal: the one who sent it sees it so. A crash signal sent from outside ends
     // with its status instead, since the signal itself would leave a core of a sound program.
-    std::signal(program.endSignal, SIG_DFL);
-    std::raise(program.endSignal);
+    celbox::RaiseWithDefault(program.endSignal);
   }
   return status;
 }

@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/single_threaded.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iterator>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,12 +59,76 @@ void GiveBack() {
   if (GiveBackHook hook = g_giveBack.exchange(nullptr)) hook();
 }
 
+// The signals the C library keeps for its threads (32 and 33 with glibc, below SIGRTMIN): its
+// sigaction(), sigaddset() and raise() refuse them, yet from outside they end the process like
+// any real-time signal. They are reached by the system calls themselves, with an action the C
+// library made for another signal, copied whole so that its return trampoline comes along; that
+// needs the kernel's layout of an action to begin with the handler and the flags.
+#if defined(__SIGRTMIN) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || \
+                            defined(__arm__) || defined(__riscv))
+constexpr bool kReservedReached = true;
+constexpr int kFirstReserved = __SIGRTMIN;
+#else
+constexpr bool kReservedReached = false;
+constexpr int kFirstReserved = 0;
+#endif
+constexpr int kMostReserved = 4;
+constexpr std::size_t kKernelMaskBytes = (NSIG - 1) / CHAR_BIT;
+
+// The kernel's record of an action, as bytes: larger than it is on any of the systems above.
+struct KernelAction {
+  alignas(16) unsigned char bytes[128] = {};
+  void* handler() const {
+    void* handler;
+    std::memcpy(&handler, bytes, sizeof handler);
+    return handler;
+  }
+  unsigned long flags() const {
+    unsigned long flags;
+    std::memcpy(&flags, bytes + sizeof(void*), sizeof flags);
+    return flags;
+  }
+};
+
+long KernelSigaction(int sig, const KernelAction* action, KernelAction* before) {
+  return syscall(SYS_rt_sigaction, sig, action, before, kKernelMaskBytes);
+}
+
+bool IsReserved(int sig) {
+  return kReservedReached && sig >= kFirstReserved && sig < SIGRTMIN &&
+         sig < kFirstReserved + kMostReserved;
+}
+
+// The reserved signals taken: what was there, and the C library's own handler among it.
+struct ReservedTaken {
+  bool taken = false;
+  KernelAction before;
+  void (*library)(int, siginfo_t*, void*) = nullptr;
+};
+ReservedTaken g_reserved[kMostReserved];
+
+// Async-signal-safe: the default action for `sig`, unblocked, and the signal sent to this very
+// thread, for the reserved signals too.
+void RaiseDefault(int sig) {
+  if (!IsReserved(sig)) {
+    signal(sig, SIG_DFL);
+    UnblockSignal(sig);
+    raise(sig);
+    return;
+  }
+  KernelAction standard;  // all zero: SIG_DFL
+  KernelSigaction(sig, &standard, nullptr);
+  unsigned long mask[kKernelMaskBytes / sizeof(unsigned long)] = {};
+  constexpr int kBits = sizeof(unsigned long) * CHAR_BIT;
+  mask[(sig - 1) / kBits] |= 1UL << ((sig - 1) % kBits);
+  syscall(SYS_rt_sigprocmask, SIG_UNBLOCK, mask, nullptr, kKernelMaskBytes);
+  syscall(SYS_tgkill, getpid(), gettid(), sig);
+}
+
 // Gives the display back, then lets the signal take its default course.
 [[noreturn]] void EndNow(int sig) {
   GiveBack();
-  signal(sig, SIG_DFL);
-  UnblockSignal(sig);
-  raise(sig);
+  RaiseDefault(sig);
   _exit(128 + sig);
 }
 
@@ -99,6 +168,62 @@ extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
   OnEndingSignal(sig);
 }
 
+// A reserved signal: from outside an end like any other; sent by the C library to its own
+// threads (by tgkill from this process), its own handler's business, where it has one.
+extern "C" void OnReservedSignal(int sig, siginfo_t* info, void* context) {
+  if (!IsReserved(sig)) return;  // the signal the action was made on meanwhile
+  if (info->si_code == SI_TKILL && info->si_pid == getpid()) {
+    if (auto library = g_reserved[sig - kFirstReserved].library) library(sig, info, context);
+    return;
+  }
+  OnEndingSignal(sig);
+}
+
+// Takes the reserved signals as the others are taken: one that came ignored stays ignored. The
+// C library sets its handler for 33 up when the first thread starts; a thread is started here
+// first when none has been, so that it never comes to replace this one later.
+void TakeReservedSignals() {
+  if (!kReservedReached) return;
+  if (__libc_single_threaded) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      // No thread to be had: the library may set its handler up later, and take 33 back.
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  // The action is made by the C library on SIGURG, whose default is to do nothing, and copied.
+  struct sigaction made {}, urgent {};
+  made.sa_sigaction = OnReservedSignal;
+  made.sa_mask = g_handlerMask;
+  made.sa_flags = SA_SIGINFO;
+  KernelAction copy;
+  if (sigaction(SIGURG, &made, &urgent) != 0) return;
+  long read = KernelSigaction(SIGURG, nullptr, &copy);
+  sigaction(SIGURG, &urgent, nullptr);
+  if (read != 0 || copy.handler() != reinterpret_cast<void*>(OnReservedSignal)) return;
+  for (int sig = kFirstReserved; IsReserved(sig); ++sig) {
+    ReservedTaken& reserved = g_reserved[sig - kFirstReserved];
+    if (KernelSigaction(sig, nullptr, &reserved.before) != 0) continue;
+    void* before = reserved.before.handler();
+    if (before == reinterpret_cast<void*>(SIG_IGN)) continue;
+    if (before != reinterpret_cast<void*>(SIG_DFL) && (reserved.before.flags() & SA_SIGINFO)) {
+      reserved.library = reinterpret_cast<void (*)(int, siginfo_t*, void*)>(before);
+    }
+    reserved.taken = KernelSigaction(sig, &copy, nullptr) == 0;
+  }
+}
+
+void GiveReservedSignalsBack() {
+  for (int i = 0; i < kMostReserved; ++i) {
+    if (g_reserved[i].taken) KernelSigaction(kFirstReserved + i, &g_reserved[i].before, nullptr);
+    g_reserved[i] = ReservedTaken{};
+  }
+}
+
 void EachEndingSignal(void (*use)(int)) {
   for (int sig : kEndingSignals) use(sig);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) use(sig);
@@ -113,6 +238,10 @@ bool Found(int sig, struct sigaction& before) {
 }
 
 }  // namespace
+
+void RaiseWithDefault(int sig) {
+  RaiseDefault(sig);
+}
 
 void UnblockSignal(int sig) {
   sigset_t set;
@@ -187,6 +316,7 @@ std::unique_ptr<SignalPolicy> SignalPolicy::Install(GiveBackHook giveBack, std::
     struct sigaction before {};
     if (sigaction(sig, &action, &before) == 0) g_saved.emplace_back(sig, before);  // set and kept
   }
+  TakeReservedSignals();
   return policy;
 }
 
@@ -197,6 +327,7 @@ SignalPolicy::~SignalPolicy() {
   alarm(0);
   for (const auto& [sig, before] : g_saved) sigaction(sig, &before, nullptr);
   g_saved.clear();
+  GiveReservedSignalsBack();
   g_giveBack = nullptr;
   g_wakeWrite = -1;
   ForgetEndRequest();

@@ -45,6 +45,10 @@ void UnblockSignal(int sig);
 // Installs `handler` for `sig`, never interrupted by a signal that ends or stops the process.
 void InstallSignalHandler(int sig, void (*handler)(int), int flags);
 
+// Async-signal-safe: `sig` with its default action, unblocked and raised in this thread, also for
+// the signals the C library keeps for itself (32 and 33), which its own calls refuse.
+void RaiseWithDefault(int sig);
+
 // True for the signals of a crash (SIGSEGV, SIGABRT, ...): one that ended the program from
 // outside ends it with status 128 + sig, not by the signal, which would leave a core.
 bool IsCrashSignal(int sig);

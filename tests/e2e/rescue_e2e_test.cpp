@@ -133,6 +133,10 @@ TEST(RescueE2e, AnUnchangedDrawingLeavesNoFile) {
 // Every other signal whose default action ends the process ends it as SIGTERM does: the terminal
 // given back, the changed drawing kept. So do the signals of a crash when another process sends
 // them (kill -SEGV): the program did not crash.
+// The two signals below SIGRTMIN that the C library keeps for its threads, which end a process
+// from outside all the same.
+constexpr int kFirstReserved = 32;
+
 class EndingSignalE2e : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndingSignalE2e, KeepsTheDrawingAndGivesTheTerminalBack) {
@@ -153,13 +157,14 @@ TEST_P(EndingSignalE2e, KeepsTheDrawingAndGivesTheTerminalBack) {
 std::string SignalName(const ::testing::TestParamInfo<int>& info) {
   if (info.param == SIGRTMAX) return "RTMAX";
   if (info.param >= SIGRTMIN) return "RTMIN_" + std::to_string(info.param - SIGRTMIN);
+  if (info.param >= kFirstReserved) return "Reserved" + std::to_string(info.param);
   return sigabbrev_np(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalE2e,
                          ::testing::Values(SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN,
                                            SIGRTMIN + 5, SIGRTMAX, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                           SIGABRT, SIGTRAP),
+                                           SIGABRT, SIGTRAP, kFirstReserved, kFirstReserved + 1),
                          SignalName);
 
 // A terminal that takes no more output (stopped by an XOFF, read by no one) while a frame is

@@ -7,7 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/failure.h"
 #include "linux/dos_files.h"
@@ -67,6 +70,34 @@ TEST(SignalPolicy, APrintersBrokenPipeIsAFailureNotAnEnd) {
   }
   EXPECT_EQ(failure, 25);
   EXPECT_EQ(PendingEndSignal(), 0);
+}
+
+// Signal 33, which the C library sends its own threads to change their ids together, still does
+// its work with the policy in place: only one sent from outside asks for the end. And 32 and 33
+// from outside ask for it as any other.
+TEST(SignalPolicy, TheCLibrarysOwnSignalsStayItsOwnAndFromOutsideAskForTheEnd) {
+  std::string error;
+  std::atomic<bool> done{false};
+  std::thread other([&done] {
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  {
+    std::unique_ptr<SignalPolicy> policy = SignalPolicy::Install(nullptr, error);
+    ASSERT_TRUE(policy) << error;
+    EXPECT_EQ(setgid(getgid()), 0);  // every thread is told, and must answer
+    EXPECT_EQ(PendingEndSignal(), 0);
+  }
+  for (int sig : {32, 33}) {
+    SCOPED_TRACE(sig);
+    std::unique_ptr<SignalPolicy> policy = SignalPolicy::Install(nullptr, error);
+    ASSERT_TRUE(policy) << error;
+    sigval nothing{};
+    ASSERT_EQ(sigqueue(getpid(), sig, nothing), 0);  // as another process sends it: SI_QUEUE
+    EXPECT_EQ(PendingEndSignal(), sig);
+    EXPECT_TRUE(Readable(policy->wakeDescriptor()));
+  }
+  done = true;
+  other.join();
 }
 
 }  // namespace

@@ -348,5 +348,25 @@ TEST(WindowOnX, ADisplayThatGoesAwayKeepsTheDrawing) {
             "celbox: the unsaved drawing was written to RESCUE.CBX\n");
 }
 
+// Signals 32 and 33, which the C library keeps for its threads (the window program has some),
+// end the window program from outside as any other does: the drawing kept, 128 + the signal.
+TEST(WindowOnX, TheSignalsTheCLibraryKeepsEndItAsTheOthersDo) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  for (int sig : {32, 33}) {
+    SCOPED_TRACE(sig);
+    WindowProgram program(x);
+    ASSERT_GT(program.pid(), 0);
+    std::string window = WindowOf(x);
+    ASSERT_FALSE(window.empty()) << "no window";
+    Pause();
+    PaintACell(x, window);
+    kill(program.pid(), sig);
+    EXPECT_EQ(program.waitExit(5), 128 + sig);
+    EXPECT_TRUE(program.file("RESCUE.CBX").starts_with("\r\n  \x80\r\n")) << program.file("stderr");
+  }
+}
+
 }  // namespace
 }  // namespace celbox::testing
