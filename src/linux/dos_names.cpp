@@ -113,18 +113,24 @@ DosPath ParseDosName(const std::string& dosName) {
 namespace {
 
 // The names in a directory held open, "." and ".." left out.
-std::vector<std::string> EntriesOf(int dir) {
-  std::vector<std::string> names;
+// Calls `each` with every name in a directory held open, "." and ".." left out.
+template <typename Each>
+void ForEachEntry(int dir, Each each) {
   UniqueFd listing(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing) return names;
+  if (!listing) return;
   DIR* entries = fdopendir(listing.get());
-  if (entries == nullptr) return names;
+  if (entries == nullptr) return;
   listing.release();  // closedir() closes it
   while (dirent* entry = readdir(entries)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") each(name);
   }
   closedir(entries);
+}
+
+std::vector<std::string> EntriesOf(int dir) {
+  std::vector<std::string> names;
+  ForEachEntry(dir, [&](std::string_view name) { names.emplace_back(name); });
   return names;
 }
 
@@ -158,7 +164,7 @@ bool IsAscii(std::string_view name) {
 
 // Whether `name` is `typed` on the PC. A character beyond ASCII never folds to one within it, so
 // a typed name in ASCII needs no decoding of the names it is held against.
-bool SameOnThePc(const std::string& name, const std::string& typed, bool typedAscii,
+bool SameOnThePc(std::string_view name, const std::string& typed, bool typedAscii,
                  const std::u32string& key) {
   if (typedAscii) return IsAscii(name) && SameAsciiIgnoringCase(name, typed);
   return FoldedName(name) == key;
@@ -169,7 +175,8 @@ bool SameOnThePc(const std::string& name, const std::string& typed, bool typedAs
 std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& aliases) {
   struct stat st;
   if (fstatat(dir, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return typed;
-  std::vector<std::string> names = EntriesOf(dir);
+  // Every alias made holds a "~": a name without one needs no aliases, nor the list of names.
+  const bool mayBeAlias = typed.find('~') != std::string::npos;
   bool typedAscii = IsAscii(typed);
   std::u32string key = FoldedName(typed);
   auto listed = [&](const std::string& name) {
@@ -180,13 +187,17 @@ std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& alia
   for (const auto& [name, alias] : kept) {
     if (IsShortName(name) && FoldedName(alias) == key && listed(name)) return name;
   }
-  const std::string* best = nullptr;
-  for (const std::string& name : names) {
-    if ((best == nullptr || name < *best) && SameOnThePc(name, typed, typedAscii, key)) {
-      best = &name;
+  std::vector<std::string> names;
+  std::string best;
+  bool found = false;
+  ForEachEntry(dir, [&](std::string_view name) {
+    if ((!found || name < best) && SameOnThePc(name, typed, typedAscii, key)) {
+      best = name;
+      found = true;
     }
-  }
-  if (best != nullptr) return *best;
+    if (mayBeAlias) names.emplace_back(name);
+  });
+  if (found) return best;
   // A name given out for a file still to be made (a new long name on the command line) leads to
   // that name, so the first save creates it as it was given.
   for (const auto& [name, alias] : kept) {
@@ -198,8 +209,7 @@ std::string MatchTypedEntry(int dir, const std::string& typed, AliasMemory& alia
   for (const auto& [name, alias] : kept) {
     if (FoldedName(alias) == key && !IsShortName(name) && listed(name)) return name;
   }
-  // Every alias made holds a "~": a name without one needs no aliases of the directory.
-  if (typed.find('~') == std::string::npos) return typed;
+  if (!mayBeAlias) return typed;
   for (const auto& [name, alias] : ShortAliases(std::move(names), kept)) {
     if (SameOnThePc(alias, typed, typedAscii, key)) {
       aliases.remember(dir, name, alias);
