@@ -106,6 +106,13 @@ void MouseDriver::SetPointerLimits(int minX, int minY, int maxX, int maxY) {
   moveTo(x_, y_);
 }
 
+std::pair<int, int> MouseDriver::TakeWheel() {
+  console_.beginOperation();
+  const std::pair<int, int> steps{wheelRows_, wheelColumns_};
+  wheelRows_ = wheelColumns_ = 0;
+  return steps;
+}
+
 std::pair<int, int> MouseDriver::PixelToCell(int x, int y) {
   return {static_cast<int>(std::nearbyint(x / 8.0 + 1)),
           static_cast<int>(std::nearbyint(y / 8.0 + 1))};
@@ -159,7 +166,10 @@ void MouseDriver::beforeButtonRead() {
 }
 
 void MouseDriver::apply(const MouseEvent& event) {
-  moveTo((event.column - 1) * kCell, (event.row - 1) * kCell);
+  // The wheel turns where the pointer is: its report moves nothing.
+  if (event.kind != MouseEvent::Kind::Wheel) {
+    moveTo((event.column - 1) * kCell, (event.row - 1) * kCell);
+  }
   int b = ButtonIndex(event.button);
   switch (event.kind) {
     case MouseEvent::Kind::Press:
@@ -175,6 +185,12 @@ void MouseDriver::apply(const MouseEvent& event) {
         release(0);
         release(1);
       }
+      break;
+    case MouseEvent::Kind::Wheel:
+      if (event.button == MouseEvent::kWheelUp) --wheelRows_;
+      if (event.button == MouseEvent::kWheelDown) ++wheelRows_;
+      if (event.button == MouseEvent::kWheelLeft) --wheelColumns_;
+      if (event.button == MouseEvent::kWheelRight) ++wheelColumns_;
       break;
   }
 }

@@ -32,6 +32,8 @@ class MouseDriver {
   // pixels, since the previous call or the previous GetPressCounts (which discards every press
   // made before it).
   std::optional<std::pair<int, int>> TakeMiddlePress();
+  // The wheel's steps since the previous call: rows (down positive) and columns (right positive).
+  std::pair<int, int> TakeWheel();
 
   // column = x / 8 + 1, row = y / 8 + 1, rounded half to even.
   static std::pair<int, int> PixelToCell(int x, int y);
@@ -79,6 +81,7 @@ class MouseDriver {
   int readsSinceRelease_[2] = {0, 0};
   uint16_t presses_[2] = {0, 0};
   std::optional<std::pair<int, int>> middlePress_;
+  int wheelRows_ = 0, wheelColumns_ = 0;  // steps not yet taken
 
   // A press that arrives at another cell than the one GetPointer last reported, between that
   // GetPointer and the button read that follows it, is held back with every report after it

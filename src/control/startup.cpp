@@ -21,6 +21,7 @@
 #include "files/rescue.h"
 #include "files/retrieve.h"
 #include "screen/bottom_bar.h"
+#include "screen/page_scroll.h"
 #include "screen/help.h"
 #include "screen/layout.h"
 #include "screen/status_line.h"
@@ -132,6 +133,7 @@ void CheckMouse(Program& p) {
 
 void DrawingLoop(Program& p) {
   UndoSpan stroke(p.history);  // from a button's press until both buttons are up
+  PageKeysTaken pageKeys(p);
   for (;;) {
     std::tie(p.pointerPixelX, p.pointerPixelY) = p.mouse.GetPointer();
     p.mouse.ShowPointer();
@@ -141,6 +143,7 @@ void DrawingLoop(Program& p) {
     p.leftDown = left != 0;
     p.rightDown = right != 0;
     if (auto press = p.mouse.TakeMiddlePress()) PickColour(p, press->first, press->second);
+    ScrollByInput(p);  // the page moves over a drawing larger than it
     if (!p.leftDown && !p.rightDown) {
       stroke.close();
     } else {

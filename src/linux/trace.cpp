@@ -87,6 +87,8 @@ const char* KindName(MouseEvent::Kind kind) {
       return "release";
     case MouseEvent::Kind::Motion:
       return "motion";
+    case MouseEvent::Kind::Wheel:
+      return "wheel";
   }
   return "?";
 }

@@ -94,9 +94,12 @@ constexpr char NumberPadCharacter(uint8_t scanCode) {
 
 // A mouse report. Columns and rows are 1-based terminal cells and may lie outside 1..80 x 1..25.
 struct MouseEvent {
-  enum class Kind { Press, Release, Motion };
+  enum class Kind { Press, Release, Motion, Wheel };
   Kind kind = Kind::Motion;
-  int button = 0;  // Press/Release: 0 left, 1 middle, 2 right. Motion: the held button, -1 none
+  // Press/Release: 0 left, 1 middle, 2 right. Motion: the held button, -1 none. Wheel: one step
+  // of it, WheelUp .. WheelRight (Shift with the wheel turns up and down into left and right).
+  int button = 0;
+  static constexpr int kWheelUp = 0, kWheelDown = 1, kWheelLeft = 2, kWheelRight = 3;
   int column = 1;
   int row = 1;
   friend bool operator==(const MouseEvent&, const MouseEvent&) = default;

@@ -49,6 +49,10 @@ struct Ports {
   std::vector<std::string> environment;
 };
 
+// The keys that move the page over a drawing larger than it (PgUp, PgDn, Ctrl-Home, Ctrl-End):
+// none of them is bound where the page moves, and where a dialog reads keys they stay its own.
+enum class PageKey : uint8_t { None, PageUp, PageDown, Top, End };
+
 struct Program {
   explicit Program(Ports ports);
   Program(const Program&) = delete;
@@ -116,6 +120,12 @@ struct Program {
   // The signal that ended the program from outside; 0 when none did.
   int endSignal = 0;
 
+  // The page keys are taken while the handlers running are this many (the loop that moves the
+  // page set it; -1: none does), and wait here for it.
+  static constexpr std::size_t kMostPageKeys = 64;
+  int pageKeysLevel = -1;
+  std::vector<PageKey> pageKeys;
+
   // Hot keys are serviced only once the mouse check has passed.
   bool mouseChecked = false;
   // Set when the program ends: from then on no key is taken by the hot-key table.
@@ -135,6 +145,11 @@ inline bool ToolCancelled(const Program& p) {
 // handler made that call, and returns whether a handler is still due, so that no wait for input
 // begins before the next operation runs it.
 bool RunDueHotKeyHandler(Program& p);
+
+PageKey PageKeyOf(const KeyEvent& key);
+// The key taker's first look: a page key pressed while the loop that moves the page runs (no
+// handler above it) is taken and kept for that loop.
+bool TakePageKey(Program& p, const KeyEvent& key);
 
 // The drawing's properties, and its colour mode shown on the screen.
 void SetDrawingProperties(Program& p, DrawingProperties properties);

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "screen/layout.h"
+#include "screen/page_scroll.h"
 
 namespace celbox {
 
@@ -63,6 +64,7 @@ void DrawBottomBar(Program& p) {
     p.console.WriteText(PaletteCell(code));
   }
   p.console.WriteLine("");
+  ShowPagePosition(p);
   p.console.SetCursor(layout::kStatusRow, 30);
 
   if (p.currentColor == 0) p.currentColor = 15;

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "screen/layout.h"
+#include "screen/page_scroll.h"
 
 namespace celbox {
 
@@ -11,9 +12,16 @@ namespace {
 
 constexpr int kPositionColumn = 37;
 
+// The cell as the drawing counts it, for a page cell of the drawing's rows; the bar's cells as
+// they are. A drawing larger than the page has room for larger numbers, where the page's
+// position follows (a drawing of the page's size shows the fields it always has).
 void WriteCurrentCharAndCell(Program& p, int column, int row) {
   p.console.WriteText("\"" + p.currentChar + "\" ");
-  p.console.WriteFormatted(" ## ", {column, row});
+  if (row >= 1 && row <= DrawingView::kRows) {
+    column = p.view.drawingColumn(column);
+    row = p.view.drawingRow(row);
+  }
+  p.console.WriteFormatted(DrawingLargerThanPage(p) ? " ##### " : " ## ", {column, row});
 }
 
 }  // namespace

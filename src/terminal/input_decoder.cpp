@@ -690,9 +690,21 @@ void InputDecoder::typedCharacter(char32_t character, std::vector<InputEvent>& o
   out.push_back(key);
 }
 
+// A wheel's step: codes 64 and 65 up and down, 66 and 67 left and right; Shift (4) turns up and
+// down into left and right.
+void PushWheel(int code, int column, int row, std::vector<InputEvent>& out) {
+  int direction = code & 3;
+  if ((code & 4) && direction < 2) direction += 2;
+  out.push_back(MouseEvent{MouseEvent::Kind::Wheel, direction, column, row});
+}
+
 void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
   int code = field(0, 0);
-  if (code & (64 | 128)) return;  // the wheel and the extra buttons
+  if ((code & (64 | 128)) == 64 && !(code & 32)) {
+    if (!release) PushWheel(code, field(1, 0), field(2, 0), out);
+    return;
+  }
+  if (code & (64 | 128)) return;  // the extra buttons
   int button = code & 3;
   MouseEvent event;
   event.column = field(1, 0);
@@ -717,7 +729,11 @@ void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
 
 void InputDecoder::oldMouse(std::vector<InputEvent>& out) {
   int code = mouseBytes_[0] - 32;
-  if (code < 0 || (code & (64 | 128))) return;  // the wheel and the extra buttons
+  if (code >= 0 && (code & (64 | 128)) == 64 && !(code & 32)) {
+    PushWheel(code, OldMouseCoordinate(mouseBytes_[1]), OldMouseCoordinate(mouseBytes_[2]), out);
+    return;
+  }
+  if (code < 0 || (code & (64 | 128))) return;  // the extra buttons
   int button = code & 3;
   MouseEvent event;
   event.column = OldMouseCoordinate(mouseBytes_[1]);

@@ -1,5 +1,6 @@
 #include "window/window_input.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -176,6 +177,24 @@ void WindowInput::take(const SDL_Event& event, const Layout& layout, std::vector
             button, event.button.x, event.button.y, layout, out);
       }
       return;
+    case SDL_MOUSEWHEEL: {
+      flush(out);
+      // A step a notch, at the pointer's cell; Shift turns the wheel's up and down sideways.
+      const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      const int up = event.wheel.y * sign, right = event.wheel.x * sign;
+      const bool sideways = (SDL_GetModState() & KMOD_SHIFT) != 0;
+      auto steps = [&](int count, int direction) {
+        for (int i = 0; i < std::min(count, 16); ++i) {
+          out.push_back(MouseEvent{MouseEvent::Kind::Wheel, direction, pointer_.column,
+                                   pointer_.row});
+        }
+      };
+      if (up > 0) steps(up, sideways ? MouseEvent::kWheelLeft : MouseEvent::kWheelUp);
+      if (up < 0) steps(-up, sideways ? MouseEvent::kWheelRight : MouseEvent::kWheelDown);
+      if (right > 0) steps(right, MouseEvent::kWheelRight);
+      if (right < 0) steps(-right, MouseEvent::kWheelLeft);
+      return;
+    }
     default:
       return;
   }

@@ -461,7 +461,13 @@ TEST(InputDecoder, MouseReports) {
       // modifier bits (28) until the first click.
       {"\x1b[<31;7;9M\x1b[<3;8;9M", {Mouse(K::Motion, -1, 7, 9), Mouse(K::Motion, -1, 8, 9)}},
       {"\x1b[<3;8;9m", {}},
-      {"\x1b[<64;1;1M\x1b[<65;1;1M", {}},             // the wheel
+      // The wheel: up and down, Shift turning them sideways, the sideways wheel itself; its
+      // "release" and a motion with the wheel's bit are nothing.
+      {"\x1b[<64;1;1M\x1b[<65;2;3M", {Mouse(K::Wheel, 0, 1, 1), Mouse(K::Wheel, 1, 2, 3)}},
+      {"\x1b[<68;1;1M\x1b[<69;1;1M", {Mouse(K::Wheel, 2, 1, 1), Mouse(K::Wheel, 3, 1, 1)}},
+      {"\x1b[<66;1;1M\x1b[<67;1;1M", {Mouse(K::Wheel, 2, 1, 1), Mouse(K::Wheel, 3, 1, 1)}},
+      {"\x1b[<64;1;1m\x1b[<96;1;1M\x1b[<128;1;1M", {}},
+      {"\x1b[M`!!\x1b[Ma!!", {Mouse(K::Wheel, 0, 1, 1), Mouse(K::Wheel, 1, 1, 1)}},
       {"\x1b[<20;4;4M", {Mouse(K::Press, 0, 4, 4)}},  // Ctrl+Shift held: ignored
       {"\x1b[M !!\x1b[M#!!", {Mouse(K::Press, 0, 1, 1), Mouse(K::Release, 0, 1, 1)}},
       {"\x1b[MC%&", {Mouse(K::Motion, -1, 5, 6)}},

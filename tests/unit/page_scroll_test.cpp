@@ -1,0 +1,85 @@
+// The page over a drawing larger than it: the wheel and the page keys move it, a stroke paints
+// the drawing cell under the pointer, the status line counts drawing cells, and the end of the
+// status line says where the page stands. A drawing of the page's size keeps its screens.
+#include "screen/page_scroll.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program/program.h"
+#include "support/page_text.h"
+#include "support/scripted_host.h"
+
+namespace celbox {
+namespace {
+
+using testing::TextAt;
+
+// A text file of `rows` lines, each its own number.
+std::string NumberedLines(int rows) {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += "row " + std::to_string(row) + "\r\n";
+  return text;
+}
+
+MouseEvent Wheel(int direction) {
+  return MouseEvent{MouseEvent::Kind::Wheel, direction, 40, 10};
+}
+
+TEST(PageScroll, KeysAndTheWheelMoveThePageAndStrokesPaintTheCellUnderThePointer) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.writeFile("TALL.CBX", NumberedLines(404));
+  struct Step {
+    const char* what;
+    std::function<void(testing::ScriptedHost&)> input;
+    int top;
+  };
+  const Step steps[] = {
+      {"PgDn", [](auto& h) { h.extended(scan::kPgDn); }, 22},
+      {"two steps of the wheel down", [](auto& h) { h.event(Wheel(1)).event(Wheel(1)); }, 28},
+      {"the wheel up", [](auto& h) { h.event(Wheel(0)); }, 25},
+      {"PgUp", [](auto& h) { h.extended(scan::kPgUp); }, 4},
+      {"PgUp past the top", [](auto& h) { h.extended(scan::kPgUp); }, 1},
+      {"Ctrl-End", [](auto& h) { h.extended(scan::kEnd, shift::kCtrl); }, 384},
+      {"PgDn past the end", [](auto& h) { h.extended(scan::kPgDn); }, 384},
+      {"Ctrl-Home", [](auto& h) { h.extended(scan::kHome, shift::kCtrl); }, 1},
+  };
+  host.after(0.2).move(40, 10);
+  for (const Step& step : steps) {
+    host.after(0.1);
+    step.input(host);
+  }
+  host.after(0.1).extended(scan::kPgDn).after(0.1).click(1, 21, 2).after(0.2);
+  ASSERT_FALSE(testing::RunScript(p, "TALL.CBX").exited);
+  EXPECT_EQ(p.view.top(), 22);
+  EXPECT_EQ(p.drawing.rows(), 404) << "scrolling never grows the drawing";
+  EXPECT_EQ(p.drawing.at(42, 1).ch, ' ') << "the right button erased drawing row 42";
+  EXPECT_EQ(TextAt(p, 1, 1, 6), "row 22");
+  EXPECT_EQ(TextAt(p, 24, 55), "rows 22-42 of 404         ");
+  EXPECT_NE(TextAt(p, 24, 41, 54).find("42"), std::string::npos) << TextAt(p, 24);
+
+}
+
+// With a drawing of the page's size the keys and the wheel change nothing on the screen.
+TEST(PageScroll, ADrawingOfThePagesSizeKeepsItsScreen) {
+  testing::ScriptedHost still, scrolled;
+  Program a{still.ports()}, b{scrolled.ports()};
+  for (auto* host : {&still, &scrolled}) {
+    host->writeFile("PIC.CBX", NumberedLines(21));
+    host->after(0.2).move(40, 10);
+  }
+  scrolled.after(0.1).extended(scan::kPgDn).event(Wheel(1)).event(Wheel(3));
+  scrolled.extended(scan::kEnd, shift::kCtrl);
+  still.after(0.1);
+  for (auto* host : {&still, &scrolled}) host->after(0.2).move(41, 10);
+  ASSERT_FALSE(testing::RunScript(a, "PIC.CBX").exited);
+  ASSERT_FALSE(testing::RunScript(b, "PIC.CBX").exited);
+  EXPECT_EQ(b.view.top(), 1);
+  EXPECT_EQ(still.lastFrame(), scrolled.lastFrame());
+  EXPECT_EQ(TextAt(b, 24, 49), "F5file F9refresh F10cls ESC=exit");
+}
+
+}  // namespace
+}  // namespace celbox
