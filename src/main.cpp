@@ -308,26 +308,28 @@ int Picture(const celbox::Arguments& args) {
   celbox::PictureOptions options;
   options.scale = args.scale;
   celbox::Frame frame;
+  std::optional<celbox::LoadedDrawing> drawing;
   if (args.screen) {
     // The program's own start-up reads the file, and says on the screen when it cannot.
     if (!LoadNamedDrawing(file)) return 1;
     frame = StartScreenWith(file);
     options.ice = frame.ice;
   } else {
-    std::optional<celbox::LoadedDrawing> drawing = LoadNamedDrawing(file);
+    drawing = LoadNamedDrawing(file);
     if (!drawing) return 1;
-    const celbox::Drawing& cells = drawing->drawing;
-    for (int row = 1; row <= cells.rows() && row <= celbox::kRows; ++row) {
-      const std::span<const celbox::Cell> from = cells.row(row);
-      std::copy_n(from.begin(), std::min<std::size_t>(from.size(), celbox::kColumns),
-                  frame.cells[row - 1].begin());
-    }
-    options.rows = std::min(cells.rows(), celbox::kRows);
     options.ice = drawing->drawing.properties.ice;
   }
   std::string error;
   std::optional<celbox::VgaFont> font = celbox::VgaFont::Load(celbox::VgaFont::kDefaultPath, error);
-  if (!font || !celbox::WritePicture(*font, frame, options, out, error)) {
+  // The whole drawing, as wide and as tall as it is; the screen as the screen is.
+  auto write = [&] {
+    if (!drawing) return celbox::WritePicture(*font, frame, options, out, error);
+    const celbox::Drawing& cells = drawing->drawing;
+    return celbox::WriteCellsPicture(
+        *font, cells.columns(), cells.rows(),
+        [&cells](int row, int column) { return cells.at(row, column); }, options, out, error);
+  };
+  if (!font || !write()) {
     std::fprintf(stderr, "celbox: %s\n", error.c_str());
     return 1;
   }

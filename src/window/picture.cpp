@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,13 @@ extern "C" void OnPngError(png_structp png, png_const_charp message) {
 
 extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
-// Writes 4-bit palette rows; false with the reason in `failure`.
-bool WritePng(std::FILE* out, int width, int height, png_bytep* rows, PngFailure& failure) {
+// Fills the packed pixels (two a byte, zeroed) of picture row `y`.
+using PixelRow = std::function<void(int y, png_byte* line)>;
+
+// Writes 4-bit palette rows, made a row at a time into `line` (room for one); false with the
+// reason in `failure`.
+bool WritePng(std::FILE* out, int width, int height, const PixelRow& rowAt, png_byte* line,
+              std::size_t stride, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -67,7 +73,11 @@ bool WritePng(std::FILE* out, int width, int height, png_bytep* rows, PngFailure
   }
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
-  png_write_image(png, rows);
+  for (int y = 0; y < height; ++y) {
+    std::memset(line, 0, stride);
+    rowAt(y, line);
+    png_write_row(png, line);
+  }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -77,6 +87,10 @@ int ColourIndex(uint32_t pixel) {
   const auto* at = std::find(kVgaColours.begin(), kVgaColours.end(), pixel);
   return at == kVgaColours.end() ? 0 : static_cast<int>(at - kVgaColours.begin());
 }
+
+// Writes the picture, `width` x `height` pixels made a row at a time by `rowAt`, to `path`.
+bool SavePicture(int width, int height, const PixelRow& rowAt, const std::string& path,
+                 std::string& error);
 
 }  // namespace
 
@@ -88,20 +102,75 @@ bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions&
   const int scale = std::clamp(options.scale, 1, kLargestPictureScale);
   const int width = kScreenWidth * scale;
   const int height = rows * kGlyphHeight * scale;
-  const std::size_t stride = static_cast<std::size_t>(width + 1) / 2;  // two pixels a byte
+  return SavePicture(
+      width, height,
+      [&](int y, png_byte* line) {
+        for (int x = 0; x < width; ++x) {
+          const int index = ColourIndex(painter.pixel(x / scale, y / scale));
+          line[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? index << 4 : index);
+        }
+      },
+      path, error);
+}
 
-  // One packed row for each row of the screen's pixels; the scale repeats it.
-  std::vector<png_byte> packed(stride * rows * kGlyphHeight, 0);
-  for (int y = 0; y < rows * kGlyphHeight; ++y) {
-    png_byte* line = packed.data() + stride * y;
-    for (int x = 0; x < width; ++x) {
-      int index = ColourIndex(painter.pixel(x / scale, y));
-      line[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? index << 4 : index);
+bool WriteCellsPicture(const VgaFont& font, int columns, int rows,
+                       const std::function<Cell(int row, int column)>& cellAt,
+                       const PictureOptions& options, const std::string& path,
+                       std::string& error) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  const int scale = std::clamp(options.scale, 1, kLargestPictureScale);
+  const int width = columns * kGlyphWidth * scale;
+  const int height = rows * kGlyphHeight * scale;
+  // The cells a screen at a time, painted as the window paints a screen; the colours of one band
+  // of screens' rows kept while its pixel rows are written.
+  const int bandWidth = columns * kGlyphWidth;
+  std::vector<uint8_t> band(static_cast<std::size_t>(bandWidth) * kScreenHeight);
+  int bandShown = -1;
+  FramePainter painter(font);
+  auto paintBand = [&](int bandRow) {
+    for (int firstColumn = 1; firstColumn <= columns; firstColumn += kColumns) {
+      Frame frame;
+      frame.cursorShown = false;
+      frame.ice = options.ice;
+      for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+          const int r = bandRow * kRows + row + 1, c = firstColumn + column;
+          frame.cells[row][column] = r <= rows && c <= columns ? cellAt(r, c) : Cell{};
+        }
+      }
+      painter.paint(frame, BlinkPhase{true, true}, options.ice);
+      const int across = std::min(kColumns, columns - firstColumn + 1) * kGlyphWidth;
+      for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < across; ++x) {
+          band[static_cast<std::size_t>(y) * bandWidth + (firstColumn - 1) * kGlyphWidth + x] =
+              static_cast<uint8_t>(ColourIndex(painter.pixel(x, y)));
+        }
+      }
     }
-  }
-  std::vector<png_bytep> lines(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) lines[y] = packed.data() + stride * (y / scale);
+    bandShown = bandRow;
+  };
+  return SavePicture(
+      width, height,
+      [&](int y, png_byte* line) {
+        const int pixelRow = y / scale;
+        if (pixelRow / kScreenHeight != bandShown) paintBand(pixelRow / kScreenHeight);
+        const uint8_t* from = band.data() + static_cast<std::size_t>(pixelRow % kScreenHeight) *
+                                                bandWidth;
+        for (int x = 0; x < width; ++x) {
+          const int index = from[x / scale];
+          line[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? index << 4 : index);
+        }
+      },
+      path, error);
+}
 
+namespace {
+
+bool SavePicture(int width, int height, const PixelRow& rowAt, const std::string& path,
+                 std::string& error) {
+  const std::size_t stride = static_cast<std::size_t>(width + 1) / 2;  // two pixels a byte
+  std::vector<png_byte> line(stride);
   // Made in memory, then saved as a drawing is: through the same walk and link rule, and put in
   // place whole, over a regular file only.
   char* bytes = nullptr;
@@ -112,7 +181,7 @@ bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions&
     return false;
   }
   PngFailure failure{};
-  bool written = WritePng(out, width, height, lines.data(), failure);
+  bool written = WritePng(out, width, height, rowAt, line.data(), stride, failure);
   if (std::fclose(out) != 0 && written) {
     std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
     written = false;
@@ -141,5 +210,7 @@ bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions&
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace celbox

@@ -1,6 +1,7 @@
 // Pictures of the screen as PNG files, pixel for pixel as the window paints it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ports/display.h"
@@ -21,5 +22,10 @@ inline constexpr int kLargestPictureScale = 16;
 // reason in `error`.
 bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions& options,
                   const std::string& path, std::string& error);
+// The same for `columns` x `rows` cells of any number (a whole drawing), 8 x 16 pixels a cell
+// times the scale; options.rows is not used.
+bool WriteCellsPicture(const VgaFont& font, int columns, int rows,
+                       const std::function<Cell(int row, int column)>& cellAt,
+                       const PictureOptions& options, const std::string& path, std::string& error);
 
 }  // namespace celbox

@@ -1,5 +1,6 @@
 // celbox --png: the built program's pictures, read back with libpng, beside ansilove's pictures
 // of the same files as an independent reader and painter.
+#include "base/sauce.h"
 #include "window/picture.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,26 @@ TEST_F(PictureTest, ScaleRepeatsEachPixelAndTheScreenHasAllItsRows) {
     for (int y = 0; y < 16 * 8; ++y) ASSERT_EQ(screen.at(x, y), one.at(x, y)) << x << "," << y;
   }
   EXPECT_NE(CellColours(screen, 23, 0), std::set<uint32_t>{0});  // "M" of "MOUSE: ..."
+}
+
+// A drawing larger than the screen is pictured whole: as wide and as tall as the drawing, its
+// last cell where it is; the screen's picture stays the screen.
+TEST_F(PictureTest, AWholeDrawingOfAnySize) {
+  std::string file = "\x1b[44m\x1b[300;150H\xdb\x1b[0m\x1a";
+  SauceRecord record;
+  record.tInfo1 = 150;
+  record.tInfo2 = 300;
+  write("TALL.ANS", file + EncodeSauce(record));
+  ASSERT_EQ(Celbox({"--png", "TALL.ANS", "tall.png"}, directory).status, 0);
+  Picture tall = Read((directory / "tall.png").string());
+  ASSERT_EQ(tall.width, 150 * 8);
+  ASSERT_EQ(tall.height, 300 * 16);
+  EXPECT_EQ(CellColours(tall, 299, 149), std::set<uint32_t>{0xAAAAAA});  // grey block
+  EXPECT_EQ(CellColours(tall, 298, 149), std::set<uint32_t>{0});
+  ASSERT_EQ(Celbox({"--png", "--screen", "TALL.ANS", "screen.png"}, directory).status, 0);
+  Picture screen = Read((directory / "screen.png").string());
+  EXPECT_EQ(screen.width, 640);
+  EXPECT_EQ(screen.height, 400);
 }
 
 TEST_F(PictureTest, BadInputIsAClearErrorThatLeavesEveryFileAsItWas) {
