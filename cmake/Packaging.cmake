@@ -102,7 +102,7 @@ set(CPACK_DEBIAN_CELBOX-WINDOW_PACKAGE_NAME celbox-window)
 set(CPACK_DEBIAN_CELBOX-WINDOW_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_CELBOX-WINDOW_DESCRIPTION "\
 Window of its own for the CelBox character picture editor
-The CelBox character picture editor in an SDL2 window instead of a terminal,
+The CelBox character picture editor in an X window instead of a terminal,
 started by celbox --window or from the desktop menu: the PC's 8 x 16 font
 and its 16 colours exactly, blinking at the VGA's rate, and the shell of F3
 on the screen inside the window.")

@@ -5,16 +5,17 @@
 # "deps.sh --test": everything, with the tests, benchmarks, second compiler and packaging tools.
 set -euo pipefail
 packages=(cmake g++ make pkg-config)
-# The window display (celbox --window) needs SDL2, FreeType, libvterm and the VGA font; its
-# pictures (celbox --png) need libpng.
-window=(libsdl2-dev libx11-dev libfreetype-dev libvterm-dev fonts-pc libpng-dev)
+# The window display (celbox --window) needs XCB with its shared-memory and keyboard extensions,
+# xkbcommon, FreeType, libvterm and the VGA font; its pictures (celbox --png) need libpng.
+window=(libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libfreetype-dev libvterm-dev fonts-pc libpng-dev)
 case "${1:-}" in
   "") ;;
   --window) packages+=("${window[@]}") ;;
   --test)
     # tic compiles the terminfo entries of the tests; python3 runs the example check and the
-    # whole-process benchmarks.
-    packages+=("${window[@]}" ncurses-bin clang libgtest-dev libbenchmark-dev ansilove libansilove-dev
+    # whole-process benchmarks; libx11-dev builds the window benchmark's floor, an Xlib program.
+    packages+=("${window[@]}" libx11-dev ncurses-bin clang libgtest-dev libbenchmark-dev ansilove libansilove-dev
       imagemagick
       groff-base dpkg-dev lintian mmdebstrap file libfuzzer-14-dev libclang-rt-14-dev xvfb xdotool
       xterm tmux screen python3)

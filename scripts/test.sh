@@ -127,14 +127,20 @@ if grep -q "^CELBOX_WINDOW:BOOL=ON" "$built/CMakeCache.txt"; then
   [ -n "$window_deb" ] || fail "no celbox-window package"
   window_depends=$(dpkg-deb -f "$window_deb" Depends)
   version=$(dpkg-deb -f "$deb" Version)
-  for dep in "celbox (= $version)" fonts-pc libsdl2 libvterm libfreetype libpng; do
+  for dep in "celbox (= $version)" fonts-pc libxcb1 libxcb-shm0 libxcb-xkb1 libxkbcommon0 \
+    libxkbcommon-x11-0 libvterm libfreetype libpng; do
     [[ "$window_depends" == *"$dep"* ]] || fail "celbox-window: no $dep in Depends: $window_depends"
   done
+  # A window of text cells draws its own pixels: no toolkit, sound or GL library.
+  unwanted=$(tr ',' '\n' <<<"$window_depends" | awk '{print $1}' |
+    grep -E '^lib(sdl|asound|pulse|sndfile|pipewire|jack|wayland|drm|gbm|dbus|gl|egl|x11-6)' || true)
+  [ -z "$unwanted" ] || fail "celbox-window depends on $(echo $unwanted)"
   grep -qx '\./usr/libexec/celbox/celbox-window' <<<"$window_files" || fail "celbox-window lacks the window program"
   grep -qx '\./usr/share/applications/celbox\.desktop' <<<"$window_files" || fail "celbox-window lacks the desktop entry"
   grep -qx '\./usr/share/icons/hicolor/.*/apps/celbox\.png' <<<"$window_files" || fail "celbox-window lacks the icon"
   # The window's libraries are loaded by the window program only.
-  grep -q SDL2 <<<"$(readelf -d $pkg/root/usr/bin/celbox)" && fail "celbox itself needs SDL2"
+  grep -qE 'libxcb|libxkbcommon|libvterm|libfreetype' <<<"$(readelf -d $pkg/root/usr/bin/celbox)" &&
+    fail "celbox itself needs the window's libraries"
   echo "$window_deb: $window_depends" >&2
 fi
 echo "$deb: $depends" >&2
@@ -158,6 +164,7 @@ hooks=(
 if [ -n "$window_deb" ]; then
   hooks+=(
     --customize-hook="$run sh -c 'apt-get install -y -q /debs/celbox-window_*.deb' >>\"$out/apt.log\" 2>&1"
+    --customize-hook="$run dpkg-query -W -f='\${Package}\n' >\"$out/with-window\""
     --customize-hook="$run /usr/libexec/celbox/celbox-window --version >\"$out/window-version\""
     --customize-hook="$run celbox --window >\"$out/window\" 2>&1; echo \"status \$?\" >>\"$out/window\""
     --customize-hook="$run celbox --png /usr/share/doc/celbox/examples/boxes.cbx /tmp/boxes.png >\"$out/png\" 2>&1 &&
@@ -178,6 +185,14 @@ if [ -n "$window_deb" ]; then
   grep -q "celbox-window package" "$out/window" && fail "celbox --window with celbox-window: $(cat "$out/window")"
   # The window program's libraries and font are all there: it draws a picture.
   grep -q 'PNG image data' <<<"$(file "$out/boxes.png")" || fail "celbox --png on the fresh root: $(cat "$out/png")"
+  # What celbox-window brings beside celbox: few packages, and none of sound, Wayland, DRM or
+  # D-Bus, which a window of text cells on X has no use for.
+  added=$(comm -13 <(sort "$out/with-celbox") <(sort "$out/with-window"))
+  count=$(wc -l <<<"$added")
+  [ "$count" -le 15 ] || fail "celbox-window installs $count packages: $(echo $added)"
+  unwanted=$(grep -E '^(lib)?(sdl|asound|pulse|sndfile|flac|ogg|vorbis|opus|mpg123|mp3lame|pipewire|jack|samplerate|wayland|drm|gbm|dbus|gl|egl)' <<<"$added" || true)
+  [ -z "$unwanted" ] || fail "celbox-window installs $(echo $unwanted)"
+  echo "celbox-window: $count packages beside celbox: $(echo $added)" >&2
 fi
 echo "celbox alone: none of X, audio or desktop among the $(wc -l <"$out/with-celbox") packages of the root" >&2
 grep -E 'newly installed|additional disk space' "$out/apt.log" >&2

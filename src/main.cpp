@@ -388,7 +388,7 @@ std::string StartWindowProgram(char** argv, std::string_view option) {
 #else
   static_cast<void>(argv);
   static_cast<void>(option);
-  return "this build has no window (it was built without SDL2)";
+  return "this build has no window (it was built without XCB and xkbcommon)";
 #endif
 }
 #endif

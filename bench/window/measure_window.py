@@ -2,9 +2,11 @@
 """Whole-process figures of the window program on an X server of its own (Xvfb), each beside its
 goal and as a ratio to it (1.00 or less meets it):
   - the first drawn frame: from the start of `celbox --window` to the first pixels of the screen
-    on the X server, and beside the floor of an Xlib program that opens a window as large and
-    fills it (window_floor.c, built with cc when there is one),
-  - resident memory and threads once drawn, and whether any OpenGL library is mapped,
+    on the X server, beside the floor of an Xlib program that opens a window as large and fills
+    it (window_floor.c, built with cc when there is one): within twice the floor's,
+  - the CPU time to that frame, within three times the floor's,
+  - resident memory once drawn, within twice the floor's; threads, at most 2; and whether any
+    OpenGL or sound library is mapped,
   - a pointer move to the changed pixels on the server (the status line's figures),
   - idle wake-ups a second, the pointer still.
 The X server is read through Xlib (ctypes), as any client would read it.
@@ -20,6 +22,7 @@ import time
 binary = os.path.abspath(sys.argv[1])
 idle_seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
 GL_LIBRARIES = ("libGL", "libEGL", "libGLX", "libgallium", "swrast", "llvmpipe")
+AUDIO_LIBRARIES = ("libasound", "libpulse", "libsndfile", "libpipewire", "libjack")
 
 x11 = ctypes.CDLL("libX11.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -107,7 +110,7 @@ def row(label, figure, goal="", ratio=None):
 def main():
     server, name = start_server()
     workdir = tempfile.mkdtemp(prefix="celbox-measure-window-")
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "WAYLAND"))}
+    env = {k: v for k, v in os.environ.items() if not k.startswith("WAYLAND")}
     env["DISPLAY"] = name
     display = None
     for _ in range(100):  # the server may take a moment to take clients after it names itself
@@ -152,11 +155,15 @@ def main():
         built = subprocess.run(["cc", "-O2", "-o", floor_program,
                                 os.path.join(os.path.dirname(__file__), "window_floor.c"),
                                 "-lX11"], stderr=subprocess.DEVNULL).returncode == 0
-        floors = []
+        floors, floor_cpu, floor_rss = [], [], 0
         for attempt in range(5):
             if built:
                 floor_ms, process = first_pixels([floor_program])
                 floors.append(floor_ms)
+                floor_cpu.append(cpu_ms(process.pid))
+                if attempt == 4:
+                    time.sleep(0.5)
+                    floor_rss = proc_status(process.pid, "VmRSS") / 1024
                 end(process)
             first_ms, program = first_pixels([binary, "--window"])
             firsts.append(first_ms)
@@ -171,17 +178,31 @@ def main():
         if floors:
             floor = statistics.median(floors)
             row("window: first frame beside the floor", f"{first / floor:.2f}x ({floor:.1f} ms)",
-                "an Xlib window filled")
-        row("window: CPU until the first frame", f"{statistics.median(cpu):.1f} ms", "")
+                "within 2x the floor", first / floor / 2)
+        cpu_median = statistics.median(cpu)
+        if floor_cpu:
+            floor_cpu_median = statistics.median(floor_cpu)
+            row("window: CPU until the first frame",
+                f"{cpu_median:.1f} ms ({floor_cpu_median:.1f} floor)", "within 3x the floor",
+                cpu_median / floor_cpu_median / 3)
+        else:
+            row("window: CPU until the first frame", f"{cpu_median:.1f} ms", "")
         time.sleep(0.5)
         rss = proc_status(pid, "VmRSS") / 1024
-        row("window: resident memory", f"{rss:.1f} MB", "within 30 MB", rss / 30)
+        if floor_rss:
+            row("window: resident memory", f"{rss:.1f} MB ({floor_rss:.1f} floor)",
+                "within 2x the floor", rss / floor_rss / 2)
+        else:
+            row("window: resident memory", f"{rss:.1f} MB", "")
         threads = proc_status(pid, "Threads")
-        row("window: threads", f"{threads}", "at most 3", threads / 3)
+        row("window: threads", f"{threads}", "at most 2", threads / 2)
         with open(f"/proc/{pid}/maps") as f:
-            mapped = sorted({line.split()[-1].rsplit("/", 1)[-1] for line in f
-                             if any(gl in line for gl in GL_LIBRARIES)})
+            names = {line.split()[-1].rsplit("/", 1)[-1] for line in f if "/" in line}
+        mapped = sorted(n for n in names if any(gl in n for gl in GL_LIBRARIES))
         row("window: OpenGL libraries mapped", ", ".join(mapped) or "none", "none")
+        mapped = sorted(n for n in names if any(a in n for a in AUDIO_LIBRARIES))
+        row("window: sound libraries mapped", ", ".join(mapped) or "none", "none")
+        row("window: libraries mapped", f"{sum('.so' in n for n in names)}", "")
 
         # Pointer moves between two cells of the drawing; the status line shows where it is.
         latencies = []

@@ -1,6 +1,6 @@
 // The window display: the first frame after start, the cost of a frame, and the wake-ups of an
-// idle wait. Runs on whatever SDL video driver the environment names (SDL_VIDEODRIVER=dummy
-// needs no display; under X the figures include the X server's round trips).
+// idle wait. Runs on the X display DISPLAY names (an Xvfb of its own is the usual one); the
+// figures include the X server's round trips.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,7 +61,8 @@ void BM_FontRasterised(benchmark::State& state) {
 }
 BENCHMARK(BM_FontRasterised)->Unit(benchmark::kMillisecond);
 
-// From nothing to the first frame on the window: the font, SDL, the window, one present.
+// From nothing to the first frame on the window: the connection, the font, the window, one
+// present.
 void BM_FirstFrame(benchmark::State& state) {
   const Frame frame = BusyFrame(0);
   for (auto _ : state) {

@@ -53,76 +53,88 @@ int PcColourOf(const VTermScreen* screen, VTermColor colour, int fallback) {
   return NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
-VTermModifier ModifiersOf(uint16_t sdl) {
+VTermModifier ModifiersOf(uint8_t held) {
   int mod = VTERM_MOD_NONE;
-  if (sdl & KMOD_SHIFT) mod |= VTERM_MOD_SHIFT;
-  if (sdl & KMOD_ALT) mod |= VTERM_MOD_ALT;
-  if (sdl & KMOD_CTRL) mod |= VTERM_MOD_CTRL;
+  if (held & shift::kEitherShift) mod |= VTERM_MOD_SHIFT;
+  if (held & shift::kAlt) mod |= VTERM_MOD_ALT;
+  if (held & shift::kCtrl) mod |= VTERM_MOD_CTRL;
   return static_cast<VTermModifier>(mod);
 }
 
-VTermKey SpecialKeyOf(SDL_Scancode scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_RETURN:
+// The keys a terminal sends sequences for, by their PC scan codes.
+VTermKey SpecialKeyOf(PcKey key) {
+  if (key.extended) {
+    switch (key.scan) {
+      case 0x1C:
+        return VTERM_KEY_KP_ENTER;
+      case 0x48:
+        return VTERM_KEY_UP;
+      case 0x50:
+        return VTERM_KEY_DOWN;
+      case 0x4B:
+        return VTERM_KEY_LEFT;
+      case 0x4D:
+        return VTERM_KEY_RIGHT;
+      case 0x52:
+        return VTERM_KEY_INS;
+      case 0x53:
+        return VTERM_KEY_DEL;
+      case 0x47:
+        return VTERM_KEY_HOME;
+      case 0x4F:
+        return VTERM_KEY_END;
+      case 0x49:
+        return VTERM_KEY_PAGEUP;
+      case 0x51:
+        return VTERM_KEY_PAGEDOWN;
+      default:
+        return VTERM_KEY_NONE;
+    }
+  }
+  switch (key.scan) {
+    case scan::kEnter:
       return VTERM_KEY_ENTER;
-    case SDL_SCANCODE_KP_ENTER:
-      return VTERM_KEY_KP_ENTER;
-    case SDL_SCANCODE_TAB:
+    case scan::kTab:
       return VTERM_KEY_TAB;
-    case SDL_SCANCODE_BACKSPACE:
+    case scan::kBackspace:
       return VTERM_KEY_BACKSPACE;
-    case SDL_SCANCODE_ESCAPE:
+    case scan::kEsc:
       return VTERM_KEY_ESCAPE;
-    case SDL_SCANCODE_UP:
-      return VTERM_KEY_UP;
-    case SDL_SCANCODE_DOWN:
-      return VTERM_KEY_DOWN;
-    case SDL_SCANCODE_LEFT:
-      return VTERM_KEY_LEFT;
-    case SDL_SCANCODE_RIGHT:
-      return VTERM_KEY_RIGHT;
-    case SDL_SCANCODE_INSERT:
-      return VTERM_KEY_INS;
-    case SDL_SCANCODE_DELETE:
-      return VTERM_KEY_DEL;
-    case SDL_SCANCODE_HOME:
-      return VTERM_KEY_HOME;
-    case SDL_SCANCODE_END:
-      return VTERM_KEY_END;
-    case SDL_SCANCODE_PAGEUP:
-      return VTERM_KEY_PAGEUP;
-    case SDL_SCANCODE_PAGEDOWN:
-      return VTERM_KEY_PAGEDOWN;
+    case 0x57:
+      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+    case 0x58:
+      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
     default:
-      if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
-        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scancode - SDL_SCANCODE_F1 + 1));
+      if (key.scan >= 0x3B && key.scan <= 0x44) {
+        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(key.scan - 0x3B + 1));
       }
       return VTERM_KEY_NONE;
   }
 }
 
 // The cursor and editing key of a number-pad key, for when Num Lock is off.
-VTermKey PadCursorKeyOf(SDL_Scancode scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_KP_1:
+VTermKey PadCursorKeyOf(PcKey key) {
+  if (key.extended) return VTERM_KEY_NONE;
+  switch (key.scan) {
+    case 0x4F:
       return VTERM_KEY_END;
-    case SDL_SCANCODE_KP_2:
+    case 0x50:
       return VTERM_KEY_DOWN;
-    case SDL_SCANCODE_KP_3:
+    case 0x51:
       return VTERM_KEY_PAGEDOWN;
-    case SDL_SCANCODE_KP_4:
+    case 0x4B:
       return VTERM_KEY_LEFT;
-    case SDL_SCANCODE_KP_6:
+    case 0x4D:
       return VTERM_KEY_RIGHT;
-    case SDL_SCANCODE_KP_7:
+    case 0x47:
       return VTERM_KEY_HOME;
-    case SDL_SCANCODE_KP_8:
+    case 0x48:
       return VTERM_KEY_UP;
-    case SDL_SCANCODE_KP_9:
+    case 0x49:
       return VTERM_KEY_PAGEUP;
-    case SDL_SCANCODE_KP_0:
+    case 0x52:
       return VTERM_KEY_INS;
-    case SDL_SCANCODE_KP_PERIOD:
+    case 0x53:
       return VTERM_KEY_DEL;
     default:
       return VTERM_KEY_NONE;
@@ -360,50 +372,39 @@ Frame PtyShell::frame() const {
   return frame;
 }
 
-void PtyShell::key(const SDL_KeyboardEvent& event) {
-  endOfKeys();
-  skipText_ = false;
-  const SDL_Keysym& symbol = event.keysym;
-  VTermModifier mod = ModifiersOf(symbol.mod);
-  if (VTermKey special = SpecialKeyOf(symbol.scancode); special != VTERM_KEY_NONE) {
+void PtyShell::key(const KeyStroke& stroke) {
+  if (stroke.modifier) return;
+  VTermModifier mod = ModifiersOf(stroke.held);
+  if (VTermKey special = SpecialKeyOf(stroke.pc); special != VTERM_KEY_NONE) {
     vterm_keyboard_key(vterm_.get(), special, mod);
     return;
   }
-  if (VTermKey pad = PadCursorKeyOf(symbol.scancode); pad != VTERM_KEY_NONE) {
-    // Whether the key typed its digit shows only by the text that comes with it, or does not.
-    padKey_ = pad;
-    padModifiers_ = mod;
+  if (VTermKey pad = PadCursorKeyOf(stroke.pc); pad != VTERM_KEY_NONE) {
+    // The digit where the system's Num Lock typed one, else the cursor key it is then.
+    if (stroke.text.empty()) {
+      vterm_keyboard_key(vterm_.get(), pad, mod);
+    } else {
+      text(stroke.text);
+    }
     return;
   }
-  bool altGr = (symbol.mod & KMOD_ALT) == KMOD_RALT;
-  bool printable = (symbol.sym & SDLK_SCANCODE_MASK) == 0 && symbol.sym >= 32 && symbol.sym < 127;
-  if (printable && (mod & VTERM_MOD_CTRL || (mod & VTERM_MOD_ALT && !altGr))) {
-    // Sent here with its modifiers; the text the key also typed is dropped.
-    uint32_t character = static_cast<uint32_t>(symbol.sym);
+  bool printable = stroke.name >= 32 && stroke.name < 127;
+  if (printable && (mod & (VTERM_MOD_CTRL | VTERM_MOD_ALT))) {
+    // Sent with its modifiers; the text the key also typed is not.
+    uint32_t character = stroke.name;
     if ((mod & VTERM_MOD_SHIFT) && std::islower(static_cast<int>(character))) {
       character = static_cast<uint32_t>(std::toupper(static_cast<int>(character)));
     }
     vterm_keyboard_unichar(vterm_.get(), character,
                            static_cast<VTermModifier>(mod & ~VTERM_MOD_SHIFT));
-    skipText_ = true;
-  }
-}
-
-void PtyShell::endOfKeys() {
-  if (padKey_ == VTERM_KEY_NONE) return;
-  vterm_keyboard_key(vterm_.get(), static_cast<VTermKey>(padKey_),
-                     static_cast<VTermModifier>(padModifiers_));
-  padKey_ = VTERM_KEY_NONE;
-}
-
-void PtyShell::text(const char* utf8) {
-  padKey_ = VTERM_KEY_NONE;  // the pad key typed this
-  if (skipText_) {
-    skipText_ = false;
     return;
   }
+  text(stroke.text);
+}
+
+void PtyShell::text(std::string_view utf8) {
   // Typed text goes as it came: UTF-8, as the terminal is set up for it.
-  send(utf8, std::char_traits<char>::length(utf8));
+  if (!utf8.empty()) send(utf8.data(), utf8.size());
 }
 
 void PtyShell::send(const char* bytes, std::size_t size) {

@@ -2,19 +2,19 @@
 // can show it as a page of the PC's text screen. Keys reach it as a terminal sends them.
 #pragma once
 
-#include <SDL.h>
-
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "linux/unique_fd.h"
 #include "ports/command_shell.h"
 #include "ports/display.h"
+#include "window/keyboard.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -45,11 +45,8 @@ class PtyShell {
   Frame frame() const;
 
   // Keyboard input, sent on as a terminal sends it.
-  void key(const SDL_KeyboardEvent& event);
-  void text(const char* utf8);
-  // A batch of events ends: a number-pad key that typed no digit (Num Lock off) goes as the
-  // cursor key it is then.
-  void endOfKeys();
+  void key(const KeyStroke& stroke);
+  void text(std::string_view utf8);
 
  private:
   friend struct PtyShellHooks;
@@ -85,9 +82,6 @@ class PtyShell {
   std::unique_ptr<VTerm, VTermFree> vterm_;
   VTermScreen* screen_ = nullptr;
   bool cursorVisible_ = true;
-  bool skipText_ = false;  // the text event of a key already sent with Ctrl or Alt
-  int padKey_ = 0;         // a VTermKey waiting for the digit it may type instead
-  int padModifiers_ = 0;
 };
 
 }  // namespace celbox

@@ -1,31 +1,30 @@
-// The window display: the program in an SDL window of its own, the PC screen drawn with the VGA
+// The window display: the program in an X window of its own, the PC screen drawn with the VGA
 // font, the keyboard with real scan codes and lock keys, the mouse in cells, the clock, and the
 // command interpreter of F3 on a pseudo-terminal drawn on the screen.
 #pragma once
 
-#include <SDL.h>
+#include <xcb/xcb.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "linux/signal_policy.h"
+#include "linux/unique_fd.h"
 #include "ports/display.h"
 #include "window/frame_painter.h"
+#include "window/keyboard.h"
 #include "window/vga_font.h"
 #include "window/window_input.h"
-#include "window/x_compose.h"
+#include "window/x_window.h"
+
+struct xkb_context;
 
 namespace celbox {
 
-// Where the window keeps libX11's parsed compose table: under XDG_CACHE_HOME, else under
-// HOME/.cache; empty when neither names an absolute directory.
-std::string ComposeCacheDirectory(const char* xdgCacheHome, const char* home);
+class PtyShell;
 
 class WindowHost : public Display {
  public:
@@ -36,17 +35,15 @@ class WindowHost : public Display {
   // What an open window is made of.
   struct OpenedWindow {
     VgaFont font;
-    SDL_Window* window;
-    bool composeDeferred = false;  // the compose table is to be read once the window shows
-    std::thread prefault;          // makes the pages of the window's pixels
+    std::unique_ptr<XWindow> x;
   };
   // Opens the window. Returns nothing, with the reason in `error`, when no window can be opened
   // or the font cannot be read.
   static std::optional<OpenedWindow> OpenWindow(std::string& error, const Options& options);
   static std::unique_ptr<WindowHost> Open(std::string& error, const Options& options);
   // The display went away under the window (its X server ended, the connection broke): `lost`
-  // runs where that was found, uses nothing of SDL, and ends the process; should it return, the
-  // process ends with status 1.
+  // runs where that was found, and ends the process; should it return, the process ends with
+  // status 1.
   static void OnDisplayLost(std::function<void()> lost);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
@@ -67,7 +64,8 @@ class WindowHost : public Display {
   // What the window shows and how, for tests and measurements.
   const FramePainter& painter() const { return painter_; }
   const Layout& layout() const { return layout_; }
-  SDL_Window* window() const { return window_; }
+  XWindow* window() const { return x_.get(); }
+  bool pointerHidden() const { return pointerHidden_; }
   int wakeUps() const { return wakeUps_; }          // waits that ended, by an event or a timeout
   int framesShown() const { return framesShown_; }  // frames put on the window
 
@@ -77,25 +75,26 @@ class WindowHost : public Display {
   virtual void closed();
 
  private:
-  void handle(const SDL_Event& event, std::vector<InputEvent>& out);
-  void take(const SDL_Event& event, std::vector<InputEvent>& out);
-  void openCompose();
-  void drain(std::vector<InputEvent>& out);
-  bool windowEvent(const SDL_Event& event);  // true when it was one
+  // Where the keys of an event go: the program's input, or the interpreter of F3.
+  struct Sink {
+    std::vector<InputEvent>* out = nullptr;
+    PtyShell* shell = nullptr;
+  };
+  void handle(const xcb_generic_event_t& event, const Sink& sink);
+  void keyPress(const xcb_key_press_event_t& event, const Sink& sink);
+  void pointerAt(int x, int y);
+  void drain(const Sink& sink);
+  bool wait(int timeoutMs, int shellWake);  // false: the time ran out
   int waitTimeout(int64_t now, int64_t deadline) const;
   void refresh();
   void render();
   void showChangedCells();
-  void copyToWindow(SDL_Surface* surface, const SDL_Rect& from, const SDL_Rect& to);
-  void catchEndSignals();
-  void stopQuitEvents();
-  void awaitPrefault();
+  void setUpKeyboard();
+  void refreshKeymap();
+  void checkConnection();
 
   VgaFont font_;
-  SDL_Window* window_;
-  SDL_Surface* screen_ = nullptr;  // the painter's pixels, as a surface to copy from
-  std::pair<int, int> shownSize_;  // of the window's surface when it was last shown whole
-  uint32_t shellEvent_;
+  std::unique_ptr<XWindow> x_;
   FramePainter painter_;
   Layout layout_;
   WindowInput input_;
@@ -105,14 +104,17 @@ class WindowHost : public Display {
   bool renderDue_ = true;
   BlinkPhase paintedPhase_{};
   bool pointerHidden_ = false;
+  bool focused_ = false;
+  int64_t attentionUntil_ = -1;  // when the bell's call for attention ends
   int wakeUps_ = 0;
   int framesShown_ = 0;
   std::unique_ptr<SignalPolicy> signals_;
-  std::thread signalThread_;  // turns an end asked for into a quit event
-  std::atomic<bool> stopWaking_{false};
-  std::thread prefault_;  // makes the window's pixels' pages before the first frame needs them
-  bool composeDue_;                   // the compose table waits for the first frame
-  std::unique_ptr<XCompose> compose_;  // dead keys and the Compose key, once read
+  // The keyboard, set up once the first frame is out.
+  xkb_context* xkb_ = nullptr;
+  int32_t keyboardDevice_ = -1;
+  uint8_t xkbEvent_ = 0;  // the first event number of the keyboard extension
+  bool keymapStale_ = false;
+  std::unique_ptr<Keyboard> keyboard_;
 };
 
 }  // namespace celbox

@@ -59,11 +59,11 @@ int WaitForExit(pid_t pid, double seconds) {
   return -1;
 }
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
   int ready[2];
   if (pipe(ready) != 0) return;
   pid_ = StartProcess({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                       "1400x900x24", "-nolisten", "tcp"},
+                       screen, "-nolisten", "tcp"},
                       Environment());
   close(ready[1]);
   pollfd p{ready[0], POLLIN, 0};
@@ -92,8 +92,7 @@ void XServer::stop() {
 std::vector<std::string> XServer::clientEnvironment() const {
   std::vector<std::string> env;
   for (const std::string& e : Environment()) {
-    if (!e.starts_with("DISPLAY=") && !e.starts_with("SDL_VIDEODRIVER=") &&
-        !e.starts_with("WAYLAND_DISPLAY=")) {
+    if (!e.starts_with("DISPLAY=") && !e.starts_with("WAYLAND_DISPLAY=")) {
       env.push_back(e);
     }
   }

@@ -22,7 +22,9 @@ int WaitForExit(pid_t pid, double seconds);
 
 class XServer {
  public:
-  XServer();  // on the first free display; display() is empty when it did not start
+  // On the first free display, its screen `screen` ("WIDTHxHEIGHTxDEPTH"); display() is empty
+  // when it did not start.
+  explicit XServer(const std::string& screen = "1400x900x24");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -30,7 +32,7 @@ class XServer {
   // Ends the server now, as when it is shut down under its clients.
   void stop();
 
-  // The environment of a client of this server: no video driver forced on SDL.
+  // The environment of a client of this server.
   std::vector<std::string> clientEnvironment() const;
   // Runs xdotool with these arguments; its output.
   std::string xdotool(const std::string& args) const;

@@ -24,7 +24,7 @@ Outcome RunWithoutDisplay(std::vector<std::string> args, std::vector<std::string
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string_view e = *entry;
     if (!e.starts_with("DISPLAY=") && !e.starts_with("WAYLAND_DISPLAY=") &&
-        !e.starts_with("SDL_VIDEODRIVER=") && !e.starts_with("XDG_RUNTIME_DIR=")) {
+        !e.starts_with("XDG_RUNTIME_DIR=")) {
       env.emplace_back(e);
     }
   }
@@ -57,29 +57,37 @@ Outcome RunWithoutDisplay(std::vector<std::string> args, std::vector<std::string
   return outcome;
 }
 
+// The window is an X client: a Wayland session reaches it through XWayland, which sets DISPLAY.
 TEST(NoDisplay, TheWindowSaysSoOnStandardErrorAndExitsWithStatus1) {
-  Outcome outcome = RunWithoutDisplay({"--window", "PIC"});
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.error,
-            "celbox: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
-            "set)\n");
+  struct Case {
+    std::vector<std::string> display;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "celbox: cannot open a window: no display (DISPLAY is not set)\n"},
+      {{"WAYLAND_DISPLAY=celbox-none"},
+       "celbox: cannot open a window: no X display (DISPLAY is not set; on Wayland the window "
+       "needs XWayland)\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = RunWithoutDisplay({"--window", "PIC"}, c.display);
+    EXPECT_EQ(outcome.status, 1) << c.error;
+    EXPECT_EQ(outcome.error, c.error);
+  }
 }
 
 // A display named but not there: the program's own message alone, with no complaint of a
-// library before it (libwayland's about XDG_RUNTIME_DIR, where that is unset).
+// library before it.
 TEST(NoDisplay, ADisplayThatDoesNotAnswerGetsTheProgramsMessageAlone) {
   const std::vector<std::string> cases[] = {
       {"DISPLAY=:4917"},
-      {"WAYLAND_DISPLAY=celbox-none"},
       {"DISPLAY=:4917", "WAYLAND_DISPLAY=celbox-none"},
   };
   for (const std::vector<std::string>& display : cases) {
     Outcome outcome = RunWithoutDisplay({"--window"}, display);
-    EXPECT_EQ(outcome.status, 1) << display[0];
-    EXPECT_EQ(outcome.error,
-              "celbox: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none "
-              "that answers)\n")
-        << display[0];
+    EXPECT_EQ(outcome.status, 1) << display.back();
+    EXPECT_EQ(outcome.error, "celbox: cannot open a window: cannot connect to the display :4917\n")
+        << display.back();
   }
 }
 

@@ -1,4 +1,5 @@
-// The whole program in the window host, on SDL's offscreen driver, driven by synthetic events.
+// The whole program in the window host, on an X server (Xvfb) of the tests' own, driven by
+// events sent to the window as the server would send them.
 #include "window/window_host.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,35 @@ extern char** environ;
 #include "linux/shell.h"
 #include "linux/trace.h"
 #include "program/program.h"
-#include "sdl_events.h"
 #include "support/scripted_host.h"
+#include "support/x_server.h"
 #include "test_font.h"
+#include "x_events.h"
 
 namespace celbox {
 namespace {
 
 using testing::Button;
-using testing::KeyDown;
+using testing::Key;
 using testing::Motion;
 using testing::ScriptEnded;
-using testing::Text;
+using testing::Typed;
+using testing::XEvent;
+using namespace testing::xstate;
+
+// One X server for the tests of this file, on the display the windows open on; a screen larger
+// than any window they make, so that each is wholly on it.
+bool OnTestServer() {
+  static const bool installed = testing::Installed("Xvfb");
+  if (!installed) return false;
+  static testing::XServer server("2100x1400x24");  // ended with the process
+  if (server.display().empty()) return false;
+  setenv("DISPLAY", server.display().c_str(), 1);
+  return true;
+}
+
+#define NEEDS_X_SERVER() \
+  if (!OnTestServer()) GTEST_SKIP() << "needs Xvfb"
 
 // The window at scale 1, so that cell (column, row) starts at pixel ((column-1) * 8, (row-1) * 16).
 // Each step's events are pushed when the program next waits for input, after the step's check;
@@ -49,7 +67,7 @@ class ScriptedWindow : public WindowHost {
     return std::unique_ptr<ScriptedWindow>(new ScriptedWindow(*std::move(opened)));
   }
 
-  ScriptedWindow& step(std::vector<SDL_Event> events, std::function<void()> check = {}) {
+  ScriptedWindow& step(std::vector<XEvent> events, std::function<void()> check = {}) {
     steps_.push_back({std::move(events), std::move(check)});
     return *this;
   }
@@ -61,7 +79,7 @@ class ScriptedWindow : public WindowHost {
       if (next_ == steps_.size()) throw ScriptEnded{};
       Step& step = steps_[next_++];
       if (step.check) step.check();
-      for (SDL_Event& event : step.events) SDL_PushEvent(&event);
+      testing::Send(*window(), step.events);
     }
     WindowHost::pollInput(out, waitMs);
   }
@@ -74,7 +92,7 @@ class ScriptedWindow : public WindowHost {
  private:
   using WindowHost::WindowHost;
   struct Step {
-    std::vector<SDL_Event> events;
+    std::vector<XEvent> events;
     std::function<void()> check;
   };
   std::vector<Step> steps_;
@@ -108,6 +126,7 @@ std::string FrameRow(const Frame& frame, int row) {
 class WindowRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    NEEDS_X_SERVER();
     host = ScriptedWindow::Open();
     ASSERT_TRUE(host);
     std::vector<std::string> env;
@@ -125,8 +144,15 @@ class WindowRun : public ::testing::Test {
   std::unique_ptr<Program> program;
 };
 
-std::vector<SDL_Event> AltB(uint16_t systemLocks = KMOD_NONE) {
-  return {KeyDown(SDL_SCANCODE_B, 'b', KMOD_LALT | systemLocks), Text("b")};
+std::vector<XEvent> AltB(uint16_t systemLocks = 0) {
+  return Key("AB05", kAlt | systemLocks);
+}
+
+// The events of all these lists, one after another.
+std::vector<XEvent> Joined(std::initializer_list<std::vector<XEvent>> lists) {
+  std::vector<XEvent> all;
+  for (const auto& list : lists) all.insert(all.end(), list.begin(), list.end());
+  return all;
 }
 
 bool BoxToolAsksForCorner(Program& program) {
@@ -135,10 +161,8 @@ bool BoxToolAsksForCorner(Program& program) {
 
 TEST_F(WindowRun, LockKeysAloneReachTheHotKeysAndShiftedCapsLockSwitchesCaps) {
   uint8_t afterAlone = 0xFF;
-  host->step({KeyDown(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK),
-              KeyDown(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR),
-              KeyDown(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK)})
-      .step({KeyDown(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_LSHIFT)},
+  host->step(Joined({Key("CAPS"), Key("NMLK"), Key("SCLK")}))
+      .step(Key("CAPS", kShift),
             [&] { afterAlone = program->console.ShiftStateByte(); })
       .step(AltB());  // with Caps Lock on, Alt-B is no hot key
   testing::RunScript(*program);
@@ -149,7 +173,7 @@ TEST_F(WindowRun, LockKeysAloneReachTheHotKeysAndShiftedCapsLockSwitchesCaps) {
 
 // The system's lock states are the user's, not the program's, which switched its own off.
 TEST_F(WindowRun, AltBStartsTheBoxToolWhateverTheSystemsLockStates) {
-  host->step(AltB(KMOD_NUM | KMOD_CAPS));
+  host->step(AltB(kNum | kLock));
   testing::RunScript(*program);
   EXPECT_TRUE(BoxToolAsksForCorner(*program)) << PageText(*program, kDrawingPage, 22);
 }
@@ -158,15 +182,15 @@ TEST_F(WindowRun, AltBStartsTheBoxToolWhateverTheSystemsLockStates) {
 // and switched by the Caps Lock press that text mode lets through (the system's goes off).
 TEST_F(WindowRun, TextModeTypesByTheProgramsLockStates) {
   host->step({Motion(X(10), Y(5))})
-      .step({KeyDown(SDL_SCANCODE_T, 't', KMOD_LALT | KMOD_CAPS | KMOD_NUM), Text("t")})
-      .step({KeyDown(SDL_SCANCODE_A, 'a', KMOD_CAPS | KMOD_NUM), Text("A")})
-      .step({KeyDown(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NUM)})
-      .step({KeyDown(SDL_SCANCODE_B, 'b', KMOD_NUM), Text("b")})
-      .step({KeyDown(SDL_SCANCODE_C, 'c', KMOD_NUM | KMOD_LSHIFT), Text("C")})
+      .step(Key("AD05", kAlt | kLock | kNum))
+      .step(Key("AC01", kLock | kNum))
+      .step(Key("CAPS", kNum))
+      .step(Key("AB05", kNum))
+      .step(Key("AB03", kNum | kShift))
       // The pad's 4 is the program's Left; the system's Num Lock made it a digit.
-      .step({KeyDown(SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM), Text("4")})
-      .step({KeyDown(SDL_SCANCODE_X, 'x', KMOD_NUM), Text("x")})
-      .step({KeyDown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NUM)});
+      .step(Key("KP4", kNum))
+      .step(Key("AB02", kNum))
+      .step(Key("ESC", kNum));
   testing::RunScript(*program);
   EXPECT_EQ(PageText(*program, kDrawingPage, 5).substr(9, 4), "aBX ");
   EXPECT_EQ(program->console.ShiftStateByte() & 0x60, 0);  // text mode ends with Caps Lock off
@@ -175,13 +199,13 @@ TEST_F(WindowRun, TextModeTypesByTheProgramsLockStates) {
 TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph) {
   // The character is picked from the palette, then painted.
   host->step({Motion(X(5), Y(22))})
-      .step({Button(true, SDL_BUTTON_LEFT, X(5), Y(22))})
-      .step({Button(false, SDL_BUTTON_LEFT, X(5), Y(22))})
+      .step({Button(true, 1, X(5), Y(22))})
+      .step({Button(false, 1, X(5), Y(22))})
       .step({Motion(X(10), Y(5))})
-      .step({Button(true, SDL_BUTTON_LEFT, X(10), Y(5))})
-      .step({Motion(X(11), Y(5), SDL_BUTTON_LMASK)})
-      .step({Motion(X(12), Y(5), SDL_BUTTON_LMASK)})
-      .step({Button(false, SDL_BUTTON_LEFT, X(12), Y(5))})
+      .step({Button(true, 1, X(10), Y(5))})
+      .step({Motion(X(11), Y(5), kButton1)})
+      .step({Motion(X(12), Y(5), kButton1)})
+      .step({Button(false, 1, X(12), Y(5))})
       .step({Motion(X(40), Y(12))});
   testing::RunScript(*program);
   ASSERT_EQ(program->currentChar.size(), 1u);
@@ -206,8 +230,8 @@ TEST_F(WindowRun, APaintStrokeDrawsTheCurrentCharacterAndTheWindowShowsItsGlyph)
 // with the pointer moved to the cell first or not.
 TEST_F(WindowRun, AQuickClickPicksAndPaints) {
   auto tap = [](int column, int row) {
-    return std::vector<SDL_Event>{Button(true, SDL_BUTTON_LEFT, X(column), Y(row)),
-                                  Button(false, SDL_BUTTON_LEFT, X(column), Y(row))};
+    return std::vector<XEvent>{Button(true, 1, X(column), Y(row)),
+                               Button(false, 1, X(column), Y(row))};
   };
   host->step({Motion(X(5), Y(22))})
       .step(tap(5, 22))
@@ -236,7 +260,7 @@ TEST_F(WindowRun, TheTraceHasTheWindowsEvents) {
   std::string error;
   ASSERT_TRUE(trace::Start(error)) << error;
   unsetenv("CELBOX_TRACE");
-  host->step({Motion(X(10), Y(5))}).step(AltB()).step({Button(true, SDL_BUTTON_LEFT, X(10), Y(5))});
+  host->step({Motion(X(10), Y(5))}).step(AltB()).step({Button(true, 1, X(10), Y(5))});
   testing::RunScript(*program);
   std::ifstream in(path);
   std::ostringstream text;
@@ -259,14 +283,12 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
         // Typed ahead into the interpreter, which is about to start.
         typed = true;
         // The pad's 4 goes as Left where no digit comes with it (Num Lock off), else as the 4.
-        for (SDL_Event event :
-             {Text("echo out-\xE2\x82\xAC-put"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN),
-              Text("read x;echo \"$x\"|od -tx1"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN),
-              KeyDown(SDL_SCANCODE_KP_4, SDLK_KP_4), KeyDown(SDL_SCANCODE_KP_4, SDLK_KP_4),
-              Text("4"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN), Text("exit"),
-              KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)}) {
-          SDL_PushEvent(&event);
-        }
+        // The euro sign is typed on a key bound to it for the test, as the keymap lacks it.
+        testing::Send(*host->window(),
+                      Joined({Typed("echo out-"), Key(testing::BindEuroSign(*host->window())),
+                              Typed("-put"), Key("RTRN"), Typed("read x;echo \"$x\"|od -tx1"),
+                              Key("RTRN"), Key("KP4"), Key("KP4", kNum), Key("RTRN"),
+                              Typed("exit"), Key("RTRN")}));
       }
     }
     if (FrameRow(frame, 1).starts_with("NOTE")) {
@@ -281,7 +303,7 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
       sawPadKeys = sawPadKeys || text.find(" 1b 5b 44 34") != std::string::npos;
     }
   });
-  host->step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)});
+  host->step(Key("FK03"));
   testing::RunScript(*program);
   EXPECT_TRUE(sawNotice);
   EXPECT_TRUE(sawOutput) << lastShell;
@@ -310,14 +332,11 @@ TEST_F(WindowRun, TheNextShellShowsWhatTheLastLeftAndItsNoticeOnce) {
     if (run == 2) {
       for (int row = 1; row <= kRows; ++row) secondStart.push_back(FrameRow(frame, row));
     }
-    std::vector<SDL_Event> keys = {Text("exit"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)};
-    if (run == 1) {
-      keys.insert(keys.begin(),
-                  {Text("echo first-run"), KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
-    }
-    for (SDL_Event& event : keys) SDL_PushEvent(&event);
+    std::vector<XEvent> keys = Joined({Typed("exit"), Key("RTRN")});
+    if (run == 1) keys = Joined({Typed("echo first-run"), Key("RTRN"), keys});
+    testing::Send(*host->window(), keys);
   });
-  host->step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)}).step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)}, [&] {
+  host->step(Key("FK03")).step(Key("FK03"), [&] {
     run = 2;
   });
   testing::RunScript(*program);
@@ -343,7 +362,7 @@ TEST_F(WindowRun, AnInterpreterThatCannotStartIsSurvived) {
   host.reset();
   interpreter = "/nonexistent/sh";
   SetUp();
-  host->step({KeyDown(SDL_SCANCODE_F3, SDLK_F3)});
+  host->step(Key("FK03"));
   EXPECT_FALSE(testing::RunScript(*program).exited);
   EXPECT_EQ(program->console.visiblePage(), kDrawingPage);
 }
@@ -358,11 +377,7 @@ TEST_F(WindowRun, ClosingTheWindowOrASignalEndsTheProgramFromOutside) {
   };
   const Case cases[] = {
       {"closed",
-       [] {
-         SDL_Event quit{};
-         quit.type = SDL_QUIT;
-         SDL_PushEvent(&quit);
-       },
+       [this] { testing::Send(*host->window(), {testing::DeleteWindow(*host->window())}); },
        128 + SIGHUP},
       {"SIGTERM", [] { raise(SIGTERM); }, 128 + SIGTERM},
   };
@@ -380,6 +395,7 @@ TEST_F(WindowRun, ClosingTheWindowOrASignalEndsTheProgramFromOutside) {
 
 // The program draws its own pointer on the screen; the system's shows only beside it.
 TEST(WindowHost, TheSystemPointerIsHiddenOverTheScreenOnly) {
+  NEEDS_X_SERVER();
   auto host = ScriptedWindow::Open();
   ASSERT_TRUE(host);
   host->present(Frame{});
@@ -394,19 +410,18 @@ TEST(WindowHost, TheSystemPointerIsHiddenOverTheScreenOnly) {
   };
   std::vector<InputEvent> events;
   for (const Case& c : cases) {
-    SDL_Event motion = Motion(c.x, c.y);
-    SDL_PushEvent(&motion);
+    testing::Send(*host->window(), {Motion(c.x, c.y)});
     host->WindowHost::pollInput(events, 0);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.hidden ? SDL_DISABLE : SDL_ENABLE) << c.x << "," << c.y;
+    EXPECT_EQ(host->pointerHidden(), c.hidden) << c.x << "," << c.y;
   }
 }
 
 // A look for input before the first frame is out leaves the window's events for after it.
 TEST(WindowHost, InputWaitsForTheFirstFrame) {
+  NEEDS_X_SERVER();
   auto host = ScriptedWindow::Open();
   ASSERT_TRUE(host);
-  SDL_Event motion = Motion(X(3), Y(2));
-  SDL_PushEvent(&motion);
+  testing::Send(*host->window(), {Motion(X(3), Y(2))});
   std::vector<InputEvent> events;
   host->WindowHost::pollInput(events, 0);
   EXPECT_TRUE(events.empty());
@@ -421,51 +436,32 @@ TEST(WindowHost, InputWaitsForTheFirstFrame) {
   EXPECT_EQ(mouse->row, 2);
 }
 
-// Where the window's pixels differ from the painter's screen at the layout's scale and place,
-// with black around it: the first such pixel, or an empty text.
+// Where the window's pixels on the server differ from the painter's screen at the layout's
+// scale and place, with black around it: the first such pixel, or an empty text.
 std::string WindowMismatch(WindowHost& host) {
-  SDL_Surface* surface = SDL_GetWindowSurface(host.window());
-  if (surface == nullptr) return SDL_GetError();
+  XWindow& x = *host.window();
+  std::vector<uint32_t> pixels = testing::WindowPixels(x);
+  if (pixels.empty()) return "the window's pixels could not be read";
   const Layout layout = host.layout();
-  for (int y = 0; y < surface->h; ++y) {
-    const auto* bytes = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-    const auto* line = reinterpret_cast<const uint32_t*>(bytes);
-    for (int x = 0; x < surface->w; ++x) {
-      int sx = (x - layout.x) / layout.scale, sy = (y - layout.y) / layout.scale;
-      bool onScreen = x >= layout.x && y >= layout.y && sx < kScreenWidth && sy < kScreenHeight;
+  for (int y = 0; y < x.height(); ++y) {
+    for (int column = 0; column < x.width(); ++column) {
+      int sx = (column - layout.x) / layout.scale, sy = (y - layout.y) / layout.scale;
+      bool onScreen =
+          column >= layout.x && y >= layout.y && sx < kScreenWidth && sy < kScreenHeight;
       uint32_t expected = onScreen ? host.painter().pixel(sx, sy) & 0xFFFFFF : 0;
-      if ((line[x] & 0xFFFFFF) != expected) {
-        return "at " + std::to_string(x) + "," + std::to_string(y) + " of " +
-               std::to_string(surface->w) + "x" + std::to_string(surface->h);
+      if ((pixels[static_cast<std::size_t>(y) * x.width() + column] & 0xFFFFFF) != expected) {
+        return "at " + std::to_string(column) + "," + std::to_string(y) + " of " +
+               std::to_string(x.width()) + "x" + std::to_string(x.height());
       }
     }
   }
   return "";
 }
 
-TEST(ComposeCache, UnderTheUsersCacheDirectoryWhenOneIsNamedAbsolutely) {
-  struct Case {
-    const char* xdgCacheHome;
-    const char* home;
-    const char* directory;
-  };
-  const Case cases[] = {
-      {"/home/ann/.cache-x", "/home/ann", "/home/ann/.cache-x/celbox/compose"},
-      {nullptr, "/home/ann", "/home/ann/.cache/celbox/compose"},
-      {"", "/home/ann", "/home/ann/.cache/celbox/compose"},
-      {"relative/cache", "/home/ann", "/home/ann/.cache/celbox/compose"},
-      {nullptr, "relative", ""},
-      {nullptr, nullptr, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ComposeCacheDirectory(c.xdgCacheHome, c.home), c.directory)
-        << (c.xdgCacheHome ? c.xdgCacheHome : "(none)") << " " << (c.home ? c.home : "(none)");
-  }
-}
-
-// What the window sets for SDL's start is taken back: the shell of F3 sees the environment the
-// program was started with.
+// The window leaves the environment as it found it: the shell of F3 sees the one the program
+// was started with.
 TEST(WindowHost, TheEnvironmentIsGivenBackOnceTheWindowIsOpen) {
+  NEEDS_X_SERVER();
   ASSERT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
   ASSERT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -480,6 +476,7 @@ TEST(WindowHost, TheEnvironmentIsGivenBackOnceTheWindowIsOpen) {
 }
 
 TEST(WindowHost, TheWindowShowsTheScreenAtItsScaleWithBlackAround) {
+  NEEDS_X_SERVER();
   std::string error;
   WindowHost::Options options;
   options.scale = 2;
@@ -495,23 +492,22 @@ TEST(WindowHost, TheWindowShowsTheScreenAtItsScaleWithBlackAround) {
   EXPECT_EQ(WindowMismatch(*host), "");
 
   // A larger window: the screen in the middle, the rest black.
-  SDL_SetWindowSize(host->window(), 1400, 900);
-  host->pollInput(events, 0);
+  auto resize = [&](int width, int height) {
+    testing::Resize(*host->window(), width, height);
+    host->pollInput(events, 0);
+  };
+  resize(1400, 900);
   EXPECT_EQ(host->layout(), (Layout{2, 60, 50}));
   EXPECT_EQ(WindowMismatch(*host), "");
 
   // Three times the screen, and a window too small for it, which shows its top left part.
-  SDL_SetWindowSize(host->window(), 2000, 1300);
-  host->pollInput(events, 0);
+  resize(2000, 1300);
   EXPECT_EQ(host->layout(), (Layout{3, 40, 50}));
   EXPECT_EQ(WindowMismatch(*host), "");
-  SDL_SetWindowMinimumSize(host->window(), 1, 1);
-  SDL_SetWindowSize(host->window(), 600, 380);
-  host->pollInput(events, 0);
+  resize(600, 380);
   EXPECT_EQ(host->layout(), (Layout{1, -20, -10}));
   EXPECT_EQ(WindowMismatch(*host), "");
-  SDL_SetWindowSize(host->window(), 1400, 900);
-  host->pollInput(events, 0);
+  resize(1400, 900);
 
   // Changed cells alone are sent, and land in their place.
   frame.cells[12][40] = {'x', 0x1F};
@@ -523,6 +519,7 @@ TEST(WindowHost, TheWindowShowsTheScreenAtItsScaleWithBlackAround) {
 }
 
 TEST(WindowHost, AnIdleWaitWakesOnlyForTheBlinkOfWhatIsShown) {
+  NEEDS_X_SERVER();
   auto host = ScriptedWindow::Open();
   ASSERT_TRUE(host);
   std::vector<InputEvent> events;

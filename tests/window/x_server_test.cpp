@@ -162,10 +162,10 @@ std::vector<std::string> RowsOf(const std::string& drawing) {
   return rows;
 }
 
-// Dead keys and the Compose key type their character through the input method of the locale,
-// in text mode and in the name field, whether its compose table was read before the window
-// showed (an input method of D-Bus might have taken the keys) or after, and with a table of the
-// user's own. Each start runs twice, the second finding what libX11 kept of the first.
+// Dead keys and the Compose key type their character through the compose table of the locale,
+// in text mode and in the name field, with a session bus named or not (the window asks it
+// nothing), and with a table of the user's own. The keys the keymap lacks are bound by xdotool
+// for the moment it types them: the window follows the keymap's changes. Each start runs twice.
 // A case of dead keys and the Compose key: its own X server, so that the cases run side by side.
 struct ComposeCase {
   const char* name;
@@ -280,8 +280,8 @@ TEST(WindowOnX, AStuckPrintGivesWayToAnEndFromOutside) {
 }
 
 // The window is drawn by the program's own painter: no OpenGL library is loaded (on a machine
-// without a GPU that is a software rasteriser with a thread a core), and the program runs in a
-// thread or two.
+// without a GPU that is a software rasteriser with a thread a core), nor any of sound, and the
+// program runs in a thread or two.
 TEST(WindowOnX, DrawsWithoutOpenGLInAFewThreads) {
   if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   XServer x;
@@ -298,8 +298,10 @@ TEST(WindowOnX, DrawsWithoutOpenGLInAFewThreads) {
   int mapped = 0;
   while (std::getline(maps, line)) {
     ++mapped;
-    for (const char* gl : {"libGL", "libEGL", "libGLX", "libgallium", "swrast", "llvmpipe"}) {
-      EXPECT_EQ(line.find(gl), std::string::npos) << line;
+    for (const char* unwanted : {"libGL", "libEGL", "libGLX", "libgallium", "swrast", "llvmpipe",
+                                 "libasound", "libpulse", "libsndfile", "libpipewire",
+                                 "libwayland", "libdbus"}) {
+      EXPECT_EQ(line.find(unwanted), std::string::npos) << line;
     }
   }
   EXPECT_GT(mapped, 0) << "no maps read";
@@ -309,7 +311,7 @@ TEST(WindowOnX, DrawsWithoutOpenGLInAFewThreads) {
     if (line.starts_with("Threads:")) threads = std::stoi(line.substr(8));
   }
   EXPECT_GE(threads, 1);
-  EXPECT_LE(threads, 3);
+  EXPECT_LE(threads, 2);
   kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.waitExit(5), 128 + SIGTERM);
 }

@@ -1,0 +1,77 @@
+// A window of the program's own on an X display, through XCB: the connection, the window and what
+// the window manager is told of it, the pointer, and the screen's pixels at the window's scale,
+// shown through shared memory where the server is on this machine, else sent in requests.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace celbox {
+
+class XWindow {
+ public:
+  // Connects to the display DISPLAY names and asks for what the window needs, without waiting
+  // for the answers; null, with the reason in `error`, when there is no display.
+  static std::unique_ptr<XWindow> Connect(std::string& error);
+  ~XWindow();
+  XWindow(const XWindow&) = delete;
+  XWindow& operator=(const XWindow&) = delete;
+
+  // Makes the window at `scale` times the PC screen of `screenWidth` x `screenHeight` pixels (0:
+  // twice, where the display has room for that), centred, and maps it; false with the reason in
+  // `error`.
+  bool open(int scale, int screenWidth, int screenHeight, std::string& error);
+
+  xcb_connection_t* connection() const { return connection_; }
+  xcb_window_t window() const { return window_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The size the window was given last (by its ConfigureNotify).
+  void resized(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+  bool isDeleteRequest(const xcb_client_message_event_t& message) const;
+  bool broken() const { return xcb_connection_has_error(connection_) != 0; }
+
+  // The screen's pixels at `scale`, row by row (`imageWidth()` pixels each), to be shown by
+  // show(); they are made anew when the scale changes.
+  uint32_t* image(int scale);
+  int imageWidth() const { return imageWidth_; }
+  // Sends the image's rectangle (x, y, w, h) to the window at (toX, toY).
+  void show(int x, int y, int w, int h, int toX, int toY);
+  bool sharedMemory() const { return shmSegment_ != 0; }
+
+  // Hides the system pointer over the window, or shows it again.
+  void hidePointer(bool hide);
+  // Asks for the user's attention (the window manager may flash it) or stops asking.
+  void demandAttention(bool urgent);
+
+ private:
+  XWindow() = default;
+  void freeImage();
+  bool attachSharedMemory(std::size_t bytes);
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_screen_t* screen_ = nullptr;
+  xcb_window_t window_ = 0;
+  xcb_gcontext_t gc_ = 0;
+  xcb_cursor_t blank_ = 0;
+  uint8_t depth_ = 24;
+  int width_ = 0, height_ = 0;
+  xcb_atom_t protocols_ = 0, deleteWindow_ = 0;
+  xcb_intern_atom_cookie_t atomCookies_[5]{};
+  bool shmUsable_ = false;
+  uint32_t shmSegment_ = 0;
+  uint32_t* pixels_ = nullptr;  // mapped shared memory, or heap_'s data
+  std::size_t pixelBytes_ = 0;
+  std::vector<uint32_t> heap_;
+  std::vector<uint32_t> chunk_;  // rows gathered for a request
+  int imageWidth_ = 0, imageHeight_ = 0, imageScale_ = 0;
+};
+
+}  // namespace celbox
