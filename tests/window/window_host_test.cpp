@@ -295,13 +295,18 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
       lastShell.clear();
       for (int row = 1; row <= 8; ++row) lastShell += FrameRow(frame, row) + "\n";
     }
+    // The euro sign has no code page 437 form. The command's echo and its output: the output
+    // may follow keys typed ahead on their line.
+    int printed = 0;
     for (int row = 1; row <= kRows; ++row) {
-      // The euro sign has no code page 437 form.
       std::string text = FrameRow(frame, row);
-      sawOutput = sawOutput || (text.find("out-?-put") != std::string::npos &&
-                                text.find("echo") == std::string::npos);
+      for (std::size_t at = text.find("out-?-put"); at != std::string::npos;
+           at = text.find("out-?-put", at + 1)) {
+        ++printed;
+      }
       sawPadKeys = sawPadKeys || text.find(" 1b 5b 44 34") != std::string::npos;
     }
+    sawOutput = sawOutput || printed >= 2;
   });
   host->step(Key("FK03"));
   testing::RunScript(*program);
