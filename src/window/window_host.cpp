@@ -363,11 +363,7 @@ void WindowHost::refresh() {
 
 // The whole screen at the layout's scale; the server fills the rest of the window with black.
 void WindowHost::render() {
-  const int scale = layout_.scale;
-  uint32_t* image = x_->image(scale);
-  CopyScaled(painter_.pixels(), {0, 0, kScreenWidth, kScreenHeight}, image, x_->imageWidth() * 4,
-             scale);
-  x_->show(0, 0, kScreenWidth * scale, kScreenHeight * scale, layout_.x, layout_.y);
+  x_->draw(painter_.pixels(), {0, 0, kScreenWidth, kScreenHeight}, layout_);
   renderDue_ = false;
   ++framesShown_;
   if (framesShown_ == 1) {
@@ -379,18 +375,14 @@ void WindowHost::render() {
 // Only the cells the painter drew again go to the window: a pointer move sends two cells and the
 // status line's figures, not the screen.
 void WindowHost::showChangedCells() {
-  const int scale = layout_.scale;
-  uint32_t* image = x_->image(scale);
   int count = 0;
   for (int row = 1; row <= kRows; ++row) {
     const ColumnSpan& span = painter_.changed()[row - 1];
     if (span.empty()) continue;
-    const int x = (span.first - 1) * kGlyphWidth, y = (row - 1) * kGlyphHeight;
-    const int w = (span.last - span.first + 1) * kGlyphWidth;
-    uint32_t* corner = image + static_cast<std::ptrdiff_t>(y) * scale * x_->imageWidth() + x * scale;
-    CopyScaled(painter_.pixels(), {x, y, w, kGlyphHeight}, corner, x_->imageWidth() * 4, scale);
-    x_->show(x * scale, y * scale, w * scale, kGlyphHeight * scale, layout_.x + x * scale,
-             layout_.y + y * scale);
+    x_->draw(painter_.pixels(),
+             {(span.first - 1) * kGlyphWidth, (row - 1) * kGlyphHeight,
+              (span.last - span.first + 1) * kGlyphWidth, kGlyphHeight},
+             layout_);
     ++count;
   }
   if (count > 0) ++framesShown_;

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/render.h>
 #include <xcb/shm.h>
 
 #include <algorithm>
@@ -87,6 +88,7 @@ std::unique_ptr<XWindow> XWindow::Connect(std::string& error) {
   }
   x->shmUsable_ = LocalConnection(connection);
   if (x->shmUsable_) xcb_prefetch_extension_data(connection, &xcb_shm_id);
+  xcb_prefetch_extension_data(connection, &xcb_render_id);
   xcb_flush(connection);
   return x;
 }
@@ -175,6 +177,7 @@ bool XWindow::open(int scale, int screenWidth, int screenHeight, std::string& er
   xcb_create_cursor(connection_, blank_, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
   xcb_free_pixmap(connection_, empty);
 
+  setUpScaling();
   xcb_map_window(connection_, window_);
   if (shmUsable_) {
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
@@ -195,6 +198,40 @@ bool XWindow::open(int scale, int screenWidth, int screenHeight, std::string& er
     return false;
   }
   return true;
+}
+
+// The server scales the screen where it has RENDER: the program then keeps and sends the screen at
+// scale 1, a quarter of the pixels at twice the size.
+void XWindow::setUpScaling() {
+  const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection_, &xcb_render_id);
+  if (render == nullptr || !render->present) return;
+  auto versionCookie = xcb_render_query_version(connection_, 0, 11);
+  auto formatsCookie = xcb_render_query_pict_formats(connection_);
+  std::free(xcb_render_query_version_reply(connection_, versionCookie, nullptr));
+  xcb_render_query_pict_formats_reply_t* formats =
+      xcb_render_query_pict_formats_reply(connection_, formatsCookie, nullptr);
+  if (formats == nullptr) return;
+  xcb_render_pictformat_t format = 0;
+  for (auto screens = xcb_render_query_pict_formats_screens_iterator(formats); screens.rem;
+       xcb_render_pictscreen_next(&screens)) {
+    for (auto depths = xcb_render_pictscreen_depths_iterator(screens.data); depths.rem;
+         xcb_render_pictdepth_next(&depths)) {
+      for (auto visuals = xcb_render_pictdepth_visuals_iterator(depths.data); visuals.rem;
+           xcb_render_pictvisual_next(&visuals)) {
+        if (visuals.data->visual == screen_->root_visual) format = visuals.data->format;
+      }
+    }
+  }
+  std::free(formats);
+  if (format == 0) return;
+  screenPixmap_ = xcb_generate_id(connection_);
+  xcb_create_pixmap(connection_, depth_, screenPixmap_, window_, kScreenWidth, kScreenHeight);
+  source_ = xcb_generate_id(connection_);
+  xcb_render_create_picture(connection_, source_, screenPixmap_, format, 0, nullptr);
+  target_ = xcb_generate_id(connection_);
+  xcb_render_create_picture(connection_, target_, window_, format, 0, nullptr);
+  static constexpr char kNearest[] = "nearest";  // whole scales: each pixel a square of pixels
+  xcb_render_set_picture_filter(connection_, source_, sizeof kNearest - 1, kNearest, 0, nullptr);
 }
 
 bool XWindow::isDeleteRequest(const xcb_client_message_event_t& message) const {
@@ -243,8 +280,8 @@ bool XWindow::attachSharedMemory(std::size_t bytes) {
 uint32_t* XWindow::image(int scale) {
   if (scale == imageScale_ && pixels_ != nullptr) return pixels_;
   freeImage();
-  imageWidth_ = 640 * scale;
-  imageHeight_ = 400 * scale;
+  imageWidth_ = kScreenWidth * scale;
+  imageHeight_ = kScreenHeight * scale;
   const std::size_t bytes = static_cast<std::size_t>(imageWidth_) * imageHeight_ * 4;
   if (!shmUsable_ || !attachSharedMemory(bytes)) {
     shmUsable_ = false;  // refused once: requests from now on
@@ -256,10 +293,42 @@ uint32_t* XWindow::image(int scale) {
   return pixels_;
 }
 
-void XWindow::show(int x, int y, int w, int h, int toX, int toY) {
+void XWindow::draw(const uint32_t* screen, PixelRect rect, const Layout& layout) {
+  const int scale = layout.scale;
+  if (source_ == 0) {
+    // Scaled here, sent as the window shows it.
+    uint32_t* corner = image(scale) + static_cast<std::ptrdiff_t>(rect.y) * scale * imageWidth_ +
+                       rect.x * scale;
+    CopyScaled(screen, rect, corner, imageWidth_ * 4, scale);
+    put(window_, rect.x * scale, rect.y * scale, rect.w * scale, rect.h * scale,
+        layout.x + rect.x * scale, layout.y + rect.y * scale);
+    return;
+  }
+  uint32_t* pixels = image(1);
+  for (int row = rect.y; row < rect.y + rect.h; ++row) {
+    const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + rect.x;
+    std::memcpy(pixels + at, screen + at, static_cast<std::size_t>(rect.w) * 4);
+  }
+  put(screenPixmap_, rect.x, rect.y, rect.w, rect.h, rect.x, rect.y);
+  if (scale != sourceScale_) {
+    // The transform takes the window's pixels to the screen's: 1/scale in 16.16 fixed point.
+    const int32_t inverse = 65536 / scale;
+    const xcb_render_transform_t transform{inverse, 0, 0, 0, inverse, 0, 0, 0, 65536};
+    xcb_render_set_picture_transform(connection_, source_, transform);
+    sourceScale_ = scale;
+  }
+  xcb_render_composite(connection_, XCB_RENDER_PICT_OP_SRC, source_, XCB_RENDER_PICTURE_NONE,
+                       target_, static_cast<int16_t>(rect.x * scale),
+                       static_cast<int16_t>(rect.y * scale), 0, 0,
+                       static_cast<int16_t>(layout.x + rect.x * scale),
+                       static_cast<int16_t>(layout.y + rect.y * scale),
+                       static_cast<uint16_t>(rect.w * scale), static_cast<uint16_t>(rect.h * scale));
+}
+
+void XWindow::put(uint32_t drawable, int x, int y, int w, int h, int toX, int toY) {
   if (pixels_ == nullptr || w <= 0 || h <= 0) return;
   if (shmSegment_ != 0) {
-    xcb_shm_put_image(connection_, window_, gc_, static_cast<uint16_t>(imageWidth_),
+    xcb_shm_put_image(connection_, drawable, gc_, static_cast<uint16_t>(imageWidth_),
                       static_cast<uint16_t>(imageHeight_), static_cast<uint16_t>(x),
                       static_cast<uint16_t>(y), static_cast<uint16_t>(w),
                       static_cast<uint16_t>(h), static_cast<int16_t>(toX),
@@ -278,7 +347,7 @@ void XWindow::show(int x, int y, int w, int h, int toX, int toY) {
                   pixels_ + static_cast<std::size_t>(y + top + row) * imageWidth_ + x,
                   static_cast<std::size_t>(w) * 4);
     }
-    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(w),
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc_, static_cast<uint16_t>(w),
                   static_cast<uint16_t>(count), static_cast<int16_t>(toX),
                   static_cast<int16_t>(toY + top), 0, depth_,
                   static_cast<uint32_t>(chunk_.size() * 4),

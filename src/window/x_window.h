@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "window/frame_painter.h"
+
 namespace celbox {
 
 class XWindow {
@@ -38,12 +40,11 @@ class XWindow {
   bool isDeleteRequest(const xcb_client_message_event_t& message) const;
   bool broken() const { return xcb_connection_has_error(connection_) != 0; }
 
-  // The screen's pixels at `scale`, row by row (`imageWidth()` pixels each), to be shown by
-  // show(); they are made anew when the scale changes.
-  uint32_t* image(int scale);
-  int imageWidth() const { return imageWidth_; }
-  // Sends the image's rectangle (x, y, w, h) to the window at (toX, toY).
-  void show(int x, int y, int w, int h, int toX, int toY);
+  // Shows the rectangle `rect` of the PC screen's pixels `screen` (kScreenWidth x kScreenHeight)
+  // where `layout` puts the screen in the window.
+  void draw(const uint32_t* screen, PixelRect rect, const Layout& layout);
+  // How the pixels go: scaled by the server (RENDER), through shared memory.
+  bool serverScales() const { return source_ != 0; }
   bool sharedMemory() const { return shmSegment_ != 0; }
 
   // Hides the system pointer over the window, or shows it again.
@@ -53,8 +54,12 @@ class XWindow {
 
  private:
   XWindow() = default;
+  void setUpScaling();
+  uint32_t* image(int scale);
   void freeImage();
   bool attachSharedMemory(std::size_t bytes);
+  // Sends the image's rectangle (x, y, w, h) to `drawable` at (toX, toY).
+  void put(uint32_t drawable, int x, int y, int w, int h, int toX, int toY);
 
   xcb_connection_t* connection_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
@@ -65,9 +70,16 @@ class XWindow {
   int width_ = 0, height_ = 0;
   xcb_atom_t protocols_ = 0, deleteWindow_ = 0;
   xcb_intern_atom_cookie_t atomCookies_[5]{};
+  // The screen at scale 1 on the server, scaled into the window by RENDER where it has that.
+  bool renderWanted_ = false;
+  xcb_pixmap_t screenPixmap_ = 0;
+  uint32_t source_ = 0, target_ = 0;  // RENDER pictures of the pixmap and the window
+  int sourceScale_ = 0;
   bool shmUsable_ = false;
   uint32_t shmSegment_ = 0;
-  uint32_t* pixels_ = nullptr;  // mapped shared memory, or heap_'s data
+  // The screen's pixels as they go to the server: at scale 1 where it scales them, else at the
+  // layout's. Mapped shared memory, or heap_'s data.
+  uint32_t* pixels_ = nullptr;
   std::size_t pixelBytes_ = 0;
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> chunk_;  // rows gathered for a request
