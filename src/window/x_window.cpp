@@ -3,8 +3,9 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <xcb/render.h>
+#include <sys/uio.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,6 +59,64 @@ bool PlainTrueColour(const xcb_setup_t* setup, const xcb_screen_t* screen) {
   return false;
 }
 
+// RENDER, by the few requests the window sends: their library would be a package of its own.
+xcb_extension_t g_render = {"RENDER", 0};
+enum RenderRequest : uint8_t {
+  kQueryVersion = 0,
+  kQueryPictFormats = 1,
+  kCreatePicture = 4,
+  kComposite = 8,
+  kSetPictureTransform = 28,
+  kSetPictureFilter = 30,
+};
+constexpr uint8_t kOpSource = 1;
+
+// Sends a request whose fields follow its 4-byte header in `body` (XCB fills in the header),
+// with `tail` after them padded to 4 bytes; its sequence number.
+template <typename Body>
+unsigned SendRender(xcb_connection_t* connection, RenderRequest opcode, bool answered, Body& body,
+                    const void* tail = nullptr, std::size_t tailSize = 0) {
+  static_assert(sizeof(Body) % 4 == 0);
+  static const char kPad[4] = {};
+  iovec parts[4 + 2];
+  parts[2] = {&body, sizeof body};
+  parts[3] = {const_cast<void*>(static_cast<const void*>(kPad)), 0};
+  parts[4] = {const_cast<void*>(tail), tailSize};
+  parts[5] = {const_cast<char*>(kPad), (4 - tailSize % 4) % 4};
+  const xcb_protocol_request_t request{tail != nullptr ? 4u : 2u, &g_render, opcode,
+                                       static_cast<uint8_t>(answered ? 0 : 1)};
+  return xcb_send_request(connection, 0, parts + 2, &request);
+}
+
+struct RequestHeader {
+  uint8_t major = 0, minor = 0;
+  uint16_t length = 0;
+};
+
+// The picture format of `visual` in the server's answer to QueryPictFormats; 0 for none.
+uint32_t FormatOfVisual(const uint8_t* reply, std::size_t size, uint32_t visual) {
+  auto word = [&](std::size_t at) {
+    uint32_t value = 0;
+    if (at + 4 <= size) std::memcpy(&value, reply + at, 4);
+    return value;
+  };
+  const uint32_t formats = word(8), screens = word(12);
+  std::size_t at = 32 + static_cast<std::size_t>(formats) * 28;
+  for (uint32_t screen = 0; screen < screens && at + 8 <= size; ++screen) {
+    const uint32_t depths = word(at);
+    at += 8;
+    for (uint32_t depth = 0; depth < depths && at + 8 <= size; ++depth) {
+      uint16_t visuals = 0;
+      std::memcpy(&visuals, reply + at + 2, 2);
+      at += 8;
+      for (uint16_t i = 0; i < visuals && at + 8 <= size; ++i, at += 8) {
+        if (word(at) == visual) return word(at + 4);
+      }
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<XWindow> XWindow::Connect(std::string& error) {
@@ -88,7 +147,7 @@ std::unique_ptr<XWindow> XWindow::Connect(std::string& error) {
   }
   x->shmUsable_ = LocalConnection(connection);
   if (x->shmUsable_) xcb_prefetch_extension_data(connection, &xcb_shm_id);
-  xcb_prefetch_extension_data(connection, &xcb_render_id);
+  xcb_prefetch_extension_data(connection, &g_render);
   xcb_flush(connection);
   return x;
 }
@@ -203,35 +262,42 @@ bool XWindow::open(int scale, int screenWidth, int screenHeight, std::string& er
 // The server scales the screen where it has RENDER: the program then keeps and sends the screen at
 // scale 1, a quarter of the pixels at twice the size.
 void XWindow::setUpScaling() {
-  const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection_, &xcb_render_id);
+  const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection_, &g_render);
   if (render == nullptr || !render->present) return;
-  auto versionCookie = xcb_render_query_version(connection_, 0, 11);
-  auto formatsCookie = xcb_render_query_pict_formats(connection_);
-  std::free(xcb_render_query_version_reply(connection_, versionCookie, nullptr));
-  xcb_render_query_pict_formats_reply_t* formats =
-      xcb_render_query_pict_formats_reply(connection_, formatsCookie, nullptr);
-  if (formats == nullptr) return;
-  xcb_render_pictformat_t format = 0;
-  for (auto screens = xcb_render_query_pict_formats_screens_iterator(formats); screens.rem;
-       xcb_render_pictscreen_next(&screens)) {
-    for (auto depths = xcb_render_pictscreen_depths_iterator(screens.data); depths.rem;
-         xcb_render_pictdepth_next(&depths)) {
-      for (auto visuals = xcb_render_pictdepth_visuals_iterator(depths.data); visuals.rem;
-           xcb_render_pictvisual_next(&visuals)) {
-        if (visuals.data->visual == screen_->root_visual) format = visuals.data->format;
-      }
-    }
-  }
-  std::free(formats);
+  struct {
+    RequestHeader header;
+    uint32_t major, minor;
+  } version{{}, 0, 11};
+  xcb_discard_reply(connection_, SendRender(connection_, kQueryVersion, true, version));
+  RequestHeader query;
+  const unsigned sequence = SendRender(connection_, kQueryPictFormats, true, query);
+  void* reply = xcb_wait_for_reply(connection_, sequence, nullptr);
+  if (reply == nullptr) return;
+  uint32_t length = 0;
+  std::memcpy(&length, static_cast<const uint8_t*>(reply) + 4, 4);
+  const uint32_t format = FormatOfVisual(static_cast<const uint8_t*>(reply),
+                                         32 + static_cast<std::size_t>(length) * 4,
+                                         screen_->root_visual);
+  std::free(reply);
   if (format == 0) return;
   screenPixmap_ = xcb_generate_id(connection_);
   xcb_create_pixmap(connection_, depth_, screenPixmap_, window_, kScreenWidth, kScreenHeight);
-  source_ = xcb_generate_id(connection_);
-  xcb_render_create_picture(connection_, source_, screenPixmap_, format, 0, nullptr);
-  target_ = xcb_generate_id(connection_);
-  xcb_render_create_picture(connection_, target_, window_, format, 0, nullptr);
+  struct {
+    RequestHeader header;
+    uint32_t picture, drawable, format, valueMask;
+  } create{{}, xcb_generate_id(connection_), screenPixmap_, format, 0};
+  source_ = create.picture;
+  SendRender(connection_, kCreatePicture, false, create);
+  create.picture = target_ = xcb_generate_id(connection_);
+  create.drawable = window_;
+  SendRender(connection_, kCreatePicture, false, create);
   static constexpr char kNearest[] = "nearest";  // whole scales: each pixel a square of pixels
-  xcb_render_set_picture_filter(connection_, source_, sizeof kNearest - 1, kNearest, 0, nullptr);
+  struct {
+    RequestHeader header;
+    uint32_t picture;
+    uint16_t nameLength, pad;
+  } filter{{}, source_, sizeof kNearest - 1, 0};
+  SendRender(connection_, kSetPictureFilter, false, filter, kNearest, sizeof kNearest - 1);
 }
 
 bool XWindow::isDeleteRequest(const xcb_client_message_event_t& message) const {
@@ -313,16 +379,35 @@ void XWindow::draw(const uint32_t* screen, PixelRect rect, const Layout& layout)
   if (scale != sourceScale_) {
     // The transform takes the window's pixels to the screen's: 1/scale in 16.16 fixed point.
     const int32_t inverse = 65536 / scale;
-    const xcb_render_transform_t transform{inverse, 0, 0, 0, inverse, 0, 0, 0, 65536};
-    xcb_render_set_picture_transform(connection_, source_, transform);
+    struct {
+      RequestHeader header;
+      uint32_t picture;
+      int32_t matrix[9];
+    } transform{{}, source_, {inverse, 0, 0, 0, inverse, 0, 0, 0, 65536}};
+    SendRender(connection_, kSetPictureTransform, false, transform);
     sourceScale_ = scale;
   }
-  xcb_render_composite(connection_, XCB_RENDER_PICT_OP_SRC, source_, XCB_RENDER_PICTURE_NONE,
-                       target_, static_cast<int16_t>(rect.x * scale),
-                       static_cast<int16_t>(rect.y * scale), 0, 0,
-                       static_cast<int16_t>(layout.x + rect.x * scale),
-                       static_cast<int16_t>(layout.y + rect.y * scale),
-                       static_cast<uint16_t>(rect.w * scale), static_cast<uint16_t>(rect.h * scale));
+  struct {
+    RequestHeader header;
+    uint8_t op, pad[3];
+    uint32_t source, mask, target;
+    int16_t sourceX, sourceY, maskX, maskY, targetX, targetY;
+    uint16_t width, height;
+  } composite{{},
+              kOpSource,
+              {},
+              source_,
+              0,
+              target_,
+              static_cast<int16_t>(rect.x * scale),
+              static_cast<int16_t>(rect.y * scale),
+              0,
+              0,
+              static_cast<int16_t>(layout.x + rect.x * scale),
+              static_cast<int16_t>(layout.y + rect.y * scale),
+              static_cast<uint16_t>(rect.w * scale),
+              static_cast<uint16_t>(rect.h * scale)};
+  SendRender(connection_, kComposite, false, composite);
 }
 
 void XWindow::put(uint32_t drawable, int x, int y, int w, int h, int toX, int toY) {

@@ -62,8 +62,10 @@ int WaitForExit(pid_t pid, double seconds) {
 XServer::XServer(const std::string& screen) {
   int ready[2];
   if (pipe(ready) != 0) return;
+  // -noreset: a server whose last client leaves would start afresh, and refuse the next
+  // client for that moment.
   pid_ = StartProcess({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                       screen, "-nolisten", "tcp"},
+                       screen, "-nolisten", "tcp", "-noreset"},
                       Environment());
   close(ready[1]);
   pollfd p{ready[0], POLLIN, 0};
