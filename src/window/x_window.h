@@ -71,7 +71,6 @@ class XWindow {
   xcb_atom_t protocols_ = 0, deleteWindow_ = 0;
   xcb_intern_atom_cookie_t atomCookies_[5]{};
   // The screen at scale 1 on the server, scaled into the window by RENDER where it has that.
-  bool renderWanted_ = false;
   xcb_pixmap_t screenPixmap_ = 0;
   uint32_t source_ = 0, target_ = 0;  // RENDER pictures of the pixmap and the window
   int sourceScale_ = 0;

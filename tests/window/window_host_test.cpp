@@ -295,18 +295,17 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
       lastShell.clear();
       for (int row = 1; row <= 8; ++row) lastShell += FrameRow(frame, row) + "\n";
     }
-    // The euro sign has no code page 437 form. The command's echo and its output: the output
-    // may follow keys typed ahead on their line.
-    int printed = 0;
+    // The euro sign has no code page 437 form. The output is the text not after the command's
+    // "echo ": keys typed ahead may be echoed before it on its line, and the prompt may cut
+    // the command's own echo.
     for (int row = 1; row <= kRows; ++row) {
       std::string text = FrameRow(frame, row);
       for (std::size_t at = text.find("out-?-put"); at != std::string::npos;
            at = text.find("out-?-put", at + 1)) {
-        ++printed;
+        sawOutput = sawOutput || at < 5 || text.compare(at - 5, 5, "echo ") != 0;
       }
       sawPadKeys = sawPadKeys || text.find(" 1b 5b 44 34") != std::string::npos;
     }
-    sawOutput = sawOutput || printed >= 2;
   });
   host->step(Key("FK03"));
   testing::RunScript(*program);
