@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ using Renderer = int (*)(ansilove_ctx*, ansilove_options*);
 
 // libansilove's picture of `bytes`, read from a file as its loader reads one.
 Picture Ansilove(Renderer render, const std::string& bytes, int columns = 0, bool ice = false) {
-  char path[] = "/tmp/celbox-ansilove-XXXXXX";
-  int fd = mkstemp(path);
+  std::string path =
+      (std::filesystem::temp_directory_path() / "celbox-ansilove-XXXXXX").string();
+  int fd = mkstemp(path.data());
   EXPECT_GE(fd, 0);
   EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   close(fd);
@@ -64,8 +66,8 @@ Picture Ansilove(Renderer render, const std::string& bytes, int columns = 0, boo
   options.columns = static_cast<int16_t>(columns);
   options.icecolors = ice;
   Picture picture;
-  EXPECT_EQ(ansilove_loadfile(&ctx, path), 0);
-  unlink(path);
+  EXPECT_EQ(ansilove_loadfile(&ctx, path.c_str()), 0);
+  unlink(path.c_str());
   if (render(&ctx, &options) != 0) {
     ADD_FAILURE() << "libansilove: " << ansilove_error(&ctx);
     ansilove_clean(&ctx);
