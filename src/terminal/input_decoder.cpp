@@ -193,9 +193,15 @@ void InputDecoder::expire(int64_t nowMs, std::vector<InputEvent>& out) {
   const std::size_t first = out.size();
   bool introducerOnly = sequenceBytes_ == 0 && marker_ == 0;
   if (kitty_) {  // no key of the protocol is a bare ESC or a bare introducer
-    abandonSequence();
-    pasting_ = false;
-    return;
+    if (state_ != State::Escape) {
+      abandonSequence();
+      pasting_ = false;
+      return;
+    }
+    // A lone ESC: the terminal sends its keys in the plain form after all, so they are read so
+    // from here on, this Esc the first of them.
+    kitty_ = false;
+    trace::Note("plain keys under the kitty protocol: read as plain keys from now on");
   }
   switch (state_) {
     case State::Escape:
@@ -455,7 +461,9 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
     return;
   }
   if (marker_ == '?') {  // replies to the start-up queries
-    if (final == 'u') kittyReplied_ = true;
+    // The kitty flags count only as the answer to the question asked just before the device
+    // attributes, so ahead of their answer; one after it is no answer of the terminal's.
+    if (final == 'u' && !deviceAttributesReplied_) kittyReplied_ = true;
     if (final == 'c') deviceAttributesReplied_ = true;
     if (final == 'y' && intermediate_ == '$' && field(0, 0) == kAltSendsEscapeMode) {
       altSendsEscapeReply_ = field(1, 0);

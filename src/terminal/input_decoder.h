@@ -35,8 +35,9 @@ class InputDecoder {
   // The wait an ESCDELAY value asks for, in milliseconds as curses programs read it (at most a
   // minute); the default where it is unset or not a number.
   static int EscapeTimeoutFrom(const char* escdelay);
-  // The kitty keyboard protocol is on: Esc is a sequence of its own, so a lone ESC never becomes
-  // the key by waiting, and a key's modifier field tells the Caps Lock and Num Lock states.
+  // The kitty keyboard protocol is on: Esc is a sequence of its own, so a lone ESC becomes the key
+  // only once it is stale, and then turns the protocol's reading off (the terminal sends plain
+  // keys after all); a key's modifier field tells the Caps Lock and Num Lock states.
   void setKittyKeyboard(bool on) { kitty_ = on; }
   // The Alt keys that mean something to the program, by scan code (Alt held alone). ESC and a
   // key of another Alt key is the Esc key and then that key, however quickly the two came:
@@ -48,7 +49,8 @@ class InputDecoder {
   // Forgets any unfinished input; the settings stay.
   void reset();
 
-  // Replies to the start-up queries (swallowed, never events).
+  // Replies to the start-up queries (swallowed, never events); the kitty flags only when they came
+  // before the device attributes' reply.
   bool kittyReplied() const { return kittyReplied_; }
   bool deviceAttributesReplied() const { return deviceAttributesReplied_; }
   // What the terminal said of its Esc-prefixed Alt mode (1036) when asked (CSI ? 1036 $ p): 1 set,

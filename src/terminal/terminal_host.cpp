@@ -188,7 +188,10 @@ class TerminalHost final : public Display {
   // The answers to the start-up questions, which come with the input once the first frame is
   // out: they change how keys are read and how the terminal is given back.
   void takeAnswers() {
-    if (decoder_.kittyReplied() && !terminal_->kittyKeyboard()) {
+    // Only a whole answer, the kitty flags and then the device attributes, is a terminal that
+    // speaks the protocol.
+    if (decoder_.kittyReplied() && decoder_.deviceAttributesReplied() &&
+        !terminal_->kittyKeyboard()) {
       terminal_->startKittyKeyboard();
       decoder_.setKittyKeyboard(true);
     }

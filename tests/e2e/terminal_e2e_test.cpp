@@ -527,6 +527,42 @@ TEST(TerminalE2e, TheFirstFrameWaitsForNoAnswerAndLateAnswersStillCount) {
   EXPECT_EQ(out.substr(out.rfind("\x1b[?1036"), 8), "\x1b[?1036l") << "put back as reported";
 }
 
+// Only the whole answer, the kitty flags and then the device attributes, turns the protocol on:
+// flags with no device attributes after them, or after them, are no terminal that speaks it. A
+// terminal that turned it on and yet sends a plain Esc is read in the plain form from then on.
+TEST(TerminalE2e, OnlyAWholeAnswerTurnsTheKittyProtocolOnAndAPlainEscTurnsItOff) {
+  struct Case {
+    const char* what;
+    bool answers;      // the kitty flags and the device attributes, in order
+    const char* sent;  // what the test sends as the terminal's answer
+    bool pushed;
+  };
+  const Case cases[] = {
+      {"the flags alone", false, "\x1b[?0u", false},
+      {"the flags after the device attributes", false, "\x1b[?62;22c\x1b[?0u", false},
+      {"the whole answer, then plain keys", true, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.answersAtAll = c.answers;
+    options.answerKittyQuery = c.answers;
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+    t.send(c.sent);
+    t.settle(300);
+    EXPECT_EQ(t.output().find("\x1b[>25u") != std::string::npos, c.pushed);
+    t.esc();  // the plain form
+    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+    t.text("n");
+    ASSERT_TRUE(t.waitFor([&] { return !Shows(t, "Okay to Exit?"); })) << t.screenText();
+    t.esc();  // and again, at once now
+    ASSERT_TRUE(t.waitFor([&] { return Shows(t, "Okay to Exit?"); })) << t.screenText();
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
+  }
+}
+
 TEST(TerminalE2e, UnderTheKittyProtocolEveryKeyComesWithItsText) {
   PtyOptions options;
   options.answerKittyQuery = true;

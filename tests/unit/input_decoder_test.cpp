@@ -328,20 +328,27 @@ TEST(InputDecoder, TheEscWaitIsSetAndTheKittyProtocolHasNone) {
     EXPECT_EQ(InputDecoder::EscapeTimeoutFrom(d.value), d.ms) << (d.value ? d.value : "unset");
   }
 
+  // Under the kitty protocol no key is a bare introducer: one is dropped once stale. A sequence
+  // broken at an ESC waits for the rest.
   InputDecoder kitty;
   kitty.setKittyKeyboard(true);
   out.clear();
-  kitty.feed("\x1b", 0, out);
-  kitty.expire(100'000, out);
   kitty.feed("\x1b[", 100'000, out);
   kitty.expire(200'000, out);
   EXPECT_TRUE(out.empty());
   kitty.reset();
-  kitty.feed("\x1b", 300'000, out);
-  kitty.expire(400'000, out);
   kitty.feed("\x1b[27u\x1b", 500'000, out);
+  EXPECT_EQ(kitty.msUntilExpiry(500'000), InputDecoder::kStaleSequenceMs);
   kitty.feed("[98;3u", 500'001, out);
   EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27), Locked(Key(0x30, kAlt, 0), 0)}));
+  // A lone ESC, once stale, is the plain Esc key: the terminal sends plain keys after all, and
+  // they are read so from then on, with the plain wait.
+  out.clear();
+  kitty.feed("\x1b", 600'000, out);
+  kitty.expire(600'000 + InputDecoder::kStaleSequenceMs, out);
+  EXPECT_EQ(Describe(out), Describe({Key(0x01, 0, 27)}));
+  kitty.feed("\x1b", 700'000, out);
+  EXPECT_EQ(kitty.msUntilExpiry(700'000), InputDecoder::kDefaultEscapeTimeoutMs);
 }
 
 TEST(InputDecoder, KittyForms) {
