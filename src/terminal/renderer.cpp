@@ -63,6 +63,14 @@ int Digits(int n) {
   return n >= 100 ? 3 : n >= 10 ? 2 : 1;
 }
 
+// Rows 1 to kRegionRows show the drawing, which moves a few rows at a time: a frame that is the
+// one shown moved up or down by at most kMostScroll of them is scrolled by the terminal in a
+// region of those rows, and only the rows that come in are sent.
+constexpr int kRegionRows = 21;
+constexpr int kMostScroll = 10;
+// A scroll is sent when it saves at least this many rows' repaint.
+constexpr int kLeastRowsSaved = 3;
+
 // A frame this small goes out without the synchronized-update brackets, which would be most of
 // its bytes: it is one short write, which a terminal takes and shows whole.
 constexpr std::size_t kBareFrameLimit = 64;
@@ -80,11 +88,18 @@ void Renderer::render(const Frame& frame, int rows, std::string& out, bool whole
   // After a clear that leaves blanks of a known colour, only what differs from them is painted;
   // after any other, every cell.
   bool every = false;
-  if (full) every = !clear(frame, visibleRows, wholeTerminal, out);
-  for (int row = 1; row <= visibleRows; ++row) {
-    if (!every && SameRow(frame.cells[row - 1], shown_.cells[row - 1])) continue;
-    renderRow(row, frame, every, wholeTerminal, out);
+  if (full) {
+    every = !clear(frame, visibleRows, wholeTerminal, out);
+    unknownRow_.fill(false);
+  } else if (visibleRows >= kRegionRows) {
+    scrollRegion(frame, out);
   }
+  for (int row = 1; row <= visibleRows; ++row) {
+    const bool unknown = unknownRow_[row - 1];
+    if (!every && !unknown && SameRow(frame.cells[row - 1], shown_.cells[row - 1])) continue;
+    renderRow(row, frame, every || unknown, wholeTerminal, out);
+  }
+  unknownRow_.fill(false);
   if (lineDrawing_) {
     out += kAsciiSet;  // no frame leaves the line-drawing set behind
     lineDrawing_ = false;
@@ -97,6 +112,53 @@ void Renderer::render(const Frame& frame, int rows, std::string& out, bool whole
   if (size == 0 || size <= kBareFrameLimit) return;  // nothing to show, or a short write
   out.insert(start, kBeginUpdate);
   out += kEndUpdate;
+}
+
+void Renderer::scrollRegion(const Frame& frame, std::string& out) {
+  auto same = [&](int row, int shownRow) {
+    return SameRow(frame.cells[row - 1], shown_.cells[shownRow - 1]);
+  };
+  int changed = 0;
+  for (int row = 1; row <= kRegionRows; ++row) changed += same(row, row) ? 0 : 1;
+  if (changed < kLeastRowsSaved) return;
+  // The shift (positive: the picture moved up) whose rows match best.
+  int bestShift = 0, bestMatching = 0;
+  for (int shift = -kMostScroll; shift <= kMostScroll; ++shift) {
+    if (shift == 0) continue;
+    int matching = 0;
+    for (int row = 1; row <= kRegionRows; ++row) {
+      const int from = row + shift;
+      if (from >= 1 && from <= kRegionRows && same(row, from)) ++matching;
+    }
+    if (matching > bestMatching) {
+      bestMatching = matching;
+      bestShift = shift;
+    }
+  }
+  if (bestShift == 0 || changed - (kRegionRows - bestMatching) < kLeastRowsSaved) return;
+
+  out += kDrawingScrollRegion;
+  const int rows = std::abs(bestShift);
+  if (bestShift > 0) {
+    out += kLastRegionRow;
+    out.append(static_cast<std::size_t>(rows), '\n');
+  } else {
+    for (int i = 0; i < rows; ++i) out += kReverseIndex;  // from the region's first row, home
+  }
+  out += kWholeScrollRegion;
+  cursorRow_ = cursorColumn_ = 0;  // the region's changes put it home: not relied upon
+  // What the terminal now shows: the rows moved, those that came in unknown.
+  if (bestShift > 0) {
+    for (int row = 1; row <= kRegionRows - rows; ++row) {
+      shown_.cells[row - 1] = shown_.cells[row + rows - 1];
+    }
+    for (int row = kRegionRows - rows + 1; row <= kRegionRows; ++row) unknownRow_[row - 1] = true;
+  } else {
+    for (int row = kRegionRows; row > rows; --row) {
+      shown_.cells[row - 1] = shown_.cells[row - rows - 1];
+    }
+    for (int row = 1; row <= rows; ++row) unknownRow_[row - 1] = true;
+  }
 }
 
 // Clears the terminal (also whatever lies beyond the 80 x 25 cells). Where the terminal erases in

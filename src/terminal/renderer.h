@@ -5,6 +5,7 @@
 // frame of more than a few cells is one synchronized update.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "ports/display.h"
@@ -48,6 +49,7 @@ class Renderer {
   };
 
   bool clear(const Frame& frame, int rows, bool wholeTerminal, std::string& out);
+  void scrollRegion(const Frame& frame, std::string& out);
   void renderRow(int row, const Frame& frame, bool every, bool wholeTerminal, std::string& out);
   void paintCell(int row, int column, Cell cell, std::string& out);
   void moveTo(int row, int column, std::string& out);
@@ -65,6 +67,8 @@ class Renderer {
   bool valid_ = false;
   Frame shown_{};
   int shownRows_ = 0;
+  // Rows that a scroll brought in, unknown until painted whole.
+  std::array<bool, kRows> unknownRow_{};
   Pen pen_;
   int cursorRow_ = 0;       // where the terminal's cursor stands; 0: unknown
   int cursorColumn_ = 0;    // 0: unknown (after a write to the last column)

@@ -20,6 +20,13 @@ inline constexpr std::string_view kDefaultCursor = "\x1b[0 q";
 inline constexpr std::string_view kUnderlineCursor = "\x1b[4 q";  // steady
 inline constexpr std::string_view kLineDrawingSet = "\x1b(0";     // the VT100's special graphics
 inline constexpr std::string_view kAsciiSet = "\x1b(B";
+// The rows the drawing page shows the drawing on as a scroll region (the cursor goes home), and
+// the whole screen again; in it a line feed on its last row moves it up, a reverse index on its
+// first row down.
+inline constexpr std::string_view kDrawingScrollRegion = "\x1b[1;21r";
+inline constexpr std::string_view kWholeScrollRegion = "\x1b[r";
+inline constexpr std::string_view kLastRegionRow = "\x1b[21H";
+inline constexpr std::string_view kReverseIndex = "\x1bM";
 
 // The modes of the take-over, each with what undoes it.
 inline constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";  // the cursor saved

@@ -1,6 +1,12 @@
 #include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <array>
+
+#include <vector>
 #include <vterm.h>
 
 #include <random>
@@ -255,6 +261,47 @@ TEST(Renderer, DiffsKeepTheTerminalLookingLikeTheFrame) {
       if (HasFailure()) break;
     }
     vterm_free(vt);
+  }
+}
+
+// The drawing's rows moved up or down by a few: the terminal scrolls them in a region of rows 1
+// to 21, and only the rows that come in are sent; the screen then looks like the frame, also
+// with and without the terminal's background erase, and rows 22 to 25 stay where they are.
+TEST(Renderer, ThePageMovedByAFewRowsIsScrolledInARegion) {
+  for (bool backgroundErase : {true, false}) {
+    SCOPED_TRACE(backgroundErase ? "bce" : "no bce");
+    Screen screen;
+    Renderer renderer(false, backgroundErase);
+    std::mt19937 random(11);
+    // 60 rows of a drawing, each unlike the others, and the bar below the page.
+    std::vector<std::array<Cell, kColumns>> drawing(60);
+    for (auto& row : drawing) {
+      for (Cell& cell : row) {
+        cell = Cell{static_cast<uint8_t>('a' + random() % 26), static_cast<uint8_t>(random())};
+      }
+    }
+    Frame frame;
+    auto show = [&](int top) {
+      for (int row = 0; row < 21; ++row) frame.cells[row] = drawing[top + row];
+      for (int row = 21; row < kRows; ++row) frame.cells[row].fill(Cell{'=', 0x1E});
+    };
+    show(0);
+    std::string out;
+    renderer.render(frame, 25, out);
+    screen.feed(out);
+    int top = 0;
+    for (int shift : {1, 1, 3, -1, -3, 10, -10, 2}) {
+      top += shift;
+      show(top);
+      out.clear();
+      renderer.render(frame, 25, out);
+      screen.feed(out);
+      ExpectShows(screen, frame);
+      EXPECT_NE(out.find("\x1b[1;21r"), std::string::npos) << shift;
+      // The rows that come in, and not the others: some 20 bytes a cell at most.
+      EXPECT_LT(out.size(), static_cast<std::size_t>(std::abs(shift)) * kColumns * 20 + 64)
+          << shift;
+    }
   }
 }
 
