@@ -93,9 +93,7 @@ constexpr uint8_t kAsciiFile = 0, kAnsiFile = 1, kAnsimationFile = 2;
 // colours, follows the drawing.
 constexpr uint8_t kSauceFlags = 0b10 << 1 | 0b01 << 3;
 
-// A parameter's value stops growing at the cap, which is far outside any picture yet cannot
-// overflow a position.
-constexpr int kParameterCap = 65535;
+constexpr int kParameterCap = SequenceParameters::kCap;
 
 enum class Form { File, Text };
 
@@ -388,7 +386,7 @@ const char* AnsiDecoder::wholeSequence(const char* at, const char* end) {
       value = std::min(value * 10 + static_cast<int>(digit), kParameterCap);
     } else if ((byte == ';' || byte == ':') && parameters_.size() < Parameters::kMost) {
       parameters_.back() = value;
-      parameters_.push_back(0, byte == ':');
+      parameters_.separator(byte == ':');
       value = 0;
     } else if (byte >= 0x40 && byte <= 0x7E) {
       parameters_.back() = value;
@@ -406,8 +404,7 @@ const char* AnsiDecoder::controlRun(const char* at, const char* end) {
   while (at < end) {
     auto byte = static_cast<uint8_t>(*at++);
     if (byte >= '0' && byte <= '9') {
-      int& value = parameters_.back();
-      value = std::min(value * 10 + (byte - '0'), kParameterCap);
+      parameters_.digit(byte - '0');
       continue;
     }
     if (byte == kEndOfFile) {
@@ -489,24 +486,26 @@ void AnsiDecoder::escape(uint8_t byte) {
 }
 
 void AnsiDecoder::control(uint8_t byte) {
-  if (byte >= '0' && byte <= '9') {
-    int& value = parameters_.back();
-    value = std::min(value * 10 + (byte - '0'), kParameterCap);
-  } else if (byte == ';' || byte == ':') {
-    if (parameters_.size() < Parameters::kMost) {
-      parameters_.push_back(0, byte == ':');
-    } else {
-      unusual_ = true;
-    }
-  } else if ((byte >= 0x3C && byte <= 0x3F) || (byte >= 0x20 && byte <= 0x2F)) {
-    unusual_ = true;
-  } else if (byte >= 0x40 && byte <= 0x7E) {
-    state_ = State::Text;
-    if (!unusual_) perform(byte);
-  } else {
-    // A byte no sequence may hold: the sequence is dropped unfinished and the byte read as text.
-    state_ = State::Text;
-    text(byte);
+  switch (SequenceByteOf(byte)) {
+    case SequenceByte::Digit:
+      parameters_.digit(byte - '0');
+      return;
+    case SequenceByte::Separator:
+      if (!parameters_.separator(byte == ':')) unusual_ = true;
+      return;
+    case SequenceByte::Marker:
+    case SequenceByte::Intermediate:
+      unusual_ = true;  // a private or other form, which no picture needs
+      return;
+    case SequenceByte::Final:
+      state_ = State::Text;
+      if (!unusual_) perform(byte);
+      return;
+    case SequenceByte::Other:
+      // A byte no sequence may hold: the sequence is dropped unfinished and the byte read as text.
+      state_ = State::Text;
+      text(byte);
+      return;
   }
 }
 
@@ -585,7 +584,7 @@ int Rgb(int red, int green, int blue) {
 
 }  // namespace
 
-void AnsiDecoder::selectGraphics(const Parameters& parameters) {
+void AnsiDecoder::selectGraphics(const SequenceParameters& parameters) {
   const std::size_t count = parameters.size();
   for (std::size_t i = 0; i < count; ++i) {
     int n = parameters[i];

@@ -12,6 +12,7 @@
 
 #include "art/drawing.h"
 #include "art/drawing_format.h"
+#include "base/control_sequence.h"
 #include "base/cp437.h"
 #include "base/sauce.h"
 #include "ports/display.h"
@@ -86,7 +87,7 @@ class SgrWatch {
 };
 
 // A control sequence with more values than this is read and ignored whole.
-constexpr std::size_t kMostSequenceValues = 32;
+constexpr std::size_t kMostSequenceValues = SequenceParameters::kMost;
 
 // Paints the picture from its bytes, the way a PC screen with an ANSI driver would, onto a
 // drawing as wide as the lines wrap (80 columns at least) and as tall as the rows it paints (21
@@ -119,8 +120,7 @@ class AnsiDecoder {
   void escape(uint8_t byte);
   void control(uint8_t byte);
   void perform(uint8_t final);
-  class Parameters;
-  void selectGraphics(const Parameters& parameters);
+  void selectGraphics(const SequenceParameters& parameters);
   void trueColour();
   void erase(int64_t fromRow, int64_t fromColumn, int64_t toRow, int64_t toColumn);
   void reachRow(int64_t row);
@@ -145,32 +145,8 @@ class AnsiDecoder {
 
   State state_ = State::Text;
   // A control sequence's parameters, without an allocation. A sequence with more than kMost is
-  // read and ignored whole. A value after a colon is a sub-parameter: it belongs to the value
-  // before it, as the 5 and the colour number of 38:5:n do.
-  class Parameters {
-   public:
-    static constexpr std::size_t kMost = kMostSequenceValues;
-    void reset() {
-      size_ = 1;
-      values_[0] = 0;
-      joined_ = 0;
-    }
-    std::size_t size() const { return size_; }
-    int operator[](std::size_t index) const { return values_[index]; }
-    // Whether value `index` follows a colon.
-    bool joined(std::size_t index) const { return (joined_ >> index) & 1; }
-    int& back() { return values_[size_ - 1]; }
-    void push_back(int value, bool joined) {
-      joined_ |= uint32_t{joined} << size_;
-      values_[size_++] = value;
-    }
-
-   private:
-    static_assert(kMost <= 32, "one bit of joined_ a value");
-    std::array<int, kMost> values_{};
-    std::size_t size_ = 1;
-    uint32_t joined_ = 0;
-  };
+  // read and ignored whole.
+  using Parameters = SequenceParameters;
   Parameters parameters_;
   bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
   bool tooLarge_;

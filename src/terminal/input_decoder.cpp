@@ -13,7 +13,8 @@ namespace celbox {
 namespace {
 
 constexpr int kMaxSequenceBytes = 64;  // longer sequences are consumed but never decoded
-constexpr int kMaxValue = 99999;
+// No key's sequence has more fields (the kitty form: code, modifiers, text).
+constexpr std::size_t kMostKeyFields = 3;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr int kAltSendsEscapeMode = 1036;
 // rxvt's finals of the "~" keys with Shift, Ctrl, and both held: CSI 11 ^ is Ctrl-F1.
@@ -354,8 +355,7 @@ void InputDecoder::resetParameters(State state) {
   state_ = state;
   marker_ = 0;
   intermediate_ = 0;
-  fields_ = {};
-  fieldCount_ = 0;
+  parameters_.reset();
   overflow_ = false;
   sequenceBytes_ = 0;
 }
@@ -370,7 +370,8 @@ void InputDecoder::csiByte(uint8_t byte, std::vector<InputEvent>& out) {
     mouseByteCount_ = 0;
   } else if (byte >= 0x30 && byte <= 0x3F) {
     parameterByte(byte);
-  } else if (byte == kRxvtShift && marker_ == 0 && intermediate_ == 0 && fieldCount_ == 1) {
+  } else if (byte == kRxvtShift && marker_ == 0 && intermediate_ == 0 &&
+             parameters_.fieldCount() == 1) {
     // rxvt ends a shifted key's sequence with "$": one number and no other final byte. A reply
     // that has "$" for its intermediate byte has a marker or more fields.
     state_ = State::Ground;
@@ -413,45 +414,21 @@ void InputDecoder::parameterByte(uint8_t byte) {
     overflow_ = true;
     return;
   }
-  if (byte >= 0x3C) {  // < = > ? mark a private form, and only at the start
-    if (sequenceBytes_ == 1) {
-      marker_ = byte;
-    } else {
-      overflow_ = true;
-    }
-    return;
+  switch (SequenceByteOf(byte)) {
+    case SequenceByte::Marker:  // a private form, and only at the start
+      if (sequenceBytes_ == 1) {
+        marker_ = byte;
+      } else {
+        overflow_ = true;
+      }
+      return;
+    case SequenceByte::Separator:
+      if (!parameters_.separator(byte == ':')) overflow_ = true;
+      return;
+    default:
+      parameters_.digit(byte - '0');
+      return;
   }
-  if (fieldCount_ == 0) fieldCount_ = 1;
-  if (byte == ';') {
-    if (fieldCount_ == kMaxFields) {
-      overflow_ = true;
-    } else {
-      ++fieldCount_;
-    }
-    return;
-  }
-  Field& f = fields_[fieldCount_ - 1];
-  if (f.count == 0) f.count = 1;
-  if (byte == ':') {
-    if (f.count == kMaxSubFields) {
-      overflow_ = true;
-    } else {
-      ++f.count;
-    }
-    return;
-  }
-  int& value = f.values[f.count - 1];
-  value = std::min(value * 10 + (byte - '0'), kMaxValue);
-}
-
-int InputDecoder::field(int index, int fallback) const {
-  return subField(index, 0, fallback);
-}
-
-int InputDecoder::subField(int index, int sub, int fallback) const {
-  if (index >= fieldCount_ || sub >= fields_[index].count) return fallback;
-  int value = fields_[index].values[sub];
-  return value == 0 ? fallback : value;
 }
 
 void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
@@ -473,11 +450,12 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
   if (marker_ != 0 || intermediate_ != 0) return;
   // A key of this form (F3 with modifiers) has 1 for its first field; a report of the cursor's
   // place on a lower row is an answer.
-  if (final == 'R' && fieldCount_ == 2 && field(0, 1) > 1) {
+  if (final == 'R' && parameters_.fieldCount() == 2 && field(0, 1) > 1) {
     escapeWasTheKey(out);
     cursorReportColumn_ = field(1, 0);
     return;
   }
+  if (parameters_.fieldCount() > kMostKeyFields) return;
   if (subField(1, 1, 1) == 3) return;  // a key going up
   uint8_t modifiers = ModifiersOf(field(1, 1)) | (altPrefix_ ? shift::kAlt : 0);
   std::size_t firstEvent = out.size();
@@ -512,7 +490,8 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
 // Under the kitty protocol a modifier field carries the lock states (64 Caps Lock, 128 Num
 // Lock); a key sent without the field says nothing about them, as some terminals never do.
 void InputDecoder::reportLocks(std::size_t firstEvent, std::vector<InputEvent>& out) const {
-  if (!kitty_ || fieldCount_ < 2 || fields_[1].count == 0) return;
+  // A modifier field is 1 and more: "CSI 97;;97u" says nothing in its second.
+  if (!kitty_ || field(1, 0) == 0) return;
   int bits = std::max(field(1, 1) - 1, 0);
   for (std::size_t i = firstEvent; i < out.size(); ++i) {
     if (auto* key = std::get_if<KeyEvent>(&out[i])) {
@@ -620,7 +599,8 @@ void InputDecoder::kittyKey(int code, uint8_t modifiers, char32_t text,
 
 void InputDecoder::dispatchSs3(uint8_t final, std::vector<InputEvent>& out) {
   uint8_t modifiers =
-      ModifiersOf(fieldCount_ > 0 ? field(fieldCount_ - 1, 1) : 1) | (altPrefix_ ? shift::kAlt : 0);
+      ModifiersOf(field(static_cast<int>(parameters_.fieldCount()) - 1, 1)) |
+      (altPrefix_ ? shift::kAlt : 0);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // SS3 j .. SS3 y
   if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/control_sequence.h"
 #include "base/cp437.h"
 #include "ports/display.h"
 
@@ -74,13 +75,6 @@ class InputDecoder {
     StringEscape,  // an ESC inside one: ST when a backslash follows
   };
 
-  static constexpr int kMaxFields = 8;
-  static constexpr int kMaxSubFields = 3;
-  struct Field {
-    std::array<int, kMaxSubFields> values{};  // a field and its ':' sub-fields; 0 when absent
-    int count = 0;                            // sub-fields seen, 0 for an empty field
-  };
-
   void groundByte(uint8_t byte, std::vector<InputEvent>& out);
   void utf8Byte(uint8_t byte, std::vector<InputEvent>& out);
   void escapeByte(uint8_t byte, std::vector<InputEvent>& out);
@@ -92,8 +86,10 @@ class InputDecoder {
   void startUtf8(uint8_t byte);
   void resetParameters(State state);
   void parameterByte(uint8_t byte);
-  int field(int index, int fallback) const;
-  int subField(int index, int sub, int fallback) const;
+  int field(int index, int fallback) const { return parameters_.value(index, 0, fallback); }
+  int subField(int index, int sub, int fallback) const {
+    return parameters_.value(index, sub, fallback);
+  }
 
   void typed(uint8_t code, std::vector<InputEvent>& out);
   void typedCharacter(char32_t character, std::vector<InputEvent>& out);
@@ -129,9 +125,8 @@ class InputDecoder {
 
   uint8_t marker_ = 0;  // a private marker (< ? > =) before the parameters
   uint8_t intermediate_ = 0;
-  std::array<Field, kMaxFields> fields_{};
-  int fieldCount_ = 0;
-  bool overflow_ = false;  // more parameters than kept: the sequence is dropped at its end
+  SequenceParameters parameters_;
+  bool overflow_ = false;  // longer than kept, or a marker out of place: dropped at its end
   int sequenceBytes_ = 0;
   int pasteMatched_ = 0;
   std::array<uint8_t, 3> mouseBytes_{};
