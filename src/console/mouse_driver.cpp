@@ -169,6 +169,7 @@ void MouseDriver::apply(const MouseEvent& event) {
   // The wheel turns where the pointer is: its report moves nothing.
   if (event.kind != MouseEvent::Kind::Wheel) {
     moveTo((event.column - 1) * kCell, (event.row - 1) * kCell);
+    half_ = event.half >= 0 ? event.half : (event.modifiers & shift::kAlt) != 0 ? 1 : 0;
   }
   int b = ButtonIndex(event.button);
   switch (event.kind) {

@@ -35,6 +35,10 @@ class MouseDriver {
   // The wheel's steps since the previous call: rows (down positive) and columns (right positive).
   std::pair<int, int> TakeWheel();
 
+  // The half of its cell the pointer was in at the last report: 0 upper, 1 lower. Where the
+  // display cannot tell, the lower half is the one pointed at with Alt held.
+  int PointerHalf() const { return half_; }
+
   // column = x / 8 + 1, row = y / 8 + 1, rounded half to even.
   static std::pair<int, int> PixelToCell(int x, int y);
 
@@ -82,6 +86,7 @@ class MouseDriver {
   uint16_t presses_[2] = {0, 0};
   std::optional<std::pair<int, int>> middlePress_;
   int wheelRows_ = 0, wheelColumns_ = 0;  // steps not yet taken
+  int half_ = 0;
 
   // A press that arrives at another cell than the one GetPointer last reported, between that
   // GetPointer and the button read that follows it, is held back with every report after it

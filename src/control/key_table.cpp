@@ -9,6 +9,7 @@
 #include "tools/box.h"
 #include "tools/copy_block.h"
 #include "tools/fill.h"
+#include "tools/half_block_mode.h"
 #include "tools/lines.h"
 #include "tools/shape_tools.h"
 #include "tools/text_mode.h"
@@ -18,7 +19,7 @@ namespace celbox {
 namespace {
 
 constexpr uint8_t kScanB = 0x30, kScanC = 0x2E, kScanM = 0x32, kScanT = 0x14;
-constexpr uint8_t kScanF = 0x21, kScanL = 0x26, kScanR = 0x13, kScanE = 0x12;
+constexpr uint8_t kScanF = 0x21, kScanL = 0x26, kScanR = 0x13, kScanE = 0x12, kScanH = 0x23;
 constexpr uint8_t kScanZ = 0x2C, kScanY = 0x15;
 // The width --help's lines keep to.
 constexpr std::size_t kHelpWidth = 82;
@@ -80,6 +81,10 @@ constexpr KeyRow kKeyRows[] = {
      "        pressed again before the second corner."},
     {binding::kAltE, D{shift::kAlt, kScanE}, EllipseHandler, true, false, "Alt-E", "ellipse", "",
      "ALT-E:  ELLIPSE - Same as the rectangle, inside the two corners."},
+    {binding::kAltH, D{shift::kAlt, kScanH}, HalfBlockHandler, false, false, "Alt-H",
+     "half-block painting on or off", "",
+     "ALT-H:  HALF BLOCKS on/off - the LEFT BUTTON paints the half cell under the\n"
+     "        pointer, the RIGHT clears it. No pixel reports: ALT for the lower half."},
     {binding::kCtrlZ, D{shift::kCtrl, kScanZ}, UndoHandler, false, true, "Ctrl-Z", "undo", "",
      "CTRL-Z: UNDO the last change to the drawing.     CTRL-Y: REDO what was undone."},
     {binding::kCtrlY, D{shift::kCtrl, kScanY}, RedoHandler, false, true, "Ctrl-Y", "redo", "", ""},

@@ -28,6 +28,7 @@
 #include "tools/box.h"
 #include "tools/colour_picker.h"
 #include "tools/copy_block.h"
+#include "tools/half_block_mode.h"
 #include "tools/text_mode.h"
 
 namespace celbox {
@@ -148,6 +149,12 @@ void DrawingLoop(Program& p) {
       stroke.close();
     } else {
       stroke.open();
+    }
+    // Half-block painting: the buttons paint and clear dots in the drawing (the palette still
+    // picks a character).
+    if (p.halfBlocks && (p.leftDown || p.rightDown) && p.pointerRow <= kLastDrawingRow) {
+      PaintDot(p, p.pointerColumn, p.pointerRow, !p.leftDown);
+      continue;
     }
     if (p.leftDown) {
       p.mouse.HidePointer();

@@ -102,6 +102,11 @@ struct MouseEvent {
   static constexpr int kWheelUp = 0, kWheelDown = 1, kWheelLeft = 2, kWheelRight = 3;
   int column = 1;
   int row = 1;
+  // The half of the cell the pointer is in, where the display knows it (the window, a terminal
+  // reporting pixels): 0 the upper, 1 the lower; -1 where it does not.
+  int half = -1;
+  // The keys held with the report, in shift:: bits (kLeftShift, kCtrl, kAlt), where told.
+  uint8_t modifiers = 0;
   friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
 };
 
@@ -157,6 +162,10 @@ class Display {
   // Gives the screen back as found at start. With keepLastFrame (the program ended before it
   // selected any page) the last frame's text stays readable after the end.
   virtual void restore(bool keepLastFrame) = 0;
+
+  // While on, mouse reports say which half of its cell the pointer is in (MouseEvent::half),
+  // where the display can tell: half-block painting asks for it, and only for as long as it runs.
+  virtual void setFinePointer(bool /*on*/) {}
 };
 
 }  // namespace celbox

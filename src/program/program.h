@@ -88,6 +88,7 @@ struct Program {
   bool lowHalfPalette = false;               // LowHalfPalette: the palette shows codes 1..127
   bool bannerShown = false;                  // BannerShown: written once, at start-up
   bool moveRequested = false;                // MoveRequested: Alt-M, not Alt-C, runs
+  bool halfBlocks = false;                   // Alt-H: the buttons paint half-cell dots
   bool printRequested = false;               // PrintRequested: the File menu's Print runs
   std::string typedName;                     // TypedName: the file-name field's text
 

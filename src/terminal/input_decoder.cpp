@@ -17,6 +17,7 @@ constexpr int kMaxSequenceBytes = 64;  // longer sequences are consumed but neve
 constexpr std::size_t kMostKeyFields = 3;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr int kAltSendsEscapeMode = 1036;
+constexpr int kPixelMouseMode = 1016;
 // rxvt's finals of the "~" keys with Shift, Ctrl, and both held: CSI 11 ^ is Ctrl-F1.
 constexpr uint8_t kRxvtShift = '$', kRxvtCtrl = '^', kRxvtCtrlShift = '@';
 constexpr int kPasteStart = 200, kModifiedKey = 27;  // CSI 200 ~, CSI 27 ; m ; key ~
@@ -445,6 +446,9 @@ void InputDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
     if (final == 'y' && intermediate_ == '$' && field(0, 0) == kAltSendsEscapeMode) {
       altSendsEscapeReply_ = field(1, 0);
     }
+    if (final == 'y' && intermediate_ == '$' && field(0, 0) == kPixelMouseMode) {
+      pixelMouseReply_ = field(1, 0);
+    }
     return;
   }
   if (marker_ != 0 || intermediate_ != 0) return;
@@ -697,6 +701,16 @@ void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
   MouseEvent event;
   event.column = field(1, 0);
   event.row = field(2, 0);
+  if (pixelMouse()) {
+    // Pixels count from 1, as cells do; the upper half of a cell is its first half height.
+    const int x = std::max(event.column - 1, 0), y = std::max(event.row - 1, 0);
+    event.column = x / cellWidth_ + 1;
+    event.row = y / cellHeight_ + 1;
+    event.half = (y % cellHeight_) * 2 < cellHeight_ ? 0 : 1;
+  }
+  event.modifiers = static_cast<uint8_t>(((code & 4) != 0 ? shift::kLeftShift : 0) |
+                                         ((code & 8) != 0 ? shift::kAlt : 0) |
+                                         ((code & 16) != 0 ? shift::kCtrl : 0));
   if (release) {
     event.kind = MouseEvent::Kind::Release;
   } else if (code & 32) {
@@ -761,6 +775,9 @@ void InputDecoder::reset() {
   fresh.eightBitMeta_ = eightBitMeta_;
   fresh.everyAltKey_ = everyAltKey_;
   fresh.altKeys_ = altKeys_;
+  fresh.pixelMouseReply_ = pixelMouseReply_;
+  fresh.cellWidth_ = cellWidth_;
+  fresh.cellHeight_ = cellHeight_;
   *this = fresh;
 }
 

@@ -57,6 +57,15 @@ class InputDecoder {
   // What the terminal said of its Esc-prefixed Alt mode (1036) when asked (CSI ? 1036 $ p): 1 set,
   // 2 reset, 3 and 4 the same for good, 0 unknown to it; -1 while no reply has come.
   int altSendsEscapeReply() const { return altSendsEscapeReply_; }
+  // The same for the mouse reports in pixels (1016), when asked (CSI ? 1016 $ p).
+  int pixelMouseReply() const { return pixelMouseReply_; }
+  // Mouse reports in the SGR form give pixels, in cells of this size (0: they give cells): the
+  // cell is worked out from them, and which half of it the pointer is in.
+  void setPixelMouse(int cellWidth, int cellHeight) {
+    cellWidth_ = cellWidth;
+    cellHeight_ = cellHeight;
+  }
+  bool pixelMouse() const { return cellWidth_ > 0 && cellHeight_ > 0; }
   // The column of the last cursor position report (CSI row ; column R on a row below the first,
   // which no key sends); 0 while none has come.
   int cursorReportColumn() const { return cursorReportColumn_; }
@@ -136,6 +145,8 @@ class InputDecoder {
   bool kittyReplied_ = false;
   bool deviceAttributesReplied_ = false;
   int altSendsEscapeReply_ = -1;
+  int pixelMouseReply_ = -1;
+  int cellWidth_ = 0, cellHeight_ = 0;
   int cursorReportColumn_ = 0;
 };
 

@@ -47,6 +47,12 @@ inline constexpr std::string_view kMouseMotionOn = "\x1b[?1003h";
 inline constexpr std::string_view kMouseMotionOff = "\x1b[?1003l";
 inline constexpr std::string_view kMouseSgrOn = "\x1b[?1006h";
 inline constexpr std::string_view kMouseSgrOff = "\x1b[?1006l";
+// Reports in pixels, asked for only while half-block painting runs; switched off with the SGR
+// form at every way out, whether it was on or not.
+inline constexpr std::string_view kMousePixelsOn = "\x1b[?1016h";
+inline constexpr std::string_view kMousePixelsAndSgrOff = "\x1b[?1016l\x1b[?1006l";
+inline constexpr std::string_view kMousePixelsOff = "\x1b[?1016l";
+inline constexpr std::string_view kMousePixelsQuery = "\x1b[?1016$p";
 // The kitty keyboard flags: disambiguate (1), every key as an escape code (8), with its text (16).
 inline constexpr std::string_view kPushKittyFlags = "\x1b[>25u";
 inline constexpr std::string_view kPopKittyFlags = "\x1b[<u";

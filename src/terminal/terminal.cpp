@@ -324,6 +324,8 @@ void Terminal::readSize() {
   if (ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
+    cellPixelWidth_ = size.ws_xpixel / size.ws_col;
+    cellPixelHeight_ = size.ws_ypixel / size.ws_row;
   }
 }
 

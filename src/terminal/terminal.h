@@ -60,6 +60,9 @@ class Terminal {
   bool takeResize();
   int rows() const { return rows_; }
   int columns() const { return columns_; }
+  // A cell's size in pixels, where the terminal tells the window's (0 where it does not).
+  int cellPixelWidth() const { return cellPixelWidth_; }
+  int cellPixelHeight() const { return cellPixelHeight_; }
 
  private:
   Terminal(int inputFd, int outputFd, const termios& saved, std::unique_ptr<SignalPolicy> signals);
@@ -79,6 +82,8 @@ class Terminal {
   bool saidReady_ = false;  // the last wait() found input to read
   int rows_ = 25;
   int columns_ = 80;
+  int cellPixelWidth_ = 0;
+  int cellPixelHeight_ = 0;
 };
 
 }  // namespace celbox

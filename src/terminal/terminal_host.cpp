@@ -124,6 +124,18 @@ class TerminalHost final : public Display {
     shell.run(interpreter, env, CommandShell::kOwnTerminal);
   }
 
+  // Pixel reports are asked for where the terminal knows them (it says so when asked, and tells
+  // the window's size in pixels); elsewhere the reports stay in cells and the driver's rule
+  // for the half applies.
+  void setFinePointer(bool on) override {
+    finePointerWanted_ = on;
+    if (on && decoder_.pixelMouseReply() < 0 && !pixelsAsked_) {
+      pixelsAsked_ = true;
+      terminal_->write(sequences::kMousePixelsQuery);  // the answer comes with the input
+    }
+    updatePixelMouse();
+  }
+
   void restore(bool keepLastFrame) override {
     if (terminal_->restored()) return;
     terminal_->restore(keepLastFrame && lastFrame_ ? FrameText(*lastFrame_, "\r\n")
@@ -145,6 +157,8 @@ class TerminalHost final : public Display {
       host_.terminal_->takeBack();  // allocates nothing and throws nothing: it runs unwinding
       host_.decoder_.reset();
       host_.renderer_.invalidate();
+      // The hand-over switched the pixel reports off with the rest.
+      if (host_.pixelsOn_) host_.terminal_->write(sequences::kMousePixelsOn);
     }
     TerminalLentToShell(const TerminalLentToShell&) = delete;
     TerminalLentToShell& operator=(const TerminalLentToShell&) = delete;
@@ -176,6 +190,10 @@ class TerminalHost final : public Display {
       }
       lastEmptyReadMs_ = total == 0 ? now : -1;
       if (total > 0 && !answered_) takeAnswers();
+      if (total > 0 && pixelsAsked_ && !pixelsAnswered_ && decoder_.pixelMouseReply() >= 0) {
+        pixelsAnswered_ = true;
+        updatePixelMouse();
+      }
     }
     endIfAskedOrGone();
     decoder_.expire(now, out);
@@ -211,6 +229,7 @@ class TerminalHost final : public Display {
   // Takes a resize that happened; true when the picture fits the terminal as it is now.
   bool takeResize() {
     if (terminal_->takeResize()) {
+      updatePixelMouse();  // the cells' size in pixels may have changed
       renderer_.invalidate();
       noticeShown_ = false;
       show();  // the program may be idle and present nothing new: redraw now
@@ -226,6 +245,20 @@ class TerminalHost final : public Display {
   void endIfAskedOrGone() {
     if (int sig = PendingEndSignal(); sig != 0) throw EndFromOutside{sig};
     if (terminal_->gone()) throw EndFromOutside{0};
+  }
+
+  // Pixel reports on while they are wanted and the terminal has them (a reply of 1 or 2: set or
+  // reset, a mode it knows) and its cells' size is known; off otherwise.
+  void updatePixelMouse() {
+    const int reply = decoder_.pixelMouseReply();
+    const int width = terminal_->cellPixelWidth(), height = terminal_->cellPixelHeight();
+    const bool on = finePointerWanted_ && (reply == 1 || reply == 2) && width > 0 && height > 0;
+    if (on != pixelsOn_) {
+      terminal_->write(on ? sequences::kMousePixelsOn : sequences::kMousePixelsOff);
+      trace::Note(on ? "mouse reports in pixels" : "mouse reports in cells");
+    }
+    pixelsOn_ = on;
+    decoder_.setPixelMouse(on ? width : 0, on ? height : 0);
   }
 
   void show() {
@@ -253,6 +286,10 @@ class TerminalHost final : public Display {
   std::optional<Frame> lastFrame_;
   std::string output_;  // reused from frame to frame
   bool noticeShown_ = false;
+  bool finePointerWanted_ = false;  // half-block painting runs
+  bool pixelsAsked_ = false;        // the terminal was asked whether it reports pixels
+  bool pixelsAnswered_ = false;
+  bool pixelsOn_ = false;  // the terminal was asked for pixel reports
   int64_t lastEmptyReadMs_ = -1;
 };
 

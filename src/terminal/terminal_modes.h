@@ -50,9 +50,9 @@ inline constexpr Mode kModes[] = {
     {kCursorHidden, kCursorShown},
     {kAltModeSaveAndSet, "", Undo::AltMode},  // Alt keys as ESC and the key
     {kBracketedPasteOn, kBracketedPasteOff},
-    {kMouseButtonsOn, kMouseButtonsOff},  // presses and releases
-    {kMouseMotionOn, kMouseMotionOff},    // every motion
-    {kMouseSgrOn, kMouseSgrOff},          // in the SGR form
+    {kMouseButtonsOn, kMouseButtonsOff},   // presses and releases
+    {kMouseMotionOn, kMouseMotionOff},     // every motion
+    {kMouseSgrOn, kMousePixelsAndSgrOff},  // in the SGR form (pixels, if asked, off too)
     // Esc needs no timeout, the lock keys and lock states arrive.
     {kPushKittyFlags, kPopKittyFlags, Undo::Fixed, true},
     // A frame cut off: its colours and then its update ended (undone in the reverse order).

@@ -162,13 +162,18 @@ void WindowInput::button(bool pressed, int xButton, uint16_t state, int x, int y
 void WindowInput::mouse(MouseEvent::Kind kind, int button, int x, int y, const Layout& layout,
                         std::vector<InputEvent>& out) {
   CellPosition cell = CellAt(layout, x, y);
+  // The window knows the pixel: which half of the cell it lies in (half-block painting).
+  const int cellHeight = kGlyphHeight * layout.scale;
+  const int intoCell = y - layout.y - (cell.row - 1) * cellHeight;
+  const int half = intoCell * 2 < cellHeight ? 0 : 1;
   if (kind == MouseEvent::Kind::Motion) {
-    // Reported by cell, as a terminal reports the mouse.
-    if (cell == pointer_ && button == held_) return;
+    // Reported by half cell, as a terminal reporting pixels is read.
+    if (cell == pointer_ && half == half_ && button == held_) return;
     held_ = button;
   }
   pointer_ = cell;
-  out.push_back(MouseEvent{kind, button, cell.column, cell.row});
+  half_ = half;
+  out.push_back(MouseEvent{kind, button, cell.column, cell.row, half});
 }
 
 }  // namespace celbox

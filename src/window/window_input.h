@@ -37,6 +37,7 @@ class WindowInput {
 
   CellPosition pointer_{-1, -1};
   int held_ = -1;  // the button held, by MouseEvent numbers
+  int half_ = -1;  // the half of its cell the pointer is in: 0 upper, 1 lower
 };
 
 }  // namespace celbox

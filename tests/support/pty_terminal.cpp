@@ -156,7 +156,9 @@ struct VTermHooks {
   static void output(const char* bytes, std::size_t size, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
     std::string_view reply(bytes, size);
+    // The harness answers these in the emulator's place.
     if (self->options_.altModeReply != 0 && reply.starts_with("\x1b[?1036;")) return;
+    if (self->options_.pixelMouseReply != 0 && reply.starts_with("\x1b[?1016;")) return;
     if (self->master_ >= 0 && self->options_.answersAtAll) {
       WriteSome(self->master_, std::string_view(bytes, size));
     }
@@ -216,6 +218,8 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
+  size.ws_xpixel = static_cast<unsigned short>(options_.columns * options_.cellPixelWidth);
+  size.ws_ypixel = static_cast<unsigned short>(options_.rows * options_.cellPixelHeight);
   if (options_.controllingTerminal) {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
   } else {
@@ -435,25 +439,37 @@ void PtyTerminal::feed(const char* bytes, std::size_t size) {
 }
 
 void PtyTerminal::answerQueries() {
-  static constexpr std::string_view kKittyQuery = "\x1b[?u";
-  static constexpr std::string_view kAltModeQuery = "\x1b[?1036$p";
+  auto modeReply = [](int mode, int reply) {
+    return reply == 0 ? std::string()
+                      : "\x1b[?" + std::to_string(mode) + ";" + std::to_string(reply) + "$y";
+  };
+  const struct {
+    std::string_view query;
+    std::string reply;  // empty: none
+  } answers[] = {
+      {"\x1b[?u", options_.answerKittyQuery ? "\x1b[?0u" : ""},
+      {"\x1b[?1036$p", modeReply(1036, options_.altModeReply)},
+      {"\x1b[?1016$p", modeReply(1016, options_.pixelMouseReply)},
+  };
+  std::size_t longest = 0;
+  for (const auto& answer : answers) longest = std::max(longest, answer.query.size());
   while (true) {
-    std::size_t kitty = output_.find(kKittyQuery, scanned_);
-    std::size_t altMode = output_.find(kAltModeQuery, scanned_);
-    if (kitty == std::string::npos && altMode == std::string::npos) break;
-    if (kitty < altMode) {
-      if (options_.answerKittyQuery) send("\x1b[?0u");
-      scanned_ = kitty + kKittyQuery.size();
-    } else {
-      if (options_.altModeReply != 0) {
-        send("\x1b[?1036;" + std::to_string(options_.altModeReply) + "$y");
+    std::size_t first = std::string::npos;
+    const std::string* reply = nullptr;
+    std::size_t length = 0;
+    for (const auto& answer : answers) {
+      std::size_t at = output_.find(answer.query, scanned_);
+      if (at < first) {
+        first = at;
+        reply = &answer.reply;
+        length = answer.query.size();
       }
-      scanned_ = altMode + kAltModeQuery.size();
     }
+    if (first == std::string::npos) break;
+    if (!reply->empty()) send(*reply);
+    scanned_ = first + length;
   }
-  if (output_.size() >= kAltModeQuery.size()) {
-    scanned_ = std::max(scanned_, output_.size() - (kAltModeQuery.size() - 1));
-  }
+  if (output_.size() >= longest) scanned_ = std::max(scanned_, output_.size() - (longest - 1));
 }
 
 bool PtyTerminal::waitFor(const std::function<bool()>& predicate, double timeoutSeconds) {

@@ -35,6 +35,11 @@ struct PtyOptions {
   // Reply to the question after the Alt keys' Esc mode (CSI ? 1036 $ p) as a terminal with it
   // set (1) or reset (2) would; 0 leaves the reply to the emulator, which does not know the mode.
   int altModeReply = 0;
+  // The same for the mouse reports in pixels (CSI ? 1016 $ p).
+  int pixelMouseReply = 0;
+  // A cell's size in pixels, as the pty's window size tells it (0: not told).
+  int cellPixelWidth = 0;
+  int cellPixelHeight = 0;
   bool answersAtAll = true;         // false: a terminal that replies to no query, not even CSI c
   bool controllingTerminal = true;  // false: the pty is on the standard descriptors only
   std::vector<int> ignoredSignals;  // ignored when the program starts, as nohup leaves SIGHUP

@@ -309,5 +309,77 @@ TEST(FillHandler, FillsTheWholeDrawingBeyondThePageAsOneStep) {
   EXPECT_EQ(At(p, 5, 10), (Cell{' ', 7}));
 }
 
+// A click where the display tells the half of the cell (-1: it does not), with the keys held.
+void ClickHalf(ScriptedHost& host, int column, int row, int half, int button = 0,
+               uint8_t modifiers = 0) {
+  using Kind = MouseEvent::Kind;
+  host.after(0.1).event(MouseEvent{Kind::Motion, -1, column, row, half, modifiers});
+  host.after(0.1).event(MouseEvent{Kind::Press, button, column, row, half, modifiers});
+  host.event(MouseEvent{Kind::Release, button, column, row, half, modifiers});
+}
+
+TEST(HalfBlocks, TheButtonsPaintAndClearTheDotUnderThePointer) {
+  const struct {
+    const char* name;
+    std::function<void(ScriptedHost&)> clicks;
+    Cell expected;
+  } cases[] = {
+      {"upper", [](ScriptedHost& h) { ClickHalf(h, 3, 2, 0); }, {223, 15}},
+      {"lower", [](ScriptedHost& h) { ClickHalf(h, 3, 2, 1); }, {220, 15}},
+      {"both",
+       [](ScriptedHost& h) {
+         ClickHalf(h, 3, 2, 0);
+         ClickHalf(h, 3, 2, 1);
+       },
+       {219, 15}},
+      {"both, then the upper cleared",
+       [](ScriptedHost& h) {
+         ClickHalf(h, 3, 2, 1);
+         ClickHalf(h, 3, 2, 0);
+         ClickHalf(h, 3, 2, 0, 2);
+       },
+       {220, 15}},
+      {"cleared to a blank",
+       [](ScriptedHost& h) {
+         ClickHalf(h, 3, 2, 1);
+         ClickHalf(h, 3, 2, 1, 2);
+       },
+       {' ', 7}},
+      {"the half not told: the upper", [](ScriptedHost& h) { ClickHalf(h, 3, 2, -1); }, {223, 15}},
+      {"the half not told, Alt held: the lower",
+       [](ScriptedHost& h) { ClickHalf(h, 3, 2, -1, 0, shift::kAlt); },
+       {220, 15}},
+      {"a character's cell becomes dots of its background",
+       [](ScriptedHost& h) { ClickHalf(h, 1, 1, 1); },
+       {220, 15}},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunOn(kWalls, [&](ScriptedHost& h) {
+      h.alt('h');
+      c.clicks(h);
+    });
+    const int column = std::string(c.name).starts_with("a character") ? 1 : 3;
+    const int row = column == 1 ? 1 : 2;
+    EXPECT_EQ(At(run->p, row, column), c.expected) << c.name;
+    EXPECT_TRUE(run->p.halfBlocks) << c.name;
+  }
+}
+
+TEST(HalfBlocks, AltHAgainPaintsCharactersAndEachDotStrokeIsAStep) {
+  const auto run = RunOn(kWalls, [](ScriptedHost& h) {
+    ChooseChar(h, "▒");
+    h.alt('h');
+    ClickHalf(h, 3, 2, 0);
+    ClickHalf(h, 4, 2, 1);
+    h.after(0.1).alt('h');
+    ClickHalf(h, 2, 2, 0);
+  });
+  EXPECT_FALSE(run->p.halfBlocks);
+  EXPECT_EQ(run->rows(2, 2, 1, 5), (std::vector<std::string>{"#▒▀▄#"}));
+  ASSERT_TRUE(run->p.history.undo());
+  ASSERT_TRUE(run->p.history.undo());
+  EXPECT_EQ(run->rows(2, 2, 1, 5), (std::vector<std::string>{"# ▀ #"}));
+}
+
 }  // namespace
 }  // namespace celbox

@@ -539,3 +539,54 @@ TEST(InputDecoder, BadInputIsDroppedAndTheDecoderRecovers) {
 
 }  // namespace
 }  // namespace celbox
+
+namespace celbox {
+namespace {
+
+// Reports in pixels (1016) in cells of 8 x 16: the cell and the half of it, the keys held; the
+// terminal's answer whether it has them.
+TEST(InputDecoder, PixelReportsGiveTheCellAndItsHalf) {
+  InputDecoder pixels;
+  pixels.setPixelMouse(8, 16);
+  const struct {
+    std::string_view bytes;
+    int column, row, half;
+    uint8_t modifiers;
+  } cases[] = {
+      {"\x1b[<0;1;1M", 1, 1, 0, 0},
+      {"\x1b[<0;8;8M", 1, 1, 0, 0},
+      {"\x1b[<0;8;9M", 1, 1, 1, 0},
+      {"\x1b[<0;9;16M", 2, 1, 1, 0},
+      {"\x1b[<0;81;40M", 11, 3, 0, 0},
+      {"\x1b[<0;640;400M", 80, 25, 1, 0},
+      {"\x1b[<8;81;48M", 11, 3, 1, kAlt},  // Alt held
+      {"\x1b[<20;1;1M", 1, 1, 0, kShift | kCtrl},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::vector<InputEvent> out = Decode(c.bytes, pixels);
+    ASSERT_EQ(out.size(), 1u);
+    const MouseEvent& event = std::get<MouseEvent>(out[0]);
+    EXPECT_EQ(event.column, c.column);
+    EXPECT_EQ(event.row, c.row);
+    EXPECT_EQ(event.half, c.half);
+    EXPECT_EQ(event.modifiers, c.modifiers);
+  }
+  // In cells the half is not known.
+  std::vector<InputEvent> cells = Decode("\x1b[<8;11;3M");
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(std::get<MouseEvent>(cells[0]).half, -1);
+  EXPECT_EQ(std::get<MouseEvent>(cells[0]).column, 11);
+
+  for (auto [reply, mode] : std::initializer_list<std::pair<std::string_view, int>>{
+           {"\x1b[?1016;2$y", 2}, {"\x1b[?1016;0$y", 0}, {"\x1b[?1036;1$y", -1}}) {
+    InputDecoder modes;
+    std::vector<InputEvent> out;
+    modes.feed(reply, 0, out);
+    EXPECT_EQ(modes.pixelMouseReply(), mode) << reply;
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace celbox

@@ -201,8 +201,10 @@ TEST(WindowInput, TheMouseIsReportedInCells) {
   input.motion(0, 20, 40, kTwice, out);
   input.motion(0, 31, 63, kTwice, out);
   input.motion(0, 32, 63, kTwice, out);
-  EXPECT_EQ(out, (std::vector<InputEvent>{MouseEvent{Kind::Motion, -1, 2, 2},
-                                          MouseEvent{Kind::Motion, -1, 3, 2}}));
+  // By half cell: the window knows which half of its cell the pointer is in.
+  EXPECT_EQ(out, (std::vector<InputEvent>{MouseEvent{Kind::Motion, -1, 2, 2, 0},
+                                          MouseEvent{Kind::Motion, -1, 2, 2, 1},
+                                          MouseEvent{Kind::Motion, -1, 3, 2, 1}}));
   out.clear();
   input.button(true, xbutton::kLeft, 0, 0, 0, kTwice, out);
   input.motion(xbutton::kLeftMask, 16, 0, kTwice, out);
@@ -210,11 +212,11 @@ TEST(WindowInput, TheMouseIsReportedInCells) {
   input.button(true, xbutton::kRight, 0, 1279, 799, kTwice, out);
   input.button(true, xbutton::kMiddle, 0, 0, 0, kTwice, out);
   input.button(true, 8, 0, 0, 0, kTwice, out);  // a button beyond the wheel's
-  EXPECT_EQ(out, (std::vector<InputEvent>{MouseEvent{Kind::Press, 0, 1, 1},
-                                          MouseEvent{Kind::Motion, 0, 2, 1},
-                                          MouseEvent{Kind::Release, 0, 2, 1},
-                                          MouseEvent{Kind::Press, 2, 80, 25},
-                                          MouseEvent{Kind::Press, 1, 1, 1}}));
+  EXPECT_EQ(out, (std::vector<InputEvent>{MouseEvent{Kind::Press, 0, 1, 1, 0},
+                                          MouseEvent{Kind::Motion, 0, 2, 1, 0},
+                                          MouseEvent{Kind::Release, 0, 2, 1, 0},
+                                          MouseEvent{Kind::Press, 2, 80, 25, 1},
+                                          MouseEvent{Kind::Press, 1, 1, 1, 0}}));
 }
 
 // The wheel's buttons press and release at each notch: a step each, at the pointer's cell, Shift
