@@ -89,9 +89,11 @@ constexpr std::size_t kLargestTail = kSauceLargestTail;
 static_assert(kLargestTail == kTailBytes);
 constexpr uint8_t kCharacterData = 1;
 constexpr uint8_t kAsciiFile = 0, kAnsiFile = 1, kAnsimationFile = 2;
-// The 9-pixel letter spacing and the stretched pixels of the PC's VGA text mode; bit 0, iCE
-// colours, follows the drawing.
-constexpr uint8_t kSauceFlags = 0b10 << 1 | 0b01 << 3;
+// The 8-pixel letter spacing that the window and the pictures draw, and the stretched pixels of
+// the PC's VGA text mode; bit 0, iCE colours, follows the drawing.
+constexpr uint8_t kLetterSpacing = 0b11 << 1;
+constexpr uint8_t kEightPixelCells = 0b01 << 1;
+constexpr uint8_t kSauceFlags = kEightPixelCells | 0b01 << 3;
 
 constexpr int kParameterCap = SequenceParameters::kCap;
 
@@ -208,7 +210,9 @@ std::string SauceFor(uint32_t pictureSize, CalendarDate today, int columns, int 
   record.tInfo1 = static_cast<uint16_t>(columns);
   record.tInfo2 = static_cast<uint16_t>(rows);
   record.tInfo3 = record.tInfo4 = 0;  // unused for ANSI
-  record.flags = static_cast<uint8_t>((record.flags & ~kSauceIceColours) |
+  // The cells are as wide as the window and the pictures draw them, whatever the record said.
+  record.flags = static_cast<uint8_t>((record.flags & ~(kSauceIceColours | kLetterSpacing)) |
+                                      kEightPixelCells |
                                       (properties.ice ? kSauceIceColours : 0));
   return EncodeSauce(record);
 }

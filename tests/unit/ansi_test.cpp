@@ -108,7 +108,8 @@ TEST(AnsiFileTest, ByteForByte) {
   std::string sauce = "SAUCE00" + std::string(75, ' ') + "20260314";
   uint32_t size = static_cast<uint32_t>(rows.size());
   for (int i = 0; i < 4; ++i) sauce += static_cast<char>((size >> (8 * i)) & 0xFF);
-  sauce += std::string("\x01\x01\x50\x00\x15\x00\x00\x00\x00\x00\x00\x0c", 12);
+  // The flags: stretched pixels and the 8-pixel cells the window and the pictures draw.
+  sauce += std::string("\x01\x01\x50\x00\x15\x00\x00\x00\x00\x00\x00\x0a", 12);
   sauce += std::string("IBM VGA") + std::string(15, '\0');
   ASSERT_EQ(sauce.size(), 128u);
 
@@ -932,18 +933,18 @@ TEST_F(AnsiViewerTest, FilesOfOtherEditorsSurviveALoadAndASave) {
   std::string saved = EncodeAnsiFile(loaded, {2026, 3, 14});
   std::string before = ViewerSauce(original), after = ViewerSauce(saved);
   ASSERT_NE(before.find("Title: Harbour\n"), std::string::npos) << before;
-  for (const char* field : {"Date: 19960704\n", "Tinfo2: 3\n"}) {
+  // The letter spacing becomes the 8 pixels the window and the pictures draw.
+  for (const char* field : {"Date: 19960704\n", "Tinfo2: 3\n", "Flags: 0b00001101\n"}) {
     std::size_t at = before.find(field);
     ASSERT_NE(at, std::string::npos) << field;
     before.erase(at, std::strlen(field));
   }
-  for (const char* field : {"Date: 20260314\n", "Tinfo2: 21\n"}) {
+  for (const char* field : {"Date: 20260314\n", "Tinfo2: 21\n", "Flags: 0b00001011\n"}) {
     std::size_t at = after.find(field);
     ASSERT_NE(at, std::string::npos) << field << after;
     after.erase(at, std::strlen(field));
   }
   EXPECT_EQ(after, before);
-  EXPECT_NE(after.find("Flags: 0b00001101"), std::string::npos) << after;
   EXPECT_NE(after.find("made for the party"), std::string::npos) << after;
 }
 

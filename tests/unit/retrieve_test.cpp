@@ -262,6 +262,7 @@ TEST_F(RetrieveTest, ArtKeepsItsRecordAndColourModeUntilADrawingOfItsOwn) {
   ASSERT_TRUE(back);
   SauceRecord expected = credits;
   expected.date = "20260314";  // the day of the save
+  expected.flags = kSauceIceColours | 0x02;  // the 8-pixel cells the window and pictures draw
   expected.fileSize = back->fileSize;
   EXPECT_EQ(*back, expected);
   Drawing reread = ReadDrawingBytes("COPY.ANS", saved).drawing;
