@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Drawing whole;
   bool tooLarge = false;
   try {
-    whole = ReadDrawingBytes("FUZZ.ANS", bytes).drawing;
+    LoadedDrawing loaded = ReadDrawingBytes("FUZZ.ANS", bytes);
+    // A signature of another art format outranks the name: those bytes are that format's.
+    if (loaded.format->decoder != AnsiFileDecoder) return 0;
+    whole = std::move(loaded.drawing);
   } catch (const Failure& failure) {
+    if (failure.number() == failures::kNotADrawing) return 0;  // another format's, unreadable
     Check(failure.number() == failures::kDrawingTooLarge, "an ANSI file gives no drawing");
     tooLarge = true;
   }

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       loaded = Load(files, name, reads);
       return false;
     } catch (const Failure& failure) {
-      Check(failure.number() == failures::kDrawingTooLarge,
+      // Refused whole: too large, or no drawing (not text, or its format cannot read it).
+      Check(failure.number() == failures::kDrawingTooLarge ||
+                failure.number() == failures::kNotADrawing,
             "a readable regular file gives no drawing");
       return true;
     }

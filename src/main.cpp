@@ -120,7 +120,16 @@ std::optional<celbox::LoadedDrawing> LoadNamedDrawing(const std::string& file) {
     if (std::string typed; celbox::Utf8ToCp437(name, typed)) name = typed;
     name = CatName(files, name);
     std::unique_ptr<celbox::FileStream> stream = files.openForInput(name);
-    return celbox::ReadDrawingFile(name, *stream);
+    celbox::LoadedDrawing loaded = celbox::ReadDrawingFile(name, *stream);
+    for (const std::string& notice : loaded.notices) {
+      std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
+                   celbox::VisibleText(notice).c_str());
+    }
+    return loaded;
+  } catch (const celbox::DrawingRefused& refused) {
+    std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
+                 celbox::VisibleText(refused.reason()).c_str());
+    return std::nullopt;
   } catch (const celbox::Failure& failure) {
     std::fprintf(stderr, "celbox: %s: %s\n", celbox::VisibleText(file).c_str(),
                  celbox::FailureMessage(failure.number()));

@@ -212,8 +212,7 @@ std::string SauceFor(uint32_t pictureSize, CalendarDate today, int columns, int 
   record.tInfo3 = record.tInfo4 = 0;  // unused for ANSI
   // The cells are as wide as the window and the pictures draw them, whatever the record said.
   record.flags = static_cast<uint8_t>((record.flags & ~(kSauceIceColours | kLetterSpacing)) |
-                                      kEightPixelCells |
-                                      (properties.ice ? kSauceIceColours : 0));
+                                      kEightPixelCells | (properties.ice ? kSauceIceColours : 0));
   return EncodeSauce(record);
 }
 

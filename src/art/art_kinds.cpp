@@ -56,6 +56,10 @@ ArtKind ArtKindOf(std::string_view name, std::string_view head, uint64_t size,
   if (LooksLikeXBin(head)) return ArtKind::kXBin;
   if (LooksLikeIceDraw(head)) return ArtKind::kIceDraw;
   if (LooksLikeTundra(head)) return ArtKind::kTundra;
+  // A name of ANSI art or text: only a signature says otherwise.
+  for (std::string_view text : {".ANS", ".CBX", ".TXT", ".ASC", ".NFO", ".DIZ"}) {
+    if (HasArtExtension(name, text)) return ArtKind::kNone;
+  }
   if (sauce) {
     if (sauce->dataType == kSauceBinaryText) return ArtKind::kBin;
     if (sauce->dataType == kSauceCharacter && sauce->fileType == kSaucePcBoardType) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "art/art_image.h"
 #include "base/sauce.h"
 #include "ports/display.h"
 
@@ -19,6 +20,10 @@ struct DrawingProperties {
   bool ice = false;
   // The SAUCE record of the art file the drawing came from: its credits, comments and flags.
   std::optional<SauceRecord> sauce;
+  // The file's own palette and font, which a VGA loads: the window and the pictures draw with
+  // them, and a save in a format that holds them writes them back.
+  std::optional<ArtPalette> palette = std::nullopt;
+  std::optional<ArtFont> font = std::nullopt;
   friend bool operator==(const DrawingProperties&, const DrawingProperties&) = default;
 };
 

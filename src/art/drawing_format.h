@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "art/drawing.h"
 #include "ports/display.h"
@@ -40,6 +41,8 @@ class DrawingDecoder {
   virtual Progress feed(std::string_view bytes) = 0;
   // The drawing of the bytes fed, at the end of the file or once Complete.
   virtual Drawing finish() = 0;
+  // What the user should hear of the file read, once finished.
+  virtual std::vector<std::string> notices() const { return {}; }
 };
 
 // What an encoder may need beside the drawing.
@@ -56,8 +59,8 @@ struct DrawingFormat {
   // The bytes select it, when no name did; tried in the table's order.
   bool (*selectedBy)(const FileGlance& file);
   std::unique_ptr<DrawingDecoder> (*decoder)(const FileGlance& file);
-  // The file's bytes, and the drawing as text for a terminal (--cat): UTF-8 and, where the format
-  // keeps colours, SGR sequences.
+  // The file's bytes (null for a format that is only read: no name saves in it), and the drawing
+  // as text for a terminal (--cat): UTF-8 and, where the format keeps colours, SGR sequences.
   std::string (*encode)(const Drawing& drawing, const EncodeContext& context);
   std::string (*show)(const Drawing& drawing);
 };

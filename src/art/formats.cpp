@@ -7,6 +7,7 @@
 #include <span>
 
 #include "art/ansi.h"
+#include "art/art_codecs.h"
 #include "art/text_format.h"
 #include "base/failure.h"
 
@@ -22,8 +23,24 @@ bool LinuxTextSelected(const FileGlance& file) {
   return FirstLineEndIsLf(file.head);
 }
 
-// In the order in which their bytes are tried: a format whose bytes say more comes first.
+// In the order in which their bytes are tried: a format whose bytes say more comes first. The
+// art formats come before ANSI art, whose SAUCE record any of them may carry; only XBin and
+// BIN are named for a save (the others are read, and saved in another format).
 constexpr std::array kFormats = {
+    DrawingFormat{"XBin", ".XB", true, IsXBinName, SelectsArt<ArtKind::kXBin>,
+                  ArtDecoder<ArtKind::kXBin>, EncodeXBinDrawing, ShowAnsi},
+    DrawingFormat{"BIN", ".BIN", true, IsBinName, SelectsArt<ArtKind::kBin>,
+                  ArtDecoder<ArtKind::kBin>, EncodeBinDrawing, ShowAnsi},
+    DrawingFormat{"ArtWorx ADF", ".ADF", true, nullptr, SelectsArt<ArtKind::kArtworx>,
+                  ArtDecoder<ArtKind::kArtworx>, nullptr, ShowAnsi},
+    DrawingFormat{"iCE Draw IDF", ".IDF", true, nullptr, SelectsArt<ArtKind::kIceDraw>,
+                  ArtDecoder<ArtKind::kIceDraw>, nullptr, ShowAnsi},
+    DrawingFormat{"TundraDraw", ".TND", true, nullptr, SelectsArt<ArtKind::kTundra>,
+                  ArtDecoder<ArtKind::kTundra>, nullptr, ShowAnsi},
+    DrawingFormat{"PCBoard", ".PCB", true, nullptr, SelectsArt<ArtKind::kPcBoard>,
+                  ArtDecoder<ArtKind::kPcBoard>, nullptr, ShowAnsi},
+    DrawingFormat{"Avatar", ".AVT", true, nullptr, SelectsArt<ArtKind::kAvatar>,
+                  ArtDecoder<ArtKind::kAvatar>, nullptr, ShowAnsi},
     DrawingFormat{"ANSI art", ".ANS", true, IsAnsiName, SelectsAnsi, AnsiFileDecoder, EncodeAnsi,
                   ShowAnsi},
     DrawingFormat{"Linux text", ".TXT", false, nullptr, LinuxTextSelected, TextDecoder,
@@ -47,7 +64,13 @@ std::size_t ReadAt(FileStream& in, uint64_t offset, char* buffer, std::size_t si
   return got;
 }
 
+// By the bytes first: an art format's signature outranks a name (an XBin named .ANS is an
+// XBin); then the names; then the bytes again, in the table's order.
 const DrawingFormat& Select(const FileGlance& file) {
+  const ArtKind art = ArtKindOf(file.name, file.head, file.size, ParseSauce(file.tail));
+  for (const DrawingFormat& format : kFormats) {
+    if (art != ArtKind::kNone && format.selectedBy(file)) return format;
+  }
   for (const DrawingFormat& format : kFormats) {
     if (format.namedBy && format.namedBy(file.name)) return format;
   }
@@ -55,6 +78,26 @@ const DrawingFormat& Select(const FileGlance& file) {
     if (format.selectedBy(file)) return format;
   }
   return kDrawingFile;
+}
+
+// A file that no format claims by its bytes and that is not text (an executable, a picture, an
+// archive, a BIN without its name or record): NUL bytes among many control codes. A text may
+// hold either (NULs are dropped from it, and control codes are symbols in a drawing), but the
+// files of other programs hold both.
+bool LooksBinary(std::string_view head) {
+  std::size_t end = head.find_last_not_of(std::string_view("\0\x1a", 2));
+  head = head.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  std::size_t nuls = 0, controls = 0;
+  for (char c : head) {
+    auto code = static_cast<uint8_t>(c);
+    if (code == 0) ++nuls;
+    // A tab, the line ends, a form feed, the end mark and a sequence's escape belong to a text.
+    if (code > 0 && code < 32 && code != '\t' && code != '\n' && code != '\r' && code != '\f' &&
+        code != 26 && code != 27) {
+      ++controls;
+    }
+  }
+  return nuls > 0 && controls * 16 > head.size();
 }
 
 }  // namespace
@@ -72,8 +115,12 @@ const DrawingFormat& FormatForSaving(std::string_view dosName) {
 
 const DrawingFormat& FormatForKeeping(const Drawing& drawing) {
   if (!HasColours(drawing) && drawing.properties == DrawingProperties{}) return kDrawingFile;
+  // A palette or a font only XBin keeps; colours and a record, ANSI art as well.
+  const bool own = drawing.properties.palette || drawing.properties.font;
   for (const DrawingFormat& format : kFormats) {
-    if (format.keepsColours) return format;
+    if (format.keepsColours && format.namedBy && (own || format.namedBy == IsAnsiName)) {
+      return format;
+    }
   }
   return kDrawingFile;
 }
@@ -114,6 +161,9 @@ LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in) {
 
   for (std::size_t tries = 0;; ++tries) {
     const DrawingFormat& format = Select(file);
+    if (!format.keepsColours && !file.colourSequences && LooksBinary(file.head)) {
+      throw DrawingRefused("not a drawing: of none of the formats, and not text");
+    }
     std::unique_ptr<DrawingDecoder> decoder = format.decoder(file);
     uint64_t offset = 0;
     std::size_t n = file.head.size();
@@ -132,7 +182,8 @@ LoadedDrawing ReadDrawingFile(std::string_view dosName, FileStream& in) {
       file.head = {buffer.data(), ReadAt(in, 0, buffer.data(), buffer.size())};
       continue;
     }
-    return {decoder->finish(), &format};
+    Drawing drawing = decoder->finish();
+    return {std::move(drawing), &format, decoder->notices()};
   }
 }
 

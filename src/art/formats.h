@@ -4,10 +4,13 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "art/drawing.h"
 #include "art/drawing_format.h"
+#include "base/failure.h"
 #include "ports/files.h"
 
 namespace celbox {
@@ -28,10 +31,24 @@ const DrawingFormat& DrawingFileFormat();
 // Some cell shows a colour other than 15 on 0. A blank on black shows no colour at all.
 bool HasColours(const Drawing& drawing);
 
-// What a retrieve loads: the drawing and the format its file was read in.
+// What a retrieve loads: the drawing and the format its file was read in, and what the user
+// should hear of it (cells approximated, bytes the file held beyond its picture).
 struct LoadedDrawing {
   Drawing drawing;
   const DrawingFormat* format = nullptr;
+  std::vector<std::string> notices;
+};
+
+// A file that is no drawing (of none of the formats, and not text), or one of a format that
+// cannot be read: refused whole with the reason, and the drawing in hand is kept.
+class DrawingRefused : public Failure {
+ public:
+  explicit DrawingRefused(std::string reason)
+      : Failure(failures::kNotADrawing), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // Reads the file open on `in` under `dosName` through the table: from the start once, in large

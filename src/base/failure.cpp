@@ -42,6 +42,7 @@ constexpr FailureKind kFailures[] = {
     {kAccessError, "Path/File access error", Cause::Outside},
     {kPathNotFound, "Path not found", Cause::Outside},
     {kDrawingTooLarge, "Drawing too large", Cause::Outside},
+    {kNotADrawing, "Not a drawing", Cause::Outside},
 };
 
 const FailureKind* KindOf(int number) {

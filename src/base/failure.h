@@ -30,6 +30,8 @@ inline constexpr int kAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 // A file whose picture needs more than the largest drawing: refused whole, never cut.
 inline constexpr int kDrawingTooLarge = 100;
+// A file that is no drawing, or that its format cannot read: refused whole, the drawing kept.
+inline constexpr int kNotADrawing = 101;
 }  // namespace failures
 
 // Where a failure arose, taken at the call site. The compiler builtins stand in for

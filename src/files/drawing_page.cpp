@@ -1,5 +1,7 @@
 #include "files/drawing_page.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "console/colors.h"
 
@@ -52,22 +54,15 @@ void RepaintDrawing(Program& p, const Drawing& drawing) {
 }
 
 void PaintDrawing(Program& p, const Drawing& drawing) {
-  int foreground = p.console.foreground();
-  int background = p.console.background();
-  p.console.ClearScreen();
-  const DrawingView& view = p.view;
-  for (int row = 1; row <= DrawingView::kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const int drawingRow = view.drawingRow(row), drawingColumn = view.drawingColumn(column);
-      if (!drawing.contains(drawingRow, drawingColumn)) continue;
-      Cell cell = drawing.at(drawingRow, drawingColumn);
-      p.console.SetColors(ForegroundOf(cell.attr), BackgroundOf(cell.attr));
-      p.console.SetCursor(row, column);
-      p.console.WriteLine(OneChar(Acts(cell.ch) ? ' ' : cell.ch));
-    }
+  // Every code is a glyph of the picture: the cells go in as they are, none acted on as the
+  // screen's writes act on the bell, the line ends and the cursor moves.
+  const int rows = std::min(drawing.rows(), p.drawing.rows());
+  const int columns = std::min(drawing.columns(), p.drawing.columns());
+  for (int row = 1; row <= rows; ++row) {
+    const std::span<const Cell> from = drawing.row(row);
+    std::copy(from.begin(), from.begin() + columns, p.drawing.rowForWriting(row).begin());
   }
-  p.console.SetColors(foreground, background);
-  SetBeyondThePage(p, drawing, [](const Cell& cell) { return cell.attr; });
+  p.view.show();
 }
 
 void OnDrawingPage(Program& p, const std::function<void()>& work) {

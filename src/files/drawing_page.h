@@ -12,8 +12,8 @@ namespace celbox {
 // (the repaint after a save, a print and a retrieve); the drawing's other cells take what those
 // writes would leave. `drawing` has the size of the program's drawing.
 void RepaintDrawing(Program& p, const Drawing& drawing);
-// The same, each cell in its own colours; the colours in force stay as they were. Codes that the
-// screen would act on instead of showing (the bell, the cursor moves) paint blank.
+// The drawing's cells as they are, in their own colours and every code a glyph (the bell, the
+// line ends and the cursor moves too); the colours in force stay as they were.
 void PaintDrawing(Program& p, const Drawing& drawing);
 // Runs `work` with the drawing page as the page written, also while another page is written and
 // shown (the File menu on the help page), with the colours in force; the pages and colours in

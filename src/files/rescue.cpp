@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "art/formats.h"
 #include "base/failure.h"
 #include "files/dos_shell.h"
-#include "art/formats.h"
 
 namespace celbox {
 

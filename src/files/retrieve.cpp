@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "art/formats.h"
 #include "base/failure.h"
 #include "files/drawing_page.h"
 #include "files/file_names.h"
-#include "art/formats.h"
+#include "files/file_notice.h"
 #include "files/name_prompt.h"
 #include "files/rescue.h"
 #include "screen/bottom_bar.h"
@@ -70,6 +71,7 @@ void RetrieveDrawing(Program& p) {
     throw;
   }
   NoteDrawingKept(p);
+  ShowFileNotices(p, loaded.notices);
 }
 
 void LoadCommandLineFile(Program& p) {

@@ -3,11 +3,13 @@
 
 #include <string>
 
-#include "files/drawing_page.h"
+#include "art/art_codecs.h"
 #include "art/formats.h"
+#include "art/text_format.h"
+#include "files/drawing_page.h"
+#include "files/file_notice.h"
 #include "files/name_prompt.h"
 #include "files/rescue.h"
-#include "art/text_format.h"
 
 namespace celbox {
 
@@ -49,7 +51,18 @@ void SaveDrawing(Program& p) {
     UndoStep step(p.history);
     OnDrawingPage(p, [&] { RepaintDrawing(p, drawing); });
   }
-  if (!printing) NoteDrawingKept(p);
+  if (printing) return;
+  NoteDrawingKept(p);
+  std::vector<std::string> notices;
+  if (format.encode == EncodeBinDrawing && BinWidened(drawing)) {
+    notices.push_back("BIN rows are an even number of columns: a blank column was added");
+  }
+  if ((drawing.properties.palette || drawing.properties.font) &&
+      format.encode != EncodeXBinDrawing) {
+    notices.push_back(std::string("the palette and font are not kept in a ") +
+                      std::string(format.name) + ": save as .XB to keep them");
+  }
+  ShowFileNotices(p, std::move(notices));
 }
 
 }  // namespace celbox

@@ -118,6 +118,8 @@ struct Program {
   bool endChosen = false;
   // The line for standard error, once the terminal is given back, that names the rescue file.
   std::string rescueNotice;
+  // What the last retrieve or save told the user beside its work (ShowFileNotices).
+  std::vector<std::string> fileNotices;
   // The signal that ended the program from outside; 0 when none did.
   int endSignal = 0;
 

@@ -136,6 +136,7 @@ TEST(DrawingFormats, ThePiecesOfAFileChangeNothing) {
 // Whatever a format writes, a retrieve reads back as that format, cell for cell.
 TEST(DrawingFormats, EachReadsBackWhatItWrites) {
   for (const DrawingFormat& format : DrawingFormats()) {
+    if (format.encode == nullptr) continue;  // read only
     Drawing drawing;
     for (int row = 0; row < drawing.rows(); ++row) {
       for (int column = 0; column < kColumns; ++column) {

@@ -165,7 +165,8 @@ TEST_F(RetrieveTest, AnsiFilesLoadInTheirColours) {
     p.console.WriteText("old");
     Retrieve(c.name);
     EXPECT_EQ(Line(p, 1), "ab") << c.what;
-    EXPECT_EQ(Line(p, 2), "c") << c.what;  // the bell paints blank and rings nothing
+    // The code of the bell is the bullet of code page 437 in a picture, and rings nothing.
+    EXPECT_EQ(Line(p, 2), "c\x07") << c.what;
     EXPECT_EQ(Line(p, 5), "") << c.what;
     EXPECT_EQ(At(p, 1, 1).attr, c.attrA) << c.what;
     EXPECT_EQ(At(p, 1, 2).attr, c.attrB) << c.what;
