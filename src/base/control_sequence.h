@@ -48,7 +48,8 @@ class SequenceParameters {
   }
   // False when the values are kMost already: the sequence has more than the limit.
   bool separator(bool colon) {
-    if (size_ == kMost) [[unlikely]] return false;
+    if (size_ == kMost) [[unlikely]]
+      return false;
     joined_ |= uint32_t{colon} << size_;
     values_[size_++] = 0;
     return true;

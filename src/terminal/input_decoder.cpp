@@ -49,6 +49,23 @@ KeyEvent FunctionKey(int n, uint8_t modifiers) {
   return {scanCode, false, modifiers, 0};
 }
 
+// The keys sent as CSI number ~ (xterm 379, VTE, kitty; urxvt 9.30 with ^, $ and @ for Ctrl,
+// Shift and both): their number, and the PC key.
+struct TildeKey {
+  int number;
+  uint8_t scan;
+  bool grey;  // a grey cursor or editing key, with the extended-key prefix
+};
+constexpr TildeKey kTildeKeys[] = {
+    {1, scan::kHome, true},     {7, scan::kHome, true},  // 7 and 8: rxvt's Home and End
+    {4, scan::kEnd, true},      {8, scan::kEnd, true},      {2, scan::kIns, true},
+    {3, scan::kDel, true},      {5, scan::kPgUp, true},     {6, scan::kPgDn, true},
+    {11, scan::kF1, false},     {12, scan::kF1 + 1, false}, {13, scan::kF1 + 2, false},
+    {14, scan::kF1 + 3, false}, {15, scan::kF1 + 4, false}, {17, scan::kF1 + 5, false},
+    {18, scan::kF1 + 6, false}, {19, scan::kF1 + 7, false}, {20, scan::kF1 + 8, false},
+    {21, scan::kF1 + 9, false}, {23, scan::kF11, false},    {24, scan::kF12, false},
+};
+
 // The keys whose final byte is the same after CSI and after SS3: the cursor keys, Home and End,
 // F1..F4. False for any other final byte.
 bool CursorOrFunctionKey(uint8_t final, uint8_t modifiers, std::vector<InputEvent>& out) {
@@ -339,8 +356,8 @@ void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
 
 bool InputDecoder::altKeyMeansSomething(const KeyEvent& key, bool withShift) const {
   if (everyAltKey_) return true;
-  uint8_t others = withShift ? static_cast<uint8_t>(key.modifiers & ~shift::kEitherShift)
-                             : key.modifiers;
+  uint8_t others =
+      withShift ? static_cast<uint8_t>(key.modifiers & ~shift::kEitherShift) : key.modifiers;
   return others == 0 && key.scan < altKeys_.size() && altKeys_[key.scan];
 }
 
@@ -507,43 +524,20 @@ void InputDecoder::reportLocks(std::size_t firstEvent, std::vector<InputEvent>& 
 }
 
 void InputDecoder::tildeKey(int number, uint8_t modifiers, std::vector<InputEvent>& out) {
-  switch (number) {
-    case 1:
-    case 7:
-      out.push_back(GreyKey(scan::kHome, modifiers));
-      return;
-    case 4:
-    case 8:
-      out.push_back(GreyKey(scan::kEnd, modifiers));
-      return;
-    case 2:
-      out.push_back(GreyKey(scan::kIns, modifiers));
-      return;
-    case 3:
-      out.push_back(GreyKey(scan::kDel, modifiers));
-      return;
-    case 5:
-      out.push_back(GreyKey(scan::kPgUp, modifiers));
-      return;
-    case 6:
-      out.push_back(GreyKey(scan::kPgDn, modifiers));
-      return;
-    case kPasteStart:
-      pasting_ = true;
-      sawCarriageReturn_ = false;
-      return;
-    case kModifiedKey:
-      kittyKey(field(2, 0), modifiers, 0, out);
-      return;  // xterm's modifyOtherKeys form
-    default:
-      break;
+  if (number == kPasteStart) {
+    pasting_ = true;
+    sawCarriageReturn_ = false;
+    return;
   }
-  if (number >= 11 && number <= 15) {
-    out.push_back(FunctionKey(number - 10, modifiers));
-  } else if (number >= 17 && number <= 21) {
-    out.push_back(FunctionKey(number - 11, modifiers));
-  } else if (number == 23 || number == 24) {
-    out.push_back(FunctionKey(number - 12, modifiers));
+  if (number == kModifiedKey) {  // xterm's modifyOtherKeys form
+    kittyKey(field(2, 0), modifiers, 0, out);
+    return;
+  }
+  for (const TildeKey& key : kTildeKeys) {
+    if (key.number != number) continue;
+    out.push_back(key.grey ? GreyKey(key.scan, modifiers)
+                           : KeyEvent{key.scan, false, modifiers, 0});
+    return;
   }
 }
 
@@ -602,9 +596,8 @@ void InputDecoder::kittyKey(int code, uint8_t modifiers, char32_t text,
 }
 
 void InputDecoder::dispatchSs3(uint8_t final, std::vector<InputEvent>& out) {
-  uint8_t modifiers =
-      ModifiersOf(field(static_cast<int>(parameters_.fieldCount()) - 1, 1)) |
-      (altPrefix_ ? shift::kAlt : 0);
+  uint8_t modifiers = ModifiersOf(field(static_cast<int>(parameters_.fieldCount()) - 1, 1)) |
+                      (altPrefix_ ? shift::kAlt : 0);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // SS3 j .. SS3 y
   if (CursorOrFunctionKey(final, modifiers, out)) return;
   switch (final) {
@@ -668,7 +661,8 @@ void InputDecoder::typedCharacter(char32_t character, std::vector<InputEvent>& o
   int code = UnicodeToCp437(character);
   constexpr char32_t kFirstMeta = 0xC0, kLastMeta = 0xFF;  // Alt with 0x40..0x7F, + 128
   bool meta = eightBitMeta_ && !altPrefix_ && character >= kFirstMeta && character <= kLastMeta;
-  if (altPrefix_ || (code < 128 && !meta)) {  // not in code page 437, or Alt with a key the PC lacks
+  if (altPrefix_ ||
+      (code < 128 && !meta)) {  // not in code page 437, or Alt with a key the PC lacks
     altPrefix_ = false;
     return;
   }

@@ -9,8 +9,8 @@
 namespace celbox {
 
 struct NarrowGlyph {
-  char byte;           // the byte to send
-  bool lineDrawing;    // sent with the line-drawing set in force (ESC ( 0), else ASCII (ESC ( B)
+  char byte;         // the byte to send
+  bool lineDrawing;  // sent with the line-drawing set in force (ESC ( 0), else ASCII (ESC ( B)
 };
 
 NarrowGlyph NarrowGlyphOf(uint8_t code);

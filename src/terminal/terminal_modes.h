@@ -89,11 +89,9 @@ inline constexpr std::size_t kRetakeCapacity =
 inline constexpr std::size_t kGiveBackCapacity = terminal_modes::MaxSize(true);
 
 // Each writes the bytes into `to` and returns their size; never more than the capacity.
-std::size_t BuildTakeOver(const TerminalModeState& state,
-                          std::array<char, kTakeOverCapacity>& to);
+std::size_t BuildTakeOver(const TerminalModeState& state, std::array<char, kTakeOverCapacity>& to);
 std::size_t BuildRetake(const TerminalModeState& state, std::array<char, kRetakeCapacity>& to);
-std::size_t BuildGiveBack(const TerminalModeState& state,
-                          std::array<char, kGiveBackCapacity>& to);
+std::size_t BuildGiveBack(const TerminalModeState& state, std::array<char, kGiveBackCapacity>& to);
 
 // The bytes of one mode switched on while the program runs (the kitty flags, once the terminal
 // has said it speaks the protocol).

@@ -26,20 +26,46 @@ bool InFamily(std::string_view term, std::string_view family) {
   return term == family || (term.starts_with(family) && term[family.size()] == '-');
 }
 
-bool ReportsSgrMouse(std::string_view term) {
-  for (std::string_view family : {"kitty", "xterm-kitty", "foot", "wezterm", "ghostty",
-                                  "xterm-ghostty", "contour", "alacritty", "st", "mintty"}) {
-    if (InFamily(term, family)) return true;
-  }
-  return false;
-}
+// What a family of TERM names is known to do, beside or against its terminfo entry.
+enum class Known {
+  ReportsSgrMouse,  // reports the mouse in the SGR form, though the machine may lack its entry
+  NeverReports,     // its entry may say kmous, but not for the reports the program asks for
+  Multiplexer,      // keeps the terminal outside from the program's requests for its Alt keys
+};
 
-// The Linux console has kmous in its entry, but for its own mouse protocol, not for SGR reports.
-bool NeverReports(std::string_view term) {
-  for (std::string_view family : {"linux", "dumb", "vt100"}) {
-    if (InFamily(term, family)) return true;
+struct Family {
+  std::string_view name;
+  Known known;
+};
+
+constexpr Family kFamilies[] = {
+    // No entry in a stock Debian 12 (ncurses-term adds alacritty and st). kitty 0.26.5 tried
+    // here; the others as their documents say.
+    {"kitty", Known::ReportsSgrMouse},
+    {"xterm-kitty", Known::ReportsSgrMouse},
+    {"foot", Known::ReportsSgrMouse},
+    {"wezterm", Known::ReportsSgrMouse},
+    {"ghostty", Known::ReportsSgrMouse},
+    {"xterm-ghostty", Known::ReportsSgrMouse},
+    {"contour", Known::ReportsSgrMouse},
+    {"alacritty", Known::ReportsSgrMouse},
+    {"st", Known::ReportsSgrMouse},
+    {"mintty", Known::ReportsSgrMouse},
+    // The Linux console has kmous, for its own mouse protocol; it knows neither the alternate
+    // screen nor SGR reports. The other two report nothing.
+    {"linux", Known::NeverReports},
+    {"dumb", Known::NeverReports},
+    {"vt100", Known::NeverReports},
+    // tmux 3.3a and GNU screen 4.09, tried here; also screen.xterm-256color and the like.
+    {"screen", Known::Multiplexer},
+    {"tmux", Known::Multiplexer},
+};
+
+bool Is(std::string_view term, Known known) {
+  for (const Family& family : kFamilies) {
+    if (family.known == known && InFamily(term, family.name)) return true;
   }
-  return false;
+  return known == Known::Multiplexer && term.starts_with("screen.");
 }
 
 bool UnderMultiplexer(std::string_view term) {
@@ -47,7 +73,7 @@ bool UnderMultiplexer(std::string_view term) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return true;
   }
-  return InFamily(term, "screen") || InFamily(term, "tmux") || term.starts_with("screen.");
+  return Is(term, Known::Multiplexer);
 }
 
 // Entries are small (xterm-256color: 4 KB); anything far larger is not one.
@@ -102,7 +128,8 @@ std::vector<std::string> TerminfoDirectories() {
       rest.remove_prefix(colon + 1);
     }
   }
-  for (std::string_view dir : {std::string_view("/etc/terminfo"), std::string_view("/lib/terminfo"), kSystem}) {
+  for (std::string_view dir :
+       {std::string_view("/etc/terminfo"), std::string_view("/lib/terminfo"), kSystem}) {
     add(dir);
   }
   return dirs;
@@ -171,7 +198,8 @@ TerminalTraits ReadTerminalTraits() {
   traits.erasesInBackground = entry && entry->backColorErase;
   const char* forced = std::getenv("CELBOX_MOUSE");
   traits.reportsMouse = (forced != nullptr && std::string_view(forced) == "1") ||
-                        (!term.empty() && !NeverReports(term) && (ReportsSgrMouse(term) || kmous));
+                        (!term.empty() && !Is(term, Known::NeverReports) &&
+                         (Is(term, Known::ReportsSgrMouse) || kmous));
   return traits;
 }
 
