@@ -63,9 +63,21 @@ int MsUntilBlinkTurns(const Frame& frame, int64_t ms, bool ice) {
   return -1;
 }
 
-FramePainter::FramePainter(const VgaFont& font)
-    : font_(font),
-      pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kVgaColours[0]) {}
+FramePainter::FramePainter(const VgaFont& font, uint32_t* pixels) : font_(font), pixels_(pixels) {
+  constexpr std::size_t kPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+  if (pixels_ == nullptr) {
+    own_.assign(kPixels, kVgaColours[0]);
+    pixels_ = own_.data();
+  } else {
+    std::fill_n(pixels_, kPixels, kVgaColours[0]);
+  }
+}
+
+void FramePainter::keepPixels() {
+  if (pixels_ == own_.data()) return;
+  own_.assign(pixels_, pixels_ + static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  pixels_ = own_.data();
+}
 
 FramePainter::CursorLines FramePainter::CursorOf(const Frame& frame, BlinkPhase phase) {
   CursorLines cursor;
@@ -123,7 +135,7 @@ void FramePainter::paintCell(int row, int column, Cell cell, bool textOn, bool i
   const uint32_t background = kVgaColours[(cell.attr >> 4) & (ice ? 0x0F : 0x07)];
   const bool glyphShown = ice || textOn || !(cell.attr & 0x80);
   const Glyph& glyph = font_.glyph(cell.ch);
-  uint32_t* line = pixels_.data() +
+  uint32_t* line = pixels_ +
                    static_cast<std::size_t>(row - 1) * kGlyphHeight * kScreenWidth +
                    static_cast<std::size_t>(column - 1) * kGlyphWidth;
   for (int y = 0; y < kGlyphHeight; ++y, line += kScreenWidth) {

@@ -45,7 +45,11 @@ struct ColumnSpan {
 
 class FramePainter {
  public:
-  explicit FramePainter(const VgaFont& font);
+  // Paints into `pixels` (kScreenWidth x kScreenHeight, which outlive the painter) where they are
+  // given, as the window's shared memory is, else into pixels of its own.
+  explicit FramePainter(const VgaFont& font, uint32_t* pixels = nullptr);
+  FramePainter(const FramePainter&) = delete;
+  FramePainter& operator=(const FramePainter&) = delete;
 
   // Brings the pixels up to `frame` in `phase`; returns whether any pixel changed. With `ice`
   // (iCE colours) attribute bit 7 is a bright background instead of blink, as on a VGA with
@@ -53,11 +57,13 @@ class FramePainter {
   bool paint(const Frame& frame, BlinkPhase phase, bool ice = false);
   // The cells of each row (index row - 1) that the last paint drew.
   const std::array<ColumnSpan, kRows>& changed() const { return changed_; }
+  // Takes a copy of the pixels it was given, which are about to go.
+  void keepPixels();
   // The next paint draws every cell.
   void invalidate() { valid_ = false; }
 
   // kScreenWidth x kScreenHeight pixels, row by row.
-  const uint32_t* pixels() const { return pixels_.data(); }
+  const uint32_t* pixels() const { return pixels_; }
   uint32_t pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
 
  private:
@@ -70,7 +76,8 @@ class FramePainter {
   void paintCell(int row, int column, Cell cell, bool textOn, bool ice, const CursorLines& cursor);
 
   const VgaFont& font_;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> own_;
+  uint32_t* pixels_;
   bool valid_ = false;
   bool shownIce_ = false;
   std::array<ColumnSpan, kRows> changed_{};

@@ -50,7 +50,10 @@ std::optional<VgaFont> VgaFont::Load(const std::string& path, std::string& error
   for (int code = 1; code < 255; ++code) {
     char32_t character = Cp437ToUnicode(static_cast<uint8_t>(code));
     FT_UInt index = FT_Get_Char_Index(face.get(), character);
-    if (index == 0 || FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+    // The outlines lie on the pixel grid at this size: hinting would move nothing, and takes
+    // two thirds of the time.
+    constexpr FT_Int32 kLoad = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING;
+    if (index == 0 || FT_Load_Glyph(face.get(), index, kLoad) != 0) {
       error = path + " lacks the glyph of code " + std::to_string(code);
       return std::nullopt;
     }

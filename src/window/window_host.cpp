@@ -97,7 +97,9 @@ void WindowHost::OnDisplayLost(std::function<void()> lost) {
 }
 
 WindowHost::WindowHost(OpenedWindow opened)
-    : font_(std::move(opened.font)), x_(std::move(opened.x)), painter_(font_) {
+    : font_(std::move(opened.font)),
+      x_(std::move(opened.x)),
+      painter_(font_, x_->screenPixels()) {
   layout_ = LayoutFor(x_->width(), x_->height());
   std::string error;
   signals_ = SignalPolicy::Install(nullptr, error);  // null: the signals keep their default action
@@ -110,8 +112,8 @@ WindowHost::~WindowHost() {
 
 // --- The keyboard.
 
-// Off the path to the first frame: the keymap takes the server some round trips, the compose
-// table of the locale some milliseconds to read.
+// At the first key: the keymap takes the server some round trips, the compose table of the
+// locale some milliseconds to read, and a window used with the mouse alone needs neither.
 void WindowHost::setUpKeyboard() {
   xcb_connection_t* connection = x_->connection();
   uint16_t major = 0, minor = 0;
@@ -310,6 +312,10 @@ void WindowHost::handle(const xcb_generic_event_t& event, const Sink& sink) {
 }
 
 void WindowHost::keyPress(const xcb_key_press_event_t& event, const Sink& sink) {
+  if (!keyboardAsked_) {
+    keyboardAsked_ = true;
+    setUpKeyboard();
+  }
   if (!keyboard_) return;
   // The keymap is read again before the next key, not at each change: a program that types a
   // key the keymap lacks binds it, sends it and unbinds it in a moment.
@@ -366,10 +372,7 @@ void WindowHost::render() {
   x_->draw(painter_.pixels(), {0, 0, kScreenWidth, kScreenHeight}, layout_);
   renderDue_ = false;
   ++framesShown_;
-  if (framesShown_ == 1) {
-    xcb_flush(x_->connection());
-    setUpKeyboard();
-  }
+
 }
 
 // Only the cells the painter drew again go to the window: a pointer move sends two cells and the
@@ -450,6 +453,7 @@ void WindowHost::restore(bool keepLastFrame) {
   keyboard_.reset();
   if (xkb_ != nullptr) xkb_context_unref(xkb_);
   xkb_ = nullptr;
+  painter_.keepPixels();  // what was shown stays readable
   x_.reset();
   if (keepLastFrame && lastFrame_) {
     // The program ended before its own screens: what it said stays readable on the terminal.

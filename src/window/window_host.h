@@ -109,7 +109,8 @@ class WindowHost : public Display {
   int wakeUps_ = 0;
   int framesShown_ = 0;
   std::unique_ptr<SignalPolicy> signals_;
-  // The keyboard, set up once the first frame is out.
+  // The keyboard, set up at the first key.
+  bool keyboardAsked_ = false;
   xkb_context* xkb_ = nullptr;
   int32_t keyboardDevice_ = -1;
   uint8_t xkbEvent_ = 0;  // the first event number of the keyboard extension

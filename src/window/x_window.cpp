@@ -371,7 +371,7 @@ void XWindow::draw(const uint32_t* screen, PixelRect rect, const Layout& layout)
     return;
   }
   uint32_t* pixels = image(1);
-  for (int row = rect.y; row < rect.y + rect.h; ++row) {
+  for (int row = rect.y; pixels != screen && row < rect.y + rect.h; ++row) {
     const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + rect.x;
     std::memcpy(pixels + at, screen + at, static_cast<std::size_t>(rect.w) * 4);
   }

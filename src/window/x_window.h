@@ -40,6 +40,9 @@ class XWindow {
   bool isDeleteRequest(const xcb_client_message_event_t& message) const;
   bool broken() const { return xcb_connection_has_error(connection_) != 0; }
 
+  // Where the server scales: the PC screen's pixels as they go to it, for the painter to paint
+  // into; null where the program scales them itself.
+  uint32_t* screenPixels() { return source_ != 0 ? image(1) : nullptr; }
   // Shows the rectangle `rect` of the PC screen's pixels `screen` (kScreenWidth x kScreenHeight)
   // where `layout` puts the screen in the window.
   void draw(const uint32_t* screen, PixelRect rect, const Layout& layout);
