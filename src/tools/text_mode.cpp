@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "screen/layout.h"
+#include "screen/page_scroll.h"
 #include "screen/prompt.h"
 #include "screen/tool_frame.h"
 
@@ -76,6 +77,13 @@ int LastNonBlankColumn(Console& console, int row) {
   return 80;
 }
 
+// Over a drawing larger than the page, the page follows a cursor that would leave it: by a row
+// down or up, a column right or left. False where the drawing ends (the cursor stays, as it
+// always has at the page's edge).
+bool FollowCursor(Program& p, int rows, int columns) {
+  return DrawingLargerThanPage(p) && ScrollPage(p, rows, columns);
+}
+
 }  // namespace
 
 void AltTHandler(Program& p) {
@@ -112,7 +120,11 @@ void EditText(Program& p, int& column, int& row) {
 
     switch (EditKeyOf(key)) {
       case EditKey::Enter:
-        if (row < kLastDrawingRow) ++row;
+        if (row < kLastDrawingRow) {
+          ++row;
+        } else {
+          FollowCursor(p, 1, 0);
+        }
         console.SetCursor(row, startColumn);
         break;
       case EditKey::Backspace:
@@ -127,7 +139,11 @@ void EditText(Program& p, int& column, int& row) {
         console.SetCursor(row, column);
         break;
       case EditKey::Up:
-        if (row > 1) --row;
+        if (row > 1) {
+          --row;
+        } else {
+          FollowCursor(p, -1, 0);
+        }
         console.SetCursorRow(row);
         break;
       case EditKey::PgUp:
@@ -135,21 +151,35 @@ void EditText(Program& p, int& column, int& row) {
         break;
       case EditKey::Left: {
         int c = console.CursorColumn();
-        if (c > 1) --c;
+        if (c > 1) {
+          --c;
+        } else {
+          FollowCursor(p, 0, -1);
+        }
         if (c < column) column = c;
         console.SetCursor(row, c);
         break;
       }
-      case EditKey::Right:
-        if (console.CursorColumn() < 80) console.SetCursorColumn(console.CursorColumn() + 1);
+      case EditKey::Right: {
+        const int c = console.CursorColumn();
+        if (c < 80) {
+          console.SetCursorColumn(c + 1);
+        } else if (FollowCursor(p, 0, 1)) {
+          console.SetCursor(row, c);
+        }
         break;
+      }
       case EditKey::End:
         column = LastNonBlankColumn(console, row);
         if (column < 80) ++column;
         console.SetCursor(row, column);
         break;
       case EditKey::Down:
-        if (row < kLastDrawingRow) ++row;
+        if (row < kLastDrawingRow) {
+          ++row;
+        } else {
+          FollowCursor(p, 1, 0);
+        }
         console.SetCursorRow(row);
         break;
       case EditKey::PgDn:

@@ -62,6 +62,23 @@ TEST(PageScroll, KeysAndTheWheelMoveThePageAndStrokesPaintTheCellUnderThePointer
 
 }
 
+// Text mode types on the drawing's rows: at the page's last row Enter and Down move the page,
+// so the text goes on below it; Up at the first row moves it back.
+TEST(PageScroll, TextModeTakesThePageAlong) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.writeFile("TALL.CBX", NumberedLines(404));
+  host.after(0.2).move(10, 21).after(0.1).alt('t').after(0.1).text("a").enter().text("b");
+  host.enter().text("c").extended(scan::kUp).extended(scan::kUp).extended(scan::kUp);
+  host.text("d").after(0.1).esc().after(0.3).move(11, 5);
+  ASSERT_FALSE(testing::RunScript(p, "TALL.CBX").exited);
+  EXPECT_EQ(p.drawing.at(21, 10).ch, 'a');
+  EXPECT_EQ(p.drawing.at(22, 10).ch, 'b');
+  EXPECT_EQ(p.drawing.at(23, 10).ch, 'c');
+  EXPECT_EQ(p.drawing.at(20, 11).ch, 'd');
+  EXPECT_EQ(p.view.top(), 3);
+}
+
 // With a drawing of the page's size the keys and the wheel change nothing on the screen.
 TEST(PageScroll, ADrawingOfThePagesSizeKeepsItsScreen) {
   testing::ScriptedHost still, scrolled;
