@@ -8,6 +8,7 @@
 #include "screen/help.h"
 #include "tools/box.h"
 #include "tools/copy_block.h"
+#include "tools/drawing_size.h"
 #include "tools/fill.h"
 #include "tools/half_block_mode.h"
 #include "tools/lines.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr uint8_t kScanB = 0x30, kScanC = 0x2E, kScanM = 0x32, kScanT = 0x14;
 constexpr uint8_t kScanF = 0x21, kScanL = 0x26, kScanR = 0x13, kScanE = 0x12, kScanH = 0x23;
-constexpr uint8_t kScanZ = 0x2C, kScanY = 0x15;
+constexpr uint8_t kScanZ = 0x2C, kScanY = 0x15, kScanS = 0x1F;
 // The width --help's lines keep to.
 constexpr std::size_t kHelpWidth = 82;
 
@@ -85,6 +86,10 @@ constexpr KeyRow kKeyRows[] = {
      "half-block painting on or off", "",
      "ALT-H:  HALF BLOCKS on/off - the LEFT BUTTON paints the half cell under the\n"
      "        pointer, the RIGHT clears it. No pixel reports: ALT for the lower half."},
+    {binding::kAltS, D{shift::kAlt, kScanS}, SizeHandler, true, false, "Alt-S", "drawing size",
+     "",
+     "ALT-S:  SIZE of the drawing, columns x rows, up to 3000 x 20000. The WHEEL,\n"
+     "        PGUP, PGDN, CTRL-HOME, CTRL-END move the screen over a larger one."},
     {binding::kCtrlZ, D{shift::kCtrl, kScanZ}, UndoHandler, false, true, "Ctrl-Z", "undo", "",
      "CTRL-Z: UNDO the last change to the drawing.     CTRL-Y: REDO what was undone."},
     {binding::kCtrlY, D{shift::kCtrl, kScanY}, RedoHandler, false, true, "Ctrl-Y", "redo", "", ""},

@@ -32,6 +32,7 @@ inline constexpr int kEscCaps = 15, kCapsLock = 16, kNumLock = 17, kScrollLock =
 inline constexpr int kAltB = 20, kAltC = 21, kAltM = 22, kAltT = 23;
 inline constexpr int kCtrlZ = 24, kCtrlY = 25, kCtrlShiftZ = 26;
 inline constexpr int kAltF = 32, kAltL = 33, kAltR = 34, kAltE = 35, kAltH = 36;
+inline constexpr int kAltS = 37;
 }  // namespace binding
 
 // The end of the program travels to main as this exception, so that every way out restores the

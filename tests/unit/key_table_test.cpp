@@ -27,10 +27,10 @@ TEST(KeyTable, EachBindingHasOneRowAndDefinedKeysTheirOwnRange) {
   }
 }
 
-// The terminal tells Esc typed quickly from an Alt key by this list: B, C, M, T, F, L, R, E, H.
+// The terminal tells Esc typed quickly from an Alt key by this list: B, C, M, T, F, L, R, E, H, S.
 TEST(KeyTable, TheAltKeysAreThoseWithAltHeldAlone) {
   EXPECT_EQ(AltHotKeyScans(),
-            (std::vector<uint8_t>{0x30, 0x2E, 0x32, 0x14, 0x21, 0x26, 0x13, 0x12, 0x23}));
+            (std::vector<uint8_t>{0x30, 0x2E, 0x32, 0x14, 0x21, 0x26, 0x13, 0x12, 0x23, 0x1F}));
 }
 
 // The second help page has rows 3..16 for its lines: a line beyond them would be lost.
