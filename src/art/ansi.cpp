@@ -9,6 +9,7 @@
 
 #include "base/cp437.h"
 #include "base/nearest_colour.h"
+#include "base/nearest_glyph.h"
 #include "base/pc_colours.h"
 #include "base/sauce.h"
 #include "base/text.h"
@@ -438,13 +439,15 @@ void AnsiDecoder::text(uint8_t byte) {
       return;
     case '\r':
       column_ = 1;
+      wrapPending_ = false;
       return;
     case '\n':
       ++row_;
       column_ = 1;
+      wrapPending_ = false;
       return;
     case '\t':
-      column_ = std::min(width_, (column_ - 1) / 8 * 8 + 9);
+      if (!wrapPending_) column_ = std::min(width_, (column_ - 1) / 8 * 8 + 9);
       return;
     default:
       put(byte);
@@ -452,7 +455,8 @@ void AnsiDecoder::text(uint8_t byte) {
 }
 
 // A byte of a UTF-8 character: the character, once complete, paints a cell in its code page 437
-// form ("?" for one the code page lacks; nothing for a byte order mark). A byte that breaks UTF-8,
+// form (the nearest glyph for one the code page lacks, "?" where none is near; nothing for a
+// byte order mark). A byte that breaks UTF-8,
 // in a part of the file after the one it was judged by, is taken as the code page's.
 void AnsiDecoder::utf8Byte(uint8_t byte) {
   int32_t character = utf8Decoder_.feed(byte);
@@ -461,8 +465,7 @@ void AnsiDecoder::utf8Byte(uint8_t byte) {
     put(byte);
     return;
   }
-  int code = Cp437CodeOf(static_cast<char32_t>(character));
-  put(static_cast<uint8_t>(code < 0 ? '?' : code));
+  put(Cp437CodeShowing(static_cast<char32_t>(character), approximated_));
 }
 
 void AnsiDecoder::escape(uint8_t byte) {
@@ -518,6 +521,8 @@ int AnsiDecoder::parameter(std::size_t index, int otherwise) const {
 }
 
 void AnsiDecoder::perform(uint8_t final) {
+  // A move of the cursor ends a wrap that a full row left pending; colours and erases do not.
+  if (final != 'm' && final != 'J' && final != 'K' && final != 't') wrapPending_ = false;
   switch (final) {
     case 'm':
       selectGraphics(parameters_);
@@ -709,6 +714,11 @@ uint8_t AnsiDecoder::attribute() {
 }
 
 void AnsiDecoder::put(uint8_t code) {
+  if (wrapPending_) {
+    ++row_;
+    column_ = 1;
+    wrapPending_ = false;
+  }
   const Cell cell{code, attribute()};
   // A blank in the colours of a new row paints nothing there: the picture need not reach it.
   const bool shows = row_ <= grid_.rows() || !(code == kBlank && cell.attr == kDefaultAttribute);
@@ -716,8 +726,12 @@ void AnsiDecoder::put(uint8_t code) {
     if (!grow(row_)) return;
     grid_.set(static_cast<int>(row_), static_cast<int>(column_), cell);
   }
-  // A character in the last column wraps at once, as the PC's ANSI driver does.
-  if (column_ == width_) {
+  // A character in the last column wraps at once, as the PC's ANSI driver does; in a UTF-8
+  // picture, made in a terminal, only when the next character comes, as terminals wrap, so a line
+  // end right after the last column ends that row and adds no empty one.
+  if (column_ == width_ && utf8_) {
+    wrapPending_ = true;
+  } else if (column_ == width_) {
     ++row_;
     column_ = 1;
   } else {
@@ -756,6 +770,7 @@ class AnsiFile final : public DrawingDecoder {
     drawing.properties = {decoder_.ice(), record_};
     return drawing;
   }
+  std::vector<std::string> notices() const override { return decoder_.approximated().notices(); }
 
  private:
   AnsiDecoder decoder_;

@@ -14,6 +14,7 @@
 #include "art/drawing_format.h"
 #include "base/control_sequence.h"
 #include "base/cp437.h"
+#include "base/nearest_glyph.h"
 #include "base/sauce.h"
 #include "ports/display.h"
 
@@ -107,6 +108,8 @@ class AnsiDecoder {
   bool tooLarge() const { return tooLarge_; }
   // The picture shows bit 7 as a bright background: the file said so, or painted on one.
   bool ice() const { return ice_; }
+  // The characters of a UTF-8 picture shown otherwise than as themselves.
+  const GlyphsApproximated& approximated() const { return approximated_; }
 
  private:
   enum class State { Text, Escape, EscapeIntermediate, Control, ControlString, StringEscape };
@@ -151,6 +154,9 @@ class AnsiDecoder {
   bool unusual_ = false;  // a private marker or an intermediate: not a sequence acted upon
   bool tooLarge_;
   bool ended_;
+  GlyphsApproximated approximated_;
+  // A UTF-8 picture's row is full: the next character goes to the next row.
+  bool wrapPending_ = false;
   bool ice_;
   bool utf8_;
   Utf8Decoder utf8Decoder_;

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "art/ansi.h"
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/nearest_glyph.h"
 #include "base/text.h"
 
 namespace celbox {
@@ -62,8 +63,8 @@ class TextFile final : public DrawingDecoder {
 
   Drawing finish() override {
     if (pendingCr_) append(kCr);  // the end of the file is no LF: the CR was a character
-    const bool utf8 = high_ && utf8Valid_ && !utf8_.midCharacter() &&
-                      !(form_ == Form::Cr && ownDrawingFile_);
+    const bool utf8 =
+        high_ && utf8Valid_ && !utf8_.midCharacter() && !(form_ == Form::Cr && ownDrawingFile_);
     // A line ended is a row, and so is the text after the last line end.
     std::size_t lines = static_cast<std::size_t>(row_);
     if (row_ < static_cast<int>(rows_.size()) && !rows_[row_].empty()) ++lines;
@@ -71,7 +72,7 @@ class TextFile final : public DrawingDecoder {
     std::size_t longest = 0;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       if (utf8) {
-        Utf8ToCp437(rows_[row], decoded[row]);
+        Utf8ToCp437Nearest(rows_[row], decoded[row], approximated_);
       } else {
         decoded[row] = std::move(rows_[row]);
       }
@@ -94,6 +95,7 @@ class TextFile final : public DrawingDecoder {
     }
     return drawing;
   }
+  std::vector<std::string> notices() const override { return approximated_.notices(); }
 
  private:
   // How lines end: unknown until the first CR or LF. A lone LF first makes a Linux text file.
@@ -157,8 +159,8 @@ class TextFile final : public DrawingDecoder {
     }
     if (row_ >= static_cast<int>(rows_.size())) rows_.resize(static_cast<std::size_t>(row_) + 1);
     std::string& line = rows_[static_cast<std::size_t>(row_)];
-    const std::size_t keep = static_cast<std::size_t>(Drawing::kMostColumns) *
-                             (utf8Valid_ ? kUtf8Longest : 1);
+    const std::size_t keep =
+        static_cast<std::size_t>(Drawing::kMostColumns) * (utf8Valid_ ? kUtf8Longest : 1);
     if (line.size() >= keep) {
       // Blanks past the widest drawing show nothing: only a character there is too far.
       if (byte != ' ') tooLarge_ = true;
@@ -202,6 +204,7 @@ class TextFile final : public DrawingDecoder {
   bool utf8Valid_ = true;
   bool high_ = false;  // a byte beyond ASCII: a file of ASCII alone is the same either way
   const bool ownDrawingFile_;
+  GlyphsApproximated approximated_;
 };
 
 }  // namespace

@@ -172,3 +172,37 @@ TEST_F(ArtRetrieveTest, ARefusedFileLeavesTheDrawingAsItWas) {
 
 }  // namespace
 }  // namespace celbox
+
+namespace celbox {
+namespace {
+
+// A row of exactly 80 characters followed by a line end: a terminal, where UTF-8 art is made,
+// wraps only at the next character, so the line end ends that row; DOS wrapped at once and the
+// line end added an empty row, which code page 437 art keeps.
+TEST(ArtWrap, UTF8RowsWrapAsTerminalsDoAndCodePage437RowsAsDos) {
+  const std::string full80 = std::string(79, '=') + "\xe2\x96\x88";  // 79 = and a full block
+  const std::string cp437 = std::string(79, '=') + "\xdb";
+  struct Case {
+    const char* what;
+    std::string file;
+    int nextRow;  // where "next" lands
+  };
+  const Case cases[] = {
+      {"UTF-8, CR LF", full80 + "\r\nnext", 2},
+      {"UTF-8, LF", full80 + "\nnext", 2},
+      {"UTF-8, colours between", full80 + "\x1b[0m\r\nnext", 2},
+      {"UTF-8, wrapped by the next character", full80 + "next", 2},
+      {"code page 437, CR LF", cp437 + "\r\nnext", 3},
+      {"code page 437, wrapped", cp437 + "next", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawing drawing = ReadDrawingBytes("ART.ANS", c.file).drawing;
+    EXPECT_EQ(drawing.at(1, 80).ch, 0xDB);
+    EXPECT_EQ(drawing.at(c.nextRow, 1).ch, 'n');
+    EXPECT_EQ(drawing.at(c.nextRow, 4).ch, 't');
+  }
+}
+
+}  // namespace
+}  // namespace celbox
