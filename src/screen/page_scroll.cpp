@@ -81,9 +81,12 @@ std::string PagePosition(const Program& p) {
     return "rows " + shownRows + " of " + std::to_string(rows);
   }
   if (rows <= DrawingView::kRows) return "cols " + shownColumns + " of " + std::to_string(columns);
-  // Both: the page's first row and column, which fit the room.
-  return "r" + std::to_string(view.top()) + "/" + std::to_string(rows) + " c" +
-         std::to_string(view.left()) + "/" + std::to_string(columns);
+  // Both: the page's first row and column, which fit the room. Appended, not "r" + text:
+  // g++ 12 warns falsely on that form at -O2 with fortify (-Wrestrict).
+  std::string both = "r";
+  both.append(std::to_string(view.top())).append("/").append(std::to_string(rows));
+  both.append(" c").append(std::to_string(view.left())).append("/");
+  return both.append(std::to_string(columns));
 }
 
 void ShowPagePosition(Program& p) {
