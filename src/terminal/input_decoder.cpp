@@ -282,6 +282,10 @@ void InputDecoder::groundByte(uint8_t byte, std::vector<InputEvent>& out) {
     }
     if (byte < 0x20 || byte == 0x7F) return;
   }
+  if (byte >= 0x80 && latin1_) {
+    typedCharacter(byte, out);
+    return;
+  }
   if (byte >= 0x80) {
     startUtf8(byte);
     return;
@@ -347,7 +351,9 @@ void InputDecoder::escapeByte(uint8_t byte, std::vector<InputEvent>& out) {
   bool alt = byte < 0x80 ? altKeyMeansSomething(KeyForByte(byte), true) : everyAltKey_;
   if (!alt) out.push_back(KeyForCharacter(27));
   altPrefix_ = alt;
-  if (byte >= 0x80) {
+  if (byte >= 0x80 && latin1_) {
+    typedCharacter(byte, out);
+  } else if (byte >= 0x80) {
     startUtf8(byte);
   } else {
     typed(byte, out);
@@ -767,6 +773,7 @@ void InputDecoder::reset() {
   fresh.escapeTimeoutMs_ = escapeTimeoutMs_;
   fresh.kitty_ = kitty_;
   fresh.eightBitMeta_ = eightBitMeta_;
+  fresh.latin1_ = latin1_;
   fresh.everyAltKey_ = everyAltKey_;
   fresh.altKeys_ = altKeys_;
   fresh.pixelMouseReply_ = pixelMouseReply_;

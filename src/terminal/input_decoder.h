@@ -47,6 +47,8 @@ class InputDecoder {
   // Under a multiplexer the terminal outside may send an Alt key as its character + 128: the
   // characters U+00C0..U+00FF then also carry their Alt key reading (KeyEvent::metaScan).
   void setEightBitMeta(bool on) { eightBitMeta_ = on; }
+  // The terminal is not in UTF-8: a byte of 128 and more is the Latin-1 character of that code.
+  void setLatin1(bool on) { latin1_ = on; }
   // Forgets any unfinished input; the settings stay.
   void reset();
 
@@ -117,6 +119,7 @@ class InputDecoder {
   int escapeTimeoutMs_ = kDefaultEscapeTimeoutMs;
   bool kitty_ = false;
   bool eightBitMeta_ = false;
+  bool latin1_ = false;
   bool everyAltKey_ = true;
   std::bitset<128> altKeys_;  // by scan code, where not everyAltKey_
 

@@ -217,9 +217,11 @@ class TerminalHost final : public Display {
       terminal_->altModeReported(reply);
     }
     if (decoder_.cursorReportColumn() == kNotUtf8Column && !narrow_) {
-      trace::Note("the terminal is not in UTF-8: drawn in Latin-1 and its line-drawing set");
+      trace::Note("the terminal is not in UTF-8: drawn in Latin-1 and its line-drawing set, "
+                  "typed characters read as Latin-1");
       narrow_ = true;
       renderer_.drawNarrow(true);
+      decoder_.setLatin1(true);
       show();
     }
     // Every terminal answers the device attributes, and last.

@@ -197,6 +197,18 @@ TEST(InputDecoder, EscAndAKeyWhoseAltMeansNothingIsEscAndThatKey) {
   EXPECT_EQ(Describe(out), Describe({esc, Key(0x2E, 0, 'c')})) << "Alt-C is no hot key here";
 }
 
+// A terminal not in UTF-8 sends a character beyond ASCII as its one Latin-1 byte.
+TEST(InputDecoder, Latin1BytesWhereTheTerminalIsNotInUtf8) {
+  InputDecoder settings;
+  settings.setLatin1(true);
+  ExpectCases({{"\xe9z", {Key(0, 0, 130), Key(0x2C, 0, 'z')}},  // e acute
+               {"\xa3", {Key(0, 0, 156)}},                      // the pound sign
+               {"\xbe", {}},                                    // three quarters: not in 437
+               {"\x1b\xe9", {}}},  // Alt with it: no key, as in UTF-8
+              settings);
+  ExpectCases({{"\xe9z", {Key(0x2C, 0, 'z')}}});  // elsewhere a broken UTF-8 character
+}
+
 // Under a multiplexer the characters U+00C0..U+00FF also carry the Alt key of their code - 128;
 // the ones code page 437 lacks carry only that.
 TEST(InputDecoder, EightBitMetaCharactersCarryTheirAltKey) {
