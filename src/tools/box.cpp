@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "screen/tool_frame.h"
 #include "tools/corners.h"
+#include "tools/tool_cells.h"
 
 namespace celbox {
 
@@ -54,25 +55,25 @@ void DrawBox(Program& p) {
   int chosen = p.currentChar.empty() ? kNoChoiceCode : static_cast<uint8_t>(p.currentChar[0]);
   p.mouse.HidePointer();
   BoxStyle style = StyleFor(chosen);
-  std::string run(right - left, static_cast<char>(style.horizontal));
+  // Each piece cell by cell at its drawing cell: on the page as the console writes, beyond it
+  // into the drawing; the corners may lie in different views.
+  auto put = [&p](int row, int column, int code) {
+    PutAt(p, row, column, static_cast<uint8_t>(code));
+  };
+  auto horizontal = [&](int row, int corner) {
+    put(row, left, corner);
+    for (int column = left + 1; column <= right; ++column) put(row, column, style.horizontal);
+  };
 
   // The order matters for thin boxes: later pieces overwrite earlier ones in shared cells.
-  console.SetCursor(top, left);
-  console.WriteText(OneChar(style.topLeft));
-  console.WriteLine(run);
-  console.SetCursor(top, right);
-  console.WriteLine(OneChar(style.topRight));
+  horizontal(top, style.topLeft);
+  put(top, right, style.topRight);
   for (int row = top + 1; row <= bottom - 1; ++row) {
-    console.SetCursor(row, left);
-    console.WriteLine(OneChar(style.vertical));
-    console.SetCursor(row, right);
-    console.WriteLine(OneChar(style.vertical));
+    put(row, left, style.vertical);
+    put(row, right, style.vertical);
   }
-  console.SetCursor(bottom, left);
-  console.WriteText(OneChar(style.bottomLeft));
-  console.WriteLine(run);
-  console.SetCursor(bottom, right);
-  console.WriteLine(OneChar(style.bottomRight));
+  horizontal(bottom, style.bottomLeft);
+  put(bottom, right, style.bottomRight);
 
   p.mouse.ShowPointer();
   console.Delay(0.25);

@@ -10,10 +10,12 @@
 #include "base/text.h"
 #include "screen/bottom_bar.h"
 #include "screen/layout.h"
+#include "screen/page_scroll.h"
 #include "screen/status_line.h"
 #include "screen/tool_frame.h"
 #include "tools/corners.h"
 #include "tools/glyph_mirror.h"
+#include "tools/tool_cells.h"
 
 namespace celbox {
 
@@ -22,7 +24,6 @@ namespace {
 constexpr std::string_view kPastePrompt =
     "                   choose TOP LEFT corner to paste to          ";
 
-constexpr int kLastPasteRow = kDrawingRows;  // the bottom bar is never written by a paste
 
 // Character codes of the block, by row offset and then column offset.
 class BlockBuffer {
@@ -82,14 +83,18 @@ void CopyBlock(Program& p) {
   buffer.make(rowExtent + 1, columnExtent + 1);
 
   // The whole block is in the buffer before anything is pasted, so an overlapping paste
-  // comes out intact.
+  // comes out intact. The corners are drawing cells, so the block may be taller and wider than
+  // the page; a corner on the bottom bar reads the bar's cells there, as the page's cells always
+  // were.
   for (int i = 0; i <= rowExtent; ++i) {
     for (int j = 0; j <= columnExtent; ++j) {
-      buffer.at(i, j) = static_cast<int16_t>(console.ReadChar(top + i, left + j));
-      if (p.moveRequested) {
-        console.SetCursor(top + i, left + j);
-        console.WriteText(" ");
-      }
+      const int row = top + i, column = left + j;
+      const int pageRow = row - p.view.top() + 1, pageColumn = column - p.view.left() + 1;
+      const bool onPage =
+          pageRow >= 1 && pageRow <= kRows && pageColumn >= 1 && pageColumn <= kColumns;
+      buffer.at(i, j) = static_cast<int16_t>(onPage ? console.ReadChar(pageRow, pageColumn)
+                                                    : CodeAt(p, row, column));
+      if (p.moveRequested) PutAt(p, row, column, ' ');
     }
   }
   console.Delay(0.25);
@@ -99,10 +104,12 @@ void CopyBlock(Program& p) {
   mouse.ShowPointer();
 
   // The press counts are not cleared first: a press made since the second corner is the click.
-  // X and Y turn the block over meanwhile.
+  // X and Y turn the block over meanwhile, and the page may move to the place to paste to.
   int pasteColumn = 0, pasteRow = 0;
+  PageKeysTaken pageKeys(p);
   for (;;) {
     if (ToolCancelled(p)) return;
+    ScrollByInput(p);
     const std::string key = console.PollKey();
     if (key == "x" || key == "X") buffer.flipLeftRight();
     if (key == "y" || key == "Y") buffer.flipTopBottom();
@@ -113,11 +120,16 @@ void CopyBlock(Program& p) {
   }
 
   mouse.HidePointer();
-  for (int i = 0; i <= rowExtent; ++i) {
-    for (int j = 0; j <= columnExtent; ++j) {
-      if (pasteRow + i > kLastPasteRow || pasteColumn + j > 80) continue;
-      console.SetCursor(pasteRow + i, pasteColumn + j);
-      console.WriteLine(OneChar(buffer.at(i, j)));
+  // Anywhere in the drawing: what lies past its end is left out, and so is the bottom bar (a
+  // paste clicked there writes nothing on it).
+  if (pasteRow <= kDrawingRows) {
+    const int row0 = p.view.drawingRow(pasteRow), column0 = p.view.drawingColumn(pasteColumn);
+    for (int i = 0; i <= rowExtent; ++i) {
+      for (int j = 0; j <= columnExtent; ++j) {
+        const int row = row0 + i, column = column0 + j;
+        if (!p.drawing.contains(row, column)) continue;
+        PutAt(p, row, column, static_cast<uint8_t>(buffer.at(i, j)), Bar::NotPage);
+      }
     }
   }
   console.Delay(0.25);

@@ -10,7 +10,9 @@
 #include "console/colors.h"
 #include "screen/bottom_bar.h"
 #include "screen/layout.h"
+#include "screen/page_scroll.h"
 #include "screen/status_line.h"
+#include "tools/tool_cells.h"
 
 namespace celbox {
 
@@ -44,12 +46,14 @@ void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
 
   int cornerChar = 0, cornerColor = 0, promptColor = 0;
   std::optional<CoverOnDrawing> marker;  // the first corner's marker is no part of the drawing
+  PageKeysTaken pageKeys(p);
   while (cornersTaken < 2) {
     if (cornersTaken == 1) {
       console.SetCursor(layout::kToolPromptRow, 1);
       console.WriteLine(kSecondPrompt);
     }
     if (ToolCancelled(p)) return;
+    ScrollByInput(p);
 
     std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
     int column = 0, row = 0;
@@ -70,15 +74,15 @@ void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
       console.WriteText(OneChar(cornerChar));
       marker->shown();
       console.SetColors(promptColor, 0);
-      left = column;
-      top = row;
+      left = p.view.drawingColumn(column);
+      top = p.view.drawingRow(row);
       mouse.ShowPointer();
     } else {
-      right = column;
-      bottom = row;
+      right = p.view.drawingColumn(column);
+      bottom = p.view.drawingRow(row);
+      // The marker off again, where the first corner is now (the page may have moved).
       console.SetColor(cornerColor);
-      console.SetCursor(top, left);
-      console.WriteText(OneChar(cornerChar));
+      PutAt(p, top, left, static_cast<uint8_t>(cornerChar));
       marker.reset();
       console.SetColor(promptColor);
     }

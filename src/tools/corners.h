@@ -7,8 +7,10 @@
 
 namespace celbox {
 
-// On return with the tool still running the four values hold the sorted rectangle; otherwise
-// the user cancelled.
+// On return with the tool still running the four values hold the sorted rectangle, in drawing
+// columns and rows; otherwise the user cancelled. The wheel and the page keys move the page
+// meanwhile, so the corners may lie in different views. A corner clicked on the bottom bar is
+// the drawing cell that would stand there: below the page's last row.
 void PickCorners(Program& p, int& left, int& top, int& right, int& bottom);
 // The same two clicks, the cells left in the order they were clicked (a line's two ends).
 void PickTwoCells(Program& p, int& firstColumn, int& firstRow, int& secondColumn, int& secondRow);

@@ -24,9 +24,10 @@ void DrawLineTool(Program& p) {
   if (ToolCancelled(p)) return;
 
   p.mouse.HidePointer();
-  DrawingCells drawing(p, DrawingCells::Rows::UpToPageEnd);
-  DrawLine(drawing, drawing.xOf(column0), drawing.yOf(row0), drawing.xOf(column1),
-           drawing.yOf(row1), InkOf(p, kNoChoiceCode));
+  // An end clicked on the bottom bar cuts the line at the page's last row.
+  const bool onBar = std::max(row0, row1) > p.view.drawingRow(kDrawingRows);
+  DrawingCells drawing(p, onBar ? DrawingCells::Rows::UpToPageEnd : DrawingCells::Rows::All);
+  DrawLine(drawing, column0 - 1, row0 - 1, column1 - 1, row1 - 1, InkOf(p, kNoChoiceCode));
   p.mouse.ShowPointer();
   p.console.Delay(0.25);
 }

@@ -34,9 +34,11 @@ void DrawShape(Program& p, Shape shape, int binding) {
 
   p.mouse.HidePointer();
   const Cell ink = InkOf(p, outline == Outline::Outlined ? kNoChoiceOutline : kNoChoiceFill);
-  DrawingCells drawing(p, DrawingCells::Rows::UpToPageEnd);
-  const int x0 = drawing.xOf(left), y0 = drawing.yOf(top);
-  const int x1 = drawing.xOf(right), y1 = drawing.yOf(bottom);
+  // A corner clicked on the bottom bar cuts the shape at the page's last row.
+  const bool onBar = bottom > p.view.drawingRow(kDrawingRows);
+  DrawingCells drawing(p, onBar ? DrawingCells::Rows::UpToPageEnd : DrawingCells::Rows::All);
+  const int x0 = left - 1, y0 = top - 1;  // the corners are drawing cells
+  const int x1 = right - 1, y1 = bottom - 1;
   if (shape == Shape::Rectangle) {
     DrawRectangle(drawing, x0, y0, x1, y1, ink, outline);
   } else {

@@ -33,6 +33,15 @@ class DrawingCells final : public CellGrid {
   int lastRow_;
 };
 
+// Writes `code` at drawing cell (row, column) in the colours in force, as the console writes it
+// where the page shows that cell, and into the drawing where the page does not show it; nothing
+// outside the drawing. With Bar::Page the bottom bar's rows count as the page's (a corner clicked
+// there: the bar's redraw takes the cells back, as it always has).
+enum class Bar { Page, NotPage };
+void PutAt(Program& p, int row, int column, uint8_t code, Bar bar = Bar::Page);
+// The drawing's cell as the screen reads one: code 0 a blank.
+uint8_t CodeAt(const Program& p, int row, int column);
+
 // The current character in the colours in force, or `instead` when none is chosen.
 Cell InkOf(const Program& p, uint8_t instead);
 

@@ -79,6 +79,40 @@ TEST(PageScroll, TextModeTakesThePageAlong) {
   EXPECT_EQ(p.view.top(), 3);
 }
 
+// The corners of a box and of a block may lie in different views, the block may be taller than
+// the page, and its paste may go anywhere in the drawing; one undo takes each back.
+TEST(PageScroll, CornersInDifferentViewsAndAPasteAnywhere) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.writeFile("TALL.CBX", NumberedLines(404));
+  host.after(0.2).move(5, 3).after(0.1).alt('b').after(0.1).click(5, 3).after(0.1);
+  host.extended(scan::kPgDn).after(0.1).click(20, 10).after(0.5);  // drawing row 31
+  host.move(40, 10).after(0.1).alt('c').after(0.1).click(1, 1).after(0.1);  // row 22, the top
+  host.extended(scan::kPgDn).after(0.1).click(10, 5).after(0.5);  // drawing row 47
+  host.extended(scan::kEnd, shift::kCtrl).after(0.1).click(1, 1).after(0.5).move(40, 12);
+  ASSERT_FALSE(testing::RunScript(p, "TALL.CBX").exited);
+  EXPECT_EQ(p.drawing.at(3, 5).ch, 218);
+  EXPECT_EQ(p.drawing.at(31, 20).ch, 217);
+  EXPECT_EQ(p.drawing.at(15, 5).ch, 179) << "a side of the box the page did not show";
+  EXPECT_EQ(p.drawing.at(3, 12).ch, 196);
+  auto text = [&p](int row, int from, int to) {
+    std::string line;
+    for (int column = from; column <= to; ++column) line += static_cast<char>(p.drawing.at(row, column).ch);
+    return line;
+  };
+  EXPECT_EQ(p.view.top(), 384);
+  EXPECT_EQ(text(384, 1, 6), "row \xB3" "2") << "drawing row 22, the box's side in it";
+  EXPECT_EQ(text(404, 1, 6), "row 42") << "the paste goes on below the page, to the end";
+  EXPECT_EQ(text(400, 1, 6), "row 38");
+  EXPECT_EQ(p.drawing.rows(), 404);
+
+  EXPECT_TRUE(p.history.undo());
+  EXPECT_EQ(text(404, 1, 7), "row 404");
+  EXPECT_EQ(text(390, 1, 7), "row 390");
+  EXPECT_TRUE(p.history.undo());
+  EXPECT_EQ(text(15, 1, 6), "row 15");
+}
+
 // With a drawing of the page's size the keys and the wheel change nothing on the screen.
 TEST(PageScroll, ADrawingOfThePagesSizeKeepsItsScreen) {
   testing::ScriptedHost still, scrolled;
