@@ -180,8 +180,9 @@ extern "C" void OnReservedSignal(int sig, siginfo_t* info, void* context) {
 }
 
 // Takes the reserved signals as the others are taken: one that came ignored stays ignored. The
-// C library sets its handler for 33 up when the first thread starts; a thread is started here
-// first when none has been, so that it never comes to replace this one later.
+// C library sets its handler for 33 up as the first thread is created; a thread that does
+// nothing is created here first when none has been (and not waited for: the set-up is done in
+// the creating call), so that the library never comes to replace this handler later.
 void TakeReservedSignals() {
   if (!kReservedReached) return;
   if (__libc_single_threaded) {
@@ -189,7 +190,7 @@ void TakeReservedSignals() {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     try {
-      std::thread([] {}).join();
+      std::thread([] {}).detach();
     } catch (const std::system_error&) {
       // No thread to be had: the library may set its handler up later, and take 33 back.
     }
