@@ -12,6 +12,7 @@
 #include "art/ansi.h"
 #include "support/drawing_grid.h"
 #include "support/pty_terminal.h"
+#include "support/scratch_directory.h"
 
 namespace celbox {
 namespace {
@@ -47,14 +48,9 @@ class CatE2E : public ::testing::Test {
     return run;
   }
 
-  ~CatE2E() override { std::filesystem::remove_all(dir_); }
-
   // A directory of the test's own: tests run in parallel.
-  static std::string MakeDirectory() {
-    std::string pattern = ::testing::TempDir() + "celbox-cat-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern + "/" : ::testing::TempDir();
-  }
-  std::string dir_ = MakeDirectory();
+  celbox::testing::ScratchDirectory scratch_{"cat"};
+  const std::string dir_ = scratch_.path() + "/";
 };
 
 TEST_F(CatE2E, WritesTheDrawingAsText) {

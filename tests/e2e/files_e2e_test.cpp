@@ -19,6 +19,7 @@
 #include "linux/unique_fd.h"
 #include "support/file_bytes.h"
 #include "support/pty_terminal.h"
+#include "support/scratch_directory.h"
 
 namespace celbox::testing {
 namespace {
@@ -27,32 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr char32_t kMediumShade = U'\u2592';  // code 177, row 22 column 50 of the palette
 
-// Removes the entry `name` of `dir` and all below it, by descriptors, whatever the length of
-// the paths below (a test makes a directory deeper than a path may name).
-void RemoveTree(int dir, const std::string& name) {
-  int fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr) {
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(entries)) {
-      std::string_view n = entry->d_name;
-      if (n != "." && n != "..") names.emplace_back(n);
-    }
-    for (const std::string& n : names) {
-      if (unlinkat(dirfd(entries), n.c_str(), 0) != 0) RemoveTree(dirfd(entries), n);
-    }
-    closedir(entries);
-  }
-  unlinkat(dir, name.c_str(), AT_REMOVEDIR);
-}
-
 class FilesE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "celbox-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { RemoveTree(AT_FDCWD, dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   PtyOptions options() {
     PtyOptions o;
@@ -89,7 +67,8 @@ class FilesE2e : public ::testing::Test {
     t.enter();
   }
 
-  std::string dir_;
+  ScratchDirectory scratch_{"files"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(FilesE2e, SaveClearRetrieveBringsTheDrawingBack) {

@@ -10,6 +10,7 @@
 
 #include "support/file_bytes.h"
 #include "support/pty_terminal.h"
+#include "support/scratch_directory.h"
 
 namespace celbox::testing {
 namespace {
@@ -19,13 +20,10 @@ namespace fs = std::filesystem;
 class LongNamesE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "celbox-long-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.empty());
     write("sunset-2026.cbx", "first\r\n");
     write("sunset-2027.cbx", "second\r\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   PtyOptions options(std::vector<std::string> arguments = {}) {
     PtyOptions o;
@@ -76,7 +74,8 @@ class LongNamesE2e : public ::testing::Test {
     return bytes;
   }
 
-  std::string dir_;
+  celbox::testing::ScratchDirectory scratch_{"long"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(LongNamesE2e, ALongNameOnTheCommandLineIsLoadedAndSavedBackThroughItsAlias) {

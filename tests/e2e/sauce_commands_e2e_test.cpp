@@ -12,6 +12,7 @@
 
 #include "base/sauce.h"
 #include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 
 namespace celbox {
 namespace {
@@ -42,15 +43,8 @@ class SauceCommandsE2E : public ::testing::Test {
   }
   std::string Read(const std::string& name) { return FileBytes(dir_ + name); }
 
-  ~SauceCommandsE2E() override {
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
-  }
-  static std::string MakeDirectory() {
-    std::string pattern = ::testing::TempDir() + "celbox-sauce-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern + "/" : ::testing::TempDir();
-  }
-  std::string dir_ = MakeDirectory();
+  celbox::testing::ScratchDirectory scratch_{"sauce"};
+  const std::string dir_ = scratch_.path() + "/";
 };
 
 const std::string kArt = "\x1b[1;31mred\x1b[0m\r\nrow two\r\n";

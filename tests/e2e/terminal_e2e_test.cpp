@@ -306,8 +306,9 @@ TEST(TerminalE2e, ASmallWindowShowsANoticeUntilTheSizeIsBack) {
 // is drawn with what it has: Latin-1, its line-drawing set, the nearest ASCII. One in UTF-8 gets
 // UTF-8.
 TEST(TerminalE2e, ATerminalNotInUtf8IsDrawnWithWhatItHas) {
-  std::string dir = ::testing::TempDir() + "celbox-narrow-" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
+  ScratchDirectory scratch("narrow");
+  const std::string& dir = scratch.path();
+  ASSERT_FALSE(dir.empty());
   // A box corner, a double line, an e acute, a shade and a smiley.
   std::ofstream(dir + "/PIC.CBX", std::ios::binary) << "\xda\xcd\x82\xb1\x01"
                                                   "A\r\n";
@@ -335,7 +336,6 @@ TEST(TerminalE2e, ATerminalNotInUtf8IsDrawnWithWhatItHas) {
     t.signal(SIGTERM);
     EXPECT_EQ(t.waitExit(5), 128 + SIGTERM);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Under tmux the notice says where the missing row went.

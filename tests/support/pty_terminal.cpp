@@ -372,16 +372,6 @@ void PtyTerminal::bringBack() {
   if (pid_ > 0 && !status_) kill(pid_, SIGUSR1);
 }
 
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "celbox-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 void PtyTerminal::makeCooked() {
   termios modes{};
   if (master_ < 0 || tcgetattr(master_, &modes) != 0) return;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -47,19 +49,6 @@ struct PtyOptions {
   // under a parent in the same session, so that a stop really stops it. The parent takes the
   // terminal back while the job is stopped, until bringBack().
   bool asJob = false;
-};
-
-// A fresh directory for a program to run in, removed with everything in it afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
 };
 
 class PtyTerminal {

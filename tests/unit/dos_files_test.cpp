@@ -25,6 +25,7 @@
 #include "linux/path_walk.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
+#include "support/scratch_directory.h"
 
 namespace celbox {
 namespace {
@@ -49,16 +50,7 @@ std::string ReadAll(FileStream& stream) {
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "celbox-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::all, ignored);
-    fs::remove_all(dir_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   // Commands used as printers here end at once after their input; a long grace lets the tests
   // see their status however loaded the machine is.
@@ -85,7 +77,8 @@ class DosFilesTest : public ::testing::Test {
     stream->close();
   }
 
-  std::string dir_;
+  celbox::testing::ScratchDirectory scratch_{"files"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(DosFilesTest, NamesFindTheirFilesAsOnThePc) {

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "program/program.h"
 #include "control/startup.h"
 #include "linux/shell.h"
+#include "program/program.h"
 #include "screen/bottom_bar.h"
+#include "support/page_text.h"
+#include "support/scratch_directory.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -25,11 +27,9 @@ namespace {
 
 const std::string kPrompt = "PROMPT=EXIT=CelBox$_$p$g";
 
+// Rows of frames as the tests compare them: trailing blanks cut.
 std::string FrameRow(const Frame& frame, int row) {
-  std::string text;
-  for (const Cell& cell : frame.cells[row - 1]) text += static_cast<char>(cell.ch);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return testing::FrameRow(frame, row, true);
 }
 
 class DosShellTest : public ::testing::Test {
@@ -159,12 +159,7 @@ TEST(DosShellRunTest, ShellThatCannotStartIsSurvived) {
 // The real interpreter: a script that records what it was started with.
 class ProcessShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "celbox-shell-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   std::string script(const std::string& body) {
     std::string path = dir_ + "/comspec";
@@ -178,7 +173,8 @@ class ProcessShellTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  std::string dir_;
+  celbox::testing::ScratchDirectory scratch_{"shell"};
+  const std::string dir_ = scratch_.path();
 };
 
 int FailureOf(const std::function<void()>& action, bool* external = nullptr) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scratch_directory.h"
+
 namespace celbox {
 namespace {
 
@@ -40,10 +42,9 @@ class Setting {
 class TerminfoTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "celbox-terminfo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    scratch_.emplace("terminfo");
+    dir_ = scratch_->path();
+    ASSERT_FALSE(dir_.empty());
     std::ofstream(dir_ + "/entries.src") << "celbox-test-mouse|a terminal that reports the mouse,\n"
                                             "\tbce, kmous=\\E[<,\n"
                                             "celbox-test-plain|a terminal that does not,\n"
@@ -56,11 +57,13 @@ class TerminfoTest : public ::testing::Test {
     std::string compile = "tic -x -o '" + dir_ + "' '" + dir_ + "/entries.src' 2>/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0) << "tic";
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+  static void TearDownTestSuite() { scratch_.reset(); }
 
+  static std::optional<celbox::testing::ScratchDirectory> scratch_;
   static std::string dir_;
   Setting terminfo_{"TERMINFO", dir_.c_str()};
 };
+std::optional<celbox::testing::ScratchDirectory> TerminfoTest::scratch_;
 std::string TerminfoTest::dir_;
 
 // The terminfo entry's kmous, the terminal families that report SGR mouse without an entry on a

@@ -1,12 +1,12 @@
 // celbox --window where no window can be opened.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/run_program.h"
 
 extern char** environ;
 
@@ -28,33 +28,10 @@ Outcome RunWithoutDisplay(std::vector<std::string> args, std::vector<std::string
       env.emplace_back(e);
     }
   }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  args.insert(args.begin(), CELBOX_BINARY);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int errors[2];
-  if (pipe(errors) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(errors[1], STDERR_FILENO);
-    close(errors[0]);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(errors[1]);
-  Outcome outcome;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(errors[0], buffer, sizeof buffer)) > 0) outcome.error.append(buffer, n);
-  close(errors[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
+  celbox::testing::RunOptions options;
+  options.environment = std::move(env);
+  celbox::testing::ProgramRun run = celbox::testing::RunProgram(CELBOX_BINARY, args, options);
+  return {run.status, run.err};
 }
 
 // The window is an X client: a Wayland session reaches it through XWayland, which sets DISPLAY.

@@ -20,6 +20,7 @@ extern char** environ;
 #include "linux/shell.h"
 #include "linux/trace.h"
 #include "program/program.h"
+#include "support/page_text.h"
 #include "support/scripted_host.h"
 #include "support/x_server.h"
 #include "test_font.h"
@@ -29,6 +30,7 @@ namespace celbox {
 namespace {
 
 using testing::Button;
+using testing::FrameRow;
 using testing::Key;
 using testing::Motion;
 using testing::ScriptEnded;
@@ -109,17 +111,7 @@ int Y(int row) {
 }
 
 std::string PageText(Program& program, int page, int row) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    text += static_cast<char>(program.console.cellAt(page, row, column).ch);
-  }
-  return text;
-}
-
-std::string FrameRow(const Frame& frame, int row) {
-  std::string text;
-  for (const Cell& cell : frame.cells[row - 1]) text += static_cast<char>(cell.ch);
-  return text;
+  return testing::TextAt(program, row, 1, kColumns, page);
 }
 
 // A program on the window, with the real files and command shell; its interpreter is /bin/sh.

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
+#include "support/scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,31 +22,11 @@ struct Outcome {
   std::string output;  // standard output and standard error, as they came
 };
 
-Outcome RunProgram(const fs::path& program, std::vector<std::string> args) {
-  args.insert(args.begin(), program.string());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  Outcome outcome;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
+Outcome RunProgram(const fs::path& program, const std::vector<std::string>& args) {
+  celbox::testing::RunOptions options;
+  options.oneStream = true;
+  celbox::testing::ProgramRun run = celbox::testing::RunProgram(program.string(), args, options);
+  return {run.status, run.out};
 }
 
 // An installed tree of its own: PREFIX/bin/celbox, a copy of the built program, and in some cases
@@ -51,13 +34,10 @@ Outcome RunProgram(const fs::path& program, std::vector<std::string> args) {
 class WindowPackage : public testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "celbox-prefix-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    prefix_ = templ;
+    ASSERT_FALSE(scratch_.path().empty());
     fs::create_directories(prefix_ / "bin");
     fs::copy_file(CELBOX_BINARY, celbox());
   }
-  void TearDown() override { fs::remove_all(prefix_); }
 
   fs::path celbox() const { return prefix_ / "bin" / "celbox"; }
 
@@ -68,7 +48,8 @@ class WindowPackage : public testing::Test {
     fs::permissions(program, perms);
   }
 
-  fs::path prefix_;
+  celbox::testing::ScratchDirectory scratch_{"prefix"};
+  const fs::path prefix_ = scratch_.path();
 };
 
 // Both the window and the pictures need the window program.

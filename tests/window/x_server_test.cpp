@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace celbox::testing {
 namespace {
 
@@ -32,8 +34,9 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  std::string directory = std::filesystem::temp_directory_path() / "celbox-x-XXXXXX";
-  ASSERT_NE(mkdtemp(directory.data()), nullptr);
+  ScratchDirectory scratch("x");
+  const std::string& directory = scratch.path();
+  ASSERT_FALSE(directory.empty());
   std::string errors = directory + "/stderr";
   int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   pid_t program =
@@ -89,7 +92,6 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   EXPECT_EQ(rows[9], std::string(19, ' ') + brush + std::string(9, ' ') + brush);
   EXPECT_EQ(rows[11], std::string(19, ' ') + std::string(11, brush));
   EXPECT_EQ(rows[14], std::string(39, ' ') + "ac");
-  std::filesystem::remove_all(directory);
 }
 
 // The window program in a scratch directory of its own on a server of its own, its standard
@@ -99,8 +101,7 @@ class WindowProgram {
   // `shellPrefix`: shell words run before the program (a trap, say), which then execs it.
   explicit WindowProgram(const XServer& x, std::vector<std::string> environment = {},
                          const std::string& shellPrefix = {}) {
-    directory_ = std::filesystem::temp_directory_path() / "celbox-x-XXXXXX";
-    if (mkdtemp(directory_.data()) == nullptr) return;
+    if (directory_.empty()) return;
     std::vector<std::string> env = x.clientEnvironment();
     env.insert(env.end(), environment.begin(), environment.end());
     int errorFile =
@@ -115,7 +116,6 @@ class WindowProgram {
       kill(pid_, SIGKILL);
       waitExit(5);
     }
-    if (!directory_.empty()) std::filesystem::remove_all(directory_);
   }
   pid_t pid() const { return pid_; }
   // Its exit status, 128 + signal, or -1 while it runs on after `seconds`.
@@ -132,7 +132,8 @@ class WindowProgram {
   }
 
  private:
-  std::string directory_;
+  ScratchDirectory scratch_{"x"};
+  const std::string directory_ = scratch_.path();
   pid_t pid_ = -1;
   int status_ = -1;
 };
@@ -188,8 +189,9 @@ TEST_P(ComposeOnX, DeadKeysAndTheComposeKeyTypeTheirCharacters) {
   const ComposeCase& c = GetParam();
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  std::string home = std::filesystem::temp_directory_path() / "celbox-home-XXXXXX";
-  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  ScratchDirectory scratch("home");
+  const std::string& home = scratch.path();
+  ASSERT_FALSE(home.empty());
   const std::string ownTable = home + "/compose";
   std::ofstream(ownTable) << "<Multi_key> <x> <x> : \"\u00e7\"\n";
   const std::string prefix = c.bus == ComposeCase::Bus::kNone
@@ -234,7 +236,6 @@ TEST_P(ComposeOnX, DeadKeysAndTheComposeKeyTypeTheirCharacters) {
       EXPECT_EQ(rows[14], std::string(39, ' ') + c.expected);
     }
   }
-  std::filesystem::remove_all(home);
 }
 
 INSTANTIATE_TEST_SUITE_P(
