@@ -7,7 +7,8 @@
 
 namespace celbox {
 
-UndoHistory::UndoHistory(DrawingView& view) : view_(view), drawing_(view.drawing()) {
+UndoHistory::UndoHistory(DrawingView& view, std::size_t byteLimit)
+    : view_(view), drawing_(view.drawing()), byteLimit_(byteLimit) {
   drawing_.setJournal(this);
 }
 
@@ -93,12 +94,23 @@ void UndoHistory::closeStep() {
   if (step.cells.empty() && !step.whole && !step.properties) return;  // nothing to undo
   step.runs.shrink_to_fit();
   step.cells.shrink_to_fit();
-  done_.push_back(std::move(step));
-  if (done_.size() > kStepLimit) done_.pop_front();
+  for (const Step& gone : undone_) bytes_ -= BytesOf(gone);
   undone_.clear();  // a new change: what was undone cannot come back
+  bytes_ += BytesOf(step);
+  done_.push_back(std::move(step));
+  while (done_.size() > kStepLimit || (bytes_ > byteLimit_ && done_.size() > 1)) {
+    bytes_ -= BytesOf(done_.front());
+    done_.pop_front();
+  }
 }
 
 void UndoHistory::swapIn(Step& step) {
+  bytes_ -= BytesOf(step);  // a whole drawing swapped in may hold another size
+  swapCells(step);
+  bytes_ += BytesOf(step);
+}
+
+void UndoHistory::swapCells(Step& step) {
   if (step.whole) {
     // The cells and size only: the properties go with their own part of the step.
     Drawing replaced = drawing_;
@@ -144,19 +156,13 @@ bool UndoHistory::redo() {
 void UndoHistory::forget() {
   done_.clear();
   undone_.clear();
+  bytes_ = 0;
 }
 
-std::size_t UndoHistory::bytesHeld() const {
-  std::size_t bytes = 0;
-  auto add = [&bytes](const Step& step) {
-    bytes += sizeof(Step) + step.runs.capacity() * sizeof(Run) +
-             step.cells.capacity() * sizeof(Cell) +
-             (step.whole ? sizeof(Drawing) + step.whole->bytesHeld() : 0) +
-             (step.properties ? sizeof(DrawingProperties) : 0);
-  };
-  for (const Step& step : done_) add(step);
-  for (const Step& step : undone_) add(step);
-  return bytes;
+std::size_t UndoHistory::BytesOf(const Step& step) {
+  return sizeof(Step) + step.runs.capacity() * sizeof(Run) + step.cells.capacity() * sizeof(Cell) +
+         (step.whole ? sizeof(Drawing) + step.whole->bytesHeld() : 0) +
+         (step.properties ? sizeof(DrawingProperties) : 0);
 }
 
 }  // namespace celbox

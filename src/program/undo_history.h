@@ -21,9 +21,12 @@ class DrawingView;
 class UndoHistory final : private RowJournal {
  public:
   static constexpr std::size_t kStepLimit = 1000;  // the oldest steps go beyond this
+  // And beyond this many bytes: a clear of the largest drawing holds 120 MB, and a thousand of
+  // them would hold more memory than the machine has. The newest step always stays.
+  static constexpr std::size_t kByteLimit = std::size_t{512} << 20;
 
   // The history of the drawing `view` shows; what an undo puts back shows through it.
-  explicit UndoHistory(DrawingView& view);
+  explicit UndoHistory(DrawingView& view, std::size_t byteLimit = kByteLimit);
   ~UndoHistory() override;
   UndoHistory(const UndoHistory&) = delete;
   UndoHistory& operator=(const UndoHistory&) = delete;
@@ -44,7 +47,7 @@ class UndoHistory final : private RowJournal {
 
   std::size_t undoSteps() const { return done_.size(); }
   std::size_t redoSteps() const { return undone_.size(); }
-  std::size_t bytesHeld() const;
+  std::size_t bytesHeld() const { return bytes_; }
 
  private:
   // Changed cells as runs of neighbouring positions (row by row, in the drawing's size of the
@@ -67,7 +70,9 @@ class UndoHistory final : private RowJournal {
   void beforeReplace() override;
 
   void closeStep();  // keeps what the step changed
+  static std::size_t BytesOf(const Step& step);
   void swapIn(Step& step);
+  void swapCells(Step& step);
 
   DrawingView& view_;
   Drawing& drawing_;
@@ -82,6 +87,8 @@ class UndoHistory final : private RowJournal {
   DrawingProperties propertiesBefore_;
   std::deque<Step> done_;
   std::vector<Step> undone_;
+  std::size_t bytes_ = 0;  // what done_ and undone_ hold
+  const std::size_t byteLimit_;
 };
 
 // One step for the lifetime of the object, also when a failure ends the work early.

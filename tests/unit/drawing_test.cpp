@@ -99,5 +99,34 @@ TEST(DrawingTest, UndoPutsBackRowsBeyondThePageAndTheSize) {
   EXPECT_TRUE(drawing.at(399, 80) == (Cell{'q', 0x1F}));
 }
 
+// The history holds no more than its bytes allow, the newest step always; undo and redo of a
+// step that changed the size keep the count of bytes right.
+TEST(DrawingTest, TheHistoryKeepsWithinItsBytes) {
+  testing::ScriptedHost host;
+  Console console{host};
+  Drawing drawing(80, 400);
+  DrawingView view{console, drawing, 1};
+  UndoHistory history{view, 100'000};
+  for (uint8_t code : {'a', 'b', 'c', 'd'}) {
+    UndoStep step(history);
+    drawing.fill(Cell{code, 7});  // 32,000 cells: 64 KB a step
+  }
+  EXPECT_EQ(history.undoSteps(), 1u);
+  EXPECT_LE(history.bytesHeld(), 100'000u);
+  {
+    UndoStep step(history);
+    drawing.resize(10, 10);
+  }
+  EXPECT_EQ(history.undoSteps(), 1u) << "the newest step stays, however large";
+  const std::size_t held = history.bytesHeld();
+  EXPECT_TRUE(history.undo());
+  EXPECT_EQ(drawing.rows(), 400);
+  EXPECT_TRUE(history.redo());
+  EXPECT_EQ(drawing.rows(), 10);
+  EXPECT_EQ(history.bytesHeld(), held);
+  history.forget();
+  EXPECT_EQ(history.bytesHeld(), 0u);
+}
+
 }  // namespace
 }  // namespace celbox
