@@ -6,9 +6,9 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config)
 # The window display (celbox --window) needs XCB with its shared-memory and keyboard extensions,
-# xkbcommon, FreeType, libvterm and the VGA font; its pictures (celbox --png) need libpng.
+# xkbcommon, libvterm and the VGA font; its pictures (celbox --png) need libpng.
 window=(libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
-  libfreetype-dev libvterm-dev fonts-pc libpng-dev)
+  libvterm-dev fonts-pc libpng-dev)
 case "${1:-}" in
   "") ;;
   --window) packages+=("${window[@]}") ;;

@@ -128,12 +128,12 @@ if grep -q "^CELBOX_WINDOW:BOOL=ON" "$built/CMakeCache.txt"; then
   window_depends=$(dpkg-deb -f "$window_deb" Depends)
   version=$(dpkg-deb -f "$deb" Version)
   for dep in "celbox (= $version)" fonts-pc libxcb1 libxcb-shm0 libxcb-xkb1 libxkbcommon0 \
-    libxkbcommon-x11-0 libvterm libfreetype libpng; do
+    libxkbcommon-x11-0 libvterm libpng; do
     [[ "$window_depends" == *"$dep"* ]] || fail "celbox-window: no $dep in Depends: $window_depends"
   done
   # A window of text cells draws its own pixels: no toolkit, sound or GL library.
   unwanted=$(tr ',' '\n' <<<"$window_depends" | awk '{print $1}' |
-    grep -E '^lib(sdl|asound|pulse|sndfile|pipewire|jack|wayland|drm|gbm|dbus|gl|egl|x11-6)' || true)
+    grep -E '^lib(sdl|asound|pulse|sndfile|pipewire|jack|wayland|drm|gbm|dbus|gl|egl|x11-6|freetype)' || true)
   [ -z "$unwanted" ] || fail "celbox-window depends on $(echo $unwanted)"
   grep -qx '\./usr/libexec/celbox/celbox-window' <<<"$window_files" || fail "celbox-window lacks the window program"
   grep -qx '\./usr/share/applications/celbox\.desktop' <<<"$window_files" || fail "celbox-window lacks the desktop entry"

@@ -1,5 +1,6 @@
 // The PC's 8 x 16 text-mode glyphs for the 256 codes of code page 437, rasterised once at start
-// from a TrueType copy of the VGA font.
+// from a TrueType copy of the VGA font. Its outlines are squares of pixels on the grid of 16
+// pixels to the em, which a reader of its own fills exactly: no font library is loaded for it.
 #pragma once
 
 #include <array>
@@ -21,7 +22,8 @@ class VgaFont {
   static constexpr const char* kDefaultPath = "/usr/share/fonts/pc/Px_IBM_VGA8.ttf";
 
   // Rasterises the font file at 16 pixels per em. Returns nothing, with the reason in `error`,
-  // when the file cannot be read or is not an 8 x 16 font covering code page 437.
+  // when the file cannot be read or is not an 8 x 16 pixel font covering code page 437 (one with
+  // curves, or glyphs made of others, is none).
   static std::optional<VgaFont> Load(const std::string& path, std::string& error);
 
   const Glyph& glyph(uint8_t code) const { return glyphs_[code]; }

@@ -1,6 +1,12 @@
 #include "window/vga_font.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "test_font.h"
 
@@ -105,6 +111,40 @@ TEST(VgaFont, LinePiecesJoinCellToCell) {
 TEST(VgaFont, AMissingFontNamesThePackage) {
   std::string error;
   EXPECT_FALSE(VgaFont::Load("/nonexistent/Px_IBM_VGA8.ttf", error));
+  EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
+}
+
+// A file that is not the font, or the font cut short or damaged, is a clear error, never a read
+// past its end.
+TEST(VgaFont, AFileThatIsNotTheFontIsAClearError) {
+  std::ifstream in(VgaFont::kDefaultPath, std::ios::binary);
+  const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(font.size(), 1000u);
+  std::string flipped = font;
+  for (std::size_t at = 12; at < 12 + 16 * 10; at += 16) flipped[at + 11] ^= 0x7F;  // offsets
+  const std::string directory = ::testing::TempDir();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"empty", "", "is not the 8 x 16 VGA font"},
+      {"text", "not a font at all\n", "is not the 8 x 16 VGA font"},
+      {"cut after its tables' list", font.substr(0, 300), "is not the 8 x 16 VGA font"},
+      {"cut in half", font.substr(0, font.size() / 2), "is not the 8 x 16 VGA font"},
+      {"tables far past the end", flipped, "is not the 8 x 16 VGA font"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = directory + "/celbox-font-" + std::to_string(getpid()) + ".ttf";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::string error;
+    EXPECT_FALSE(VgaFont::Load(path, error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    std::remove(path.c_str());
+  }
+  std::string error;
+  EXPECT_FALSE(VgaFont::Load(directory, error));
   EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
 }
 
