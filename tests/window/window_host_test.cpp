@@ -278,7 +278,8 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
         // The euro sign is typed on a key bound to it for the test, as the keymap lacks it.
         testing::Send(*host->window(),
                       Joined({Typed("echo out-"), Key(testing::BindEuroSign(*host->window())),
-                              Typed("-put"), Key("RTRN"), Typed("read x;echo \"$x\"|od -tx1"),
+                              Typed("-put|tr - ="), Key("RTRN"),
+                              Typed("read x;echo \"$x\"|od -tx1"),
                               Key("RTRN"), Key("KP4"), Key("KP4", kNum), Key("RTRN"),
                               Typed("exit"), Key("RTRN")}));
       }
@@ -287,15 +288,11 @@ TEST_F(WindowRun, TheShellRunsOnItsPageAndExitComesBackToTheDrawing) {
       lastShell.clear();
       for (int row = 1; row <= 8; ++row) lastShell += FrameRow(frame, row) + "\n";
     }
-    // The euro sign has no code page 437 form. The output is the text not after the command's
-    // "echo ": keys typed ahead may be echoed before it on its line, and the prompt may cut
-    // the command's own echo.
+    // The euro sign has no code page 437 form. The output differs from the command, whose echo
+    // the keys typed ahead may cut anywhere.
     for (int row = 1; row <= kRows; ++row) {
       std::string text = FrameRow(frame, row);
-      for (std::size_t at = text.find("out-?-put"); at != std::string::npos;
-           at = text.find("out-?-put", at + 1)) {
-        sawOutput = sawOutput || at < 5 || text.compare(at - 5, 5, "echo ") != 0;
-      }
+      sawOutput = sawOutput || text.find("out=?=put") != std::string::npos;
       sawPadKeys = sawPadKeys || text.find(" 1b 5b 44 34") != std::string::npos;
     }
   });
