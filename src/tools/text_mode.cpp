@@ -193,6 +193,11 @@ void EditText(Program& p, int& column, int& row) {
         break;
       case EditKey::Typed:
         console.WriteText(key);
+        // Past the page's last column of a wider drawing the page follows, and the next
+        // character goes into the next column, not onto the next row.
+        if (console.cursorColumnRaw() > kColumns && FollowCursor(p, 0, 1)) {
+          console.SetCursor(console.cursorRowRaw(), kColumns);
+        }
         break;
     }
     p.mouse.ShowPointer();

@@ -113,6 +113,21 @@ TEST(PageScroll, CornersInDifferentViewsAndAPasteAnywhere) {
   EXPECT_EQ(text(15, 1, 6), "row 15");
 }
 
+// Typed past the page's last column of a wider drawing, the text goes on in the next columns.
+TEST(PageScroll, TextModeTypesOnPastTheLastColumn) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.writeFile("WIDE.CBX", std::string(150, '.') + "\r\n");
+  host.after(0.2).move(78, 1).after(0.1).alt('t').after(0.1).text("abcde").after(0.1).esc().after(0.3);
+  host.move(40, 5);
+  ASSERT_FALSE(testing::RunScript(p, "WIDE.CBX").exited);
+  std::string typed;
+  for (int column = 78; column <= 82; ++column) typed += static_cast<char>(p.drawing.at(1, column).ch);
+  EXPECT_EQ(typed, "abcde");
+  EXPECT_EQ(p.drawing.at(2, 1).ch, ' ');
+  EXPECT_EQ(p.view.left(), 4);
+}
+
 // With a drawing of the page's size the keys and the wheel change nothing on the screen.
 TEST(PageScroll, ADrawingOfThePagesSizeKeepsItsScreen) {
   testing::ScriptedHost still, scrolled;
