@@ -303,6 +303,7 @@ celbox::Frame StartScreenWith(const std::string& file) {
   celbox::DosFileSystem files("/", ".", "");
   celbox::ProcessShell shell;
   celbox::Program program({screen, files, shell, {}});
+  program.displayShowsFonts = true;  // the picture draws the file's font
   try {
     celbox::RunProgram(program, files.commandLineNameOf(file));
   } catch (const ScreenShown&) {
@@ -326,7 +327,14 @@ int Picture(const celbox::Arguments& args) {
   } else {
     drawing = LoadNamedDrawing(file);
     if (!drawing) return 1;
-    options.ice = drawing->drawing.properties.ice;
+    const celbox::DrawingProperties& properties = drawing->drawing.properties;
+    options.ice = properties.ice;
+    // The file's own palette and font, as a VGA would show them.
+    options.palette = properties.palette;
+    if (properties.font) {
+      options.font = std::make_shared<const celbox::ScreenFont>(celbox::ScreenFont{
+          properties.font->height, properties.font->glyphs, properties.font->bitmap});
+    }
   }
   std::string error;
   std::optional<celbox::VgaFont> font = celbox::VgaFont::Load(celbox::VgaFont::kDefaultPath, error);
@@ -476,6 +484,7 @@ int main(int argc, char** argv) {
   celbox::ProcessShell shell;
   celbox::Program program({*display, files, shell, Environment()});
   program.newDrawingsIce = args.ice;
+  program.displayShowsFonts = args.mode == celbox::RunMode::kWindow;
   celbox::StartNewDrawingProperties(program);
   // A long Linux name goes in as its alias, which the save prompt then offers.
   std::string name = args.files.empty() ? "" : files.commandLineNameOf(args.files.front());

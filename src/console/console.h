@@ -108,6 +108,10 @@ class Console {
   // colours a bright background. The attribute bytes stay as written either way.
   void setIceColours(bool ice) { pacer_.setIceColours(ice); }
   bool iceColours() const { return pacer_.iceColours(); }
+  void setLooks(std::optional<std::array<uint32_t, 16>> palette,
+                std::shared_ptr<const ScreenFont> font) {
+    pacer_.setLooks(palette, std::move(font));
+  }
 
   // The service hook said a handler is still due: a wait now would hold it up.
   bool serviceDue() const { return serviceDue_; }

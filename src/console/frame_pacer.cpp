@@ -60,6 +60,7 @@ void FramePacer::present() {
 FramePacer::VisibleState FramePacer::currentVisibleState() const {
   VisibleState view;
   view.ice = ice_;
+  view.looks = looks_;
   view.page = screen_.visiblePage();
   view.generation = screen_.visibleGeneration();
   view.cursorShown = screen_.cursorShown();
@@ -94,6 +95,8 @@ Frame FramePacer::composeFrame() const {
   frame.cursorStart = screen_.cursorStart();
   frame.cursorStop = screen_.cursorStop();
   frame.ice = ice_;
+  frame.palette = palette_;
+  frame.font = font_;
   return frame;
 }
 

@@ -40,6 +40,13 @@ class FramePacer {
   // Bit 7 of every attribute shown is a bright background (iCE colours) instead of blink.
   void setIceColours(bool ice) { ice_ = ice; }
   bool iceColours() const { return ice_; }
+  // The palette and font the screen shows with (none: the VGA's).
+  void setLooks(std::optional<std::array<uint32_t, 16>> palette,
+                std::shared_ptr<const ScreenFont> font) {
+    palette_ = palette;
+    font_ = std::move(font);
+    ++looks_;
+  }
 
  private:
   // Everything that decides what the user sees, compared cheaply instead of composing frames.
@@ -51,6 +58,7 @@ class FramePacer {
     bool pointerShown = false;
     int pointerX = 0, pointerY = 0;
     bool ice = false;
+    uint64_t looks = 0;  // the palette and font given so far
     friend bool operator==(const VisibleState&, const VisibleState&) = default;
   };
   VisibleState currentVisibleState() const;
@@ -60,6 +68,9 @@ class FramePacer {
   KeyboardSide& keyboard_;
   const MouseDriver* mouse_ = nullptr;
   bool ice_ = false;
+  std::optional<std::array<uint32_t, 16>> palette_;
+  std::shared_ptr<const ScreenFont> font_;
+  uint64_t looks_ = 0;
 
   bool presentedOnce_ = false;
   uint64_t framesSent_ = 0;

@@ -71,6 +71,10 @@ void RetrieveDrawing(Program& p) {
     throw;
   }
   NoteDrawingKept(p);
+  if (loaded.drawing.properties.font && !p.displayShowsFonts && !p.fontNoticeGiven) {
+    loaded.notices.push_back("the file's font shows in the window (--window) and in --png");
+    p.fontNoticeGiven = true;
+  }
   ShowFileNotices(p, loaded.notices);
 }
 

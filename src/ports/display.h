@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,6 +26,15 @@ struct Cell {
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
+// A font the screen was given, as a VGA loads one: eight pixels wide, a byte a pixel row with
+// bit 7 leftmost. With 512 glyphs, attribute bit 3 picks the second 256.
+struct ScreenFont {
+  int height = 16;
+  int glyphs = 256;
+  std::string bitmap;  // glyphs * height bytes
+  friend bool operator==(const ScreenFont&, const ScreenFont&) = default;
+};
+
 // What the user is to see now: the visible page with the mouse pointer already drawn into it
 // (as the inverted cell), and the text cursor.
 struct Frame {
@@ -36,6 +47,10 @@ struct Frame {
   // iCE colours: attribute bit 7 is a bright background (8..15) instead of blink, as on a VGA
   // with blinking switched off.
   bool ice = false;
+  // The sixteen colours as 0xRRGGBB where the screen was given a palette of its own, and a font
+  // of its own: the drawing's, from its file. None: the VGA's.
+  std::optional<std::array<uint32_t, 16>> palette;
+  std::shared_ptr<const ScreenFont> font;
   friend bool operator==(const Frame&, const Frame&) = default;
 };
 

@@ -54,6 +54,13 @@ bool TakePageKey(Program& p, const KeyEvent& key) {
 
 void SetDrawingProperties(Program& p, DrawingProperties properties) {
   p.console.setIceColours(properties.ice);
+  // A VGA loads a file's palette and font for the whole screen.
+  std::shared_ptr<const ScreenFont> font;
+  if (properties.font) {
+    font = std::make_shared<const ScreenFont>(
+        ScreenFont{properties.font->height, properties.font->glyphs, properties.font->bitmap});
+  }
+  p.console.setLooks(properties.palette, std::move(font));
   p.drawing.properties = std::move(properties);
 }
 

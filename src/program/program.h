@@ -121,6 +121,10 @@ struct Program {
   std::string rescueNotice;
   // What the last retrieve or save told the user beside its work (ShowFileNotices).
   std::vector<std::string> fileNotices;
+  // The display draws a drawing's own font (the window); elsewhere a retrieve says, once, where
+  // a file's font shows.
+  bool displayShowsFonts = false;
+  bool fontNoticeGiven = false;
   // The signal that ended the program from outside; 0 when none did.
   int endSignal = 0;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/nearest_colour.h"
 #include "base/pc_colours.h"
 #include "terminal/narrow_glyphs.h"
 #include "terminal/sequences.h"
@@ -80,8 +81,10 @@ constexpr std::size_t kBareFrameLimit = 64;
 void Renderer::render(const Frame& frame, int rows, std::string& out, bool wholeTerminal) {
   int visibleRows = std::min(rows, kRows);
   // A change of colour mode changes how every cell shows.
-  bool full = !valid_ || rows != shownRows_ || frame.ice != shown_.ice;
+  bool full =
+      !valid_ || rows != shownRows_ || frame.ice != shown_.ice || frame.palette != shown_.palette;
   ice_ = frame.ice;
+  if (frame.palette != palette_) takePalette(frame.palette);
   if (!full && SameCells(frame, shown_) && SameCursor(frame, shown_)) return;
 
   std::size_t start = out.size();
@@ -343,10 +346,21 @@ void Renderer::setAttribute(Cell cell, std::string& out) {
   out += 'm';
 }
 
+// A palette of the drawing's own shows exactly in 24-bit colour, else as the nearest of the
+// terminal's sixteen.
+void Renderer::takePalette(const std::optional<std::array<uint32_t, 16>>& palette) {
+  palette_ = palette;
+  for (int i = 0; i < 16; ++i) {
+    shownColour_[static_cast<std::size_t>(i)] =
+        palette ? NearestPcColour((*palette)[static_cast<std::size_t>(i)]) : i;
+  }
+}
+
 void Renderer::appendColour(int pcColour, bool background, std::string& out) const {
   if (trueColor_) {
     out += background ? "48;2;" : "38;2;";
-    const uint32_t rgb = kVgaRgb[pcColour];
+    const uint32_t rgb =
+        palette_ ? (*palette_)[static_cast<std::size_t>(pcColour)] : kVgaRgb[pcColour];
     AppendNumber(out, static_cast<int>(rgb >> 16));
     out += ';';
     AppendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
@@ -354,6 +368,7 @@ void Renderer::appendColour(int pcColour, bool background, std::string& out) con
     AppendNumber(out, static_cast<int>(rgb & 0xFF));
     return;
   }
+  pcColour = shownColour_[static_cast<std::size_t>(pcColour)];
   int ansi = kPcAnsiSwap[pcColour & 7];
   int base = pcColour >= 8 ? (background ? 100 : 90) : (background ? 40 : 30);
   AppendNumber(out, base + ansi);

@@ -63,7 +63,11 @@ class Renderer {
   bool backgroundErase_;
   bool narrow_ = false;
   bool lineDrawing_ = false;  // the line-drawing set is in force on the terminal
-  bool ice_ = false;  // the frame being rendered shows bit 7 as a bright background
+  bool ice_ = false;          // the frame being rendered shows bit 7 as a bright background
+  void takePalette(const std::optional<std::array<uint32_t, 16>>& palette);
+  // The frame's own palette, and the terminal colour each of its sixteen shows as.
+  std::optional<std::array<uint32_t, 16>> palette_;
+  std::array<int, 16> shownColour_ = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   bool valid_ = false;
   Frame shown_{};
   int shownRows_ = 0;

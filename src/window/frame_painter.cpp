@@ -97,6 +97,10 @@ FramePainter::CursorLines FramePainter::CursorOf(const Frame& frame, BlinkPhase 
 
 bool FramePainter::paint(const Frame& frame, BlinkPhase phase, bool ice) {
   if (ice != shownIce_) valid_ = false;
+  if (frame.palette != shown_.palette || frame.font != shown_.font) {
+    takeLooks(frame);
+    valid_ = false;
+  }
   CursorLines cursor = CursorOf(frame, phase);
   bool textTurned = !valid_ || (!ice && phase.text != shownPhase_.text);
   bool cursorMoved = !valid_ || !(cursor == shownCursor_);
@@ -127,16 +131,35 @@ bool FramePainter::paint(const Frame& frame, BlinkPhase phase, bool ice) {
   return changed;
 }
 
+// The screen's own palette and font, as a VGA shows them: the font only where its glyphs are as
+// high as the VGA's cells (the window's geometry is the VGA's), the VGA's own otherwise.
+void FramePainter::takeLooks(const Frame& frame) {
+  for (std::size_t i = 0; i < colours_.size(); ++i) {
+    colours_[i] = frame.palette ? 0xFF000000 | (*frame.palette)[i] : kVgaColours[i];
+  }
+  const ScreenFont* font = frame.font.get();
+  ownGlyphs_ = font != nullptr && font->height == kGlyphHeight &&
+               font->bitmap.size() == static_cast<std::size_t>(font->glyphs) * kGlyphHeight;
+  glyphs_.clear();
+  if (!ownGlyphs_) return;
+  glyphs_.resize(static_cast<std::size_t>(font->glyphs));
+  for (std::size_t code = 0; code < glyphs_.size(); ++code) {
+    std::copy_n(font->bitmap.begin() + static_cast<std::ptrdiff_t>(code * kGlyphHeight),
+                kGlyphHeight, glyphs_[code].begin());
+  }
+}
+
 void FramePainter::paintCell(int row, int column, Cell cell, bool textOn, bool ice,
                              const CursorLines& cursor) {
-  const uint32_t foreground = kVgaColours[cell.attr & 0x0F];
+  const uint32_t foreground = colours_[cell.attr & 0x0F];
   // Where bit 7 blinks, backgrounds are the eight dark colours; with iCE colours it is the
   // background's intensity.
-  const uint32_t background = kVgaColours[(cell.attr >> 4) & (ice ? 0x0F : 0x07)];
+  const uint32_t background = colours_[(cell.attr >> 4) & (ice ? 0x0F : 0x07)];
   const bool glyphShown = ice || textOn || !(cell.attr & 0x80);
-  const Glyph& glyph = font_.glyph(cell.ch);
-  uint32_t* line = pixels_ +
-                   static_cast<std::size_t>(row - 1) * kGlyphHeight * kScreenWidth +
+  // A font of 512 glyphs takes attribute bit 3 for its second half, as the VGA's does.
+  const std::size_t ownGlyph = cell.ch + (glyphs_.size() == 512 && (cell.attr & 0x08) ? 256u : 0u);
+  const Glyph& glyph = ownGlyphs_ ? glyphs_[ownGlyph] : font_.glyph(cell.ch);
+  uint32_t* line = pixels_ + static_cast<std::size_t>(row - 1) * kGlyphHeight * kScreenWidth +
                    static_cast<std::size_t>(column - 1) * kGlyphWidth;
   for (int y = 0; y < kGlyphHeight; ++y, line += kScreenWidth) {
     unsigned bits = glyphShown ? glyph[y] : 0u;

@@ -74,8 +74,13 @@ class FramePainter {
   };
   static CursorLines CursorOf(const Frame& frame, BlinkPhase phase);
   void paintCell(int row, int column, Cell cell, bool textOn, bool ice, const CursorLines& cursor);
+  void takeLooks(const Frame& frame);
 
   const VgaFont& font_;
+  // The colours (ARGB) and glyphs the cells are painted with: the VGA's, or the frame's own.
+  std::array<uint32_t, 16> colours_ = kVgaColours;
+  std::vector<Glyph> glyphs_;
+  bool ownGlyphs_ = false;
   std::vector<uint32_t> own_;
   uint32_t* pixels_;
   bool valid_ = false;

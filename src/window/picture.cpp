@@ -44,11 +44,21 @@ extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
 // Fills the packed pixels (two a byte, zeroed) of picture row `y`.
 using PixelRow = std::function<void(int y, png_byte* line)>;
+// The sixteen colours (ARGB) the pixels are painted in, by colour number.
+using Colours = std::array<uint32_t, 16>;
+
+Colours ColoursOf(const std::optional<std::array<uint32_t, 16>>& palette) {
+  Colours colours = kVgaColours;
+  if (palette) {
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000 | (*palette)[i];
+  }
+  return colours;
+}
 
 // Writes 4-bit palette rows, made a row at a time into `line` (room for one); false with the
 // reason in `failure`.
 bool WritePng(std::FILE* out, int width, int height, const PixelRow& rowAt, png_byte* line,
-              std::size_t stride, PngFailure& failure) {
+              std::size_t stride, const Colours& colours, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -67,9 +77,8 @@ bool WritePng(std::FILE* out, int width, int height, const PixelRow& rowAt, png_
                PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
-    palette[i] = {static_cast<png_byte>(kVgaColours[i] >> 16),
-                  static_cast<png_byte>(kVgaColours[i] >> 8),
-                  static_cast<png_byte>(kVgaColours[i])};
+    palette[i] = {static_cast<png_byte>(colours[i] >> 16), static_cast<png_byte>(colours[i] >> 8),
+                  static_cast<png_byte>(colours[i])};
   }
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
@@ -83,14 +92,15 @@ bool WritePng(std::FILE* out, int width, int height, const PixelRow& rowAt, png_
   return true;
 }
 
-int ColourIndex(uint32_t pixel) {
-  const auto* at = std::find(kVgaColours.begin(), kVgaColours.end(), pixel);
-  return at == kVgaColours.end() ? 0 : static_cast<int>(at - kVgaColours.begin());
+// A pixel's colour number (the first, where a palette has a colour twice).
+int ColourIndex(uint32_t pixel, const Colours& colours) {
+  const auto* at = std::find(colours.begin(), colours.end(), pixel);
+  return at == colours.end() ? 0 : static_cast<int>(at - colours.begin());
 }
 
 // Writes the picture, `width` x `height` pixels made a row at a time by `rowAt`, to `path`.
-bool SavePicture(int width, int height, const PixelRow& rowAt, const std::string& path,
-                 std::string& error);
+bool SavePicture(int width, int height, const PixelRow& rowAt, const Colours& colours,
+                 const std::string& path, std::string& error);
 
 }  // namespace
 
@@ -98,6 +108,7 @@ bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions&
                   const std::string& path, std::string& error) {
   FramePainter painter(font);
   painter.paint(frame, BlinkPhase{true, true}, options.ice);
+  const Colours colours = ColoursOf(frame.palette);
   const int rows = std::clamp(options.rows, 1, kRows);
   const int scale = std::clamp(options.scale, 1, kLargestPictureScale);
   const int width = kScreenWidth * scale;
@@ -106,11 +117,11 @@ bool WritePicture(const VgaFont& font, const Frame& frame, const PictureOptions&
       width, height,
       [&](int y, png_byte* line) {
         for (int x = 0; x < width; ++x) {
-          const int index = ColourIndex(painter.pixel(x / scale, y / scale));
+          const int index = ColourIndex(painter.pixel(x / scale, y / scale), colours);
           line[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? index << 4 : index);
         }
       },
-      path, error);
+      colours, path, error);
 }
 
 bool WriteCellsPicture(const VgaFont& font, int columns, int rows,
@@ -128,11 +139,14 @@ bool WriteCellsPicture(const VgaFont& font, int columns, int rows,
   std::vector<uint8_t> band(static_cast<std::size_t>(bandWidth) * kScreenHeight);
   int bandShown = -1;
   FramePainter painter(font);
+  const Colours colours = ColoursOf(options.palette);
   auto paintBand = [&](int bandRow) {
     for (int firstColumn = 1; firstColumn <= columns; firstColumn += kColumns) {
       Frame frame;
       frame.cursorShown = false;
       frame.ice = options.ice;
+      frame.palette = options.palette;
+      frame.font = options.font;
       for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
           const int r = bandRow * kRows + row + 1, c = firstColumn + column;
@@ -144,7 +158,7 @@ bool WriteCellsPicture(const VgaFont& font, int columns, int rows,
       for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < across; ++x) {
           band[static_cast<std::size_t>(y) * bandWidth + (firstColumn - 1) * kGlyphWidth + x] =
-              static_cast<uint8_t>(ColourIndex(painter.pixel(x, y)));
+              static_cast<uint8_t>(ColourIndex(painter.pixel(x, y), colours));
         }
       }
     }
@@ -162,13 +176,13 @@ bool WriteCellsPicture(const VgaFont& font, int columns, int rows,
           line[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? index << 4 : index);
         }
       },
-      path, error);
+      colours, path, error);
 }
 
 namespace {
 
-bool SavePicture(int width, int height, const PixelRow& rowAt, const std::string& path,
-                 std::string& error) {
+bool SavePicture(int width, int height, const PixelRow& rowAt, const Colours& colours,
+                 const std::string& path, std::string& error) {
   const std::size_t stride = static_cast<std::size_t>(width + 1) / 2;  // two pixels a byte
   std::vector<png_byte> line(stride);
   // Made in memory, then saved as a drawing is: through the same walk and link rule, and put in
@@ -181,7 +195,7 @@ bool SavePicture(int width, int height, const PixelRow& rowAt, const std::string
     return false;
   }
   PngFailure failure{};
-  bool written = WritePng(out, width, height, rowAt, line.data(), stride, failure);
+  bool written = WritePng(out, width, height, rowAt, line.data(), stride, colours, failure);
   if (std::fclose(out) != 0 && written) {
     std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
     written = false;

@@ -13,6 +13,10 @@ struct PictureOptions {
   int rows = kRows;  // the first rows of the frame that the picture shows
   int scale = 1;     // each pixel as a square of scale x scale
   bool ice = false;  // attribute bit 7 a bright background instead of blink
+  // For WriteCellsPicture, the drawing's own palette and font (none: the VGA's); WritePicture
+  // takes the frame's.
+  std::optional<std::array<uint32_t, 16>> palette;
+  std::shared_ptr<const ScreenFont> font;
 };
 inline constexpr int kLargestPictureScale = 16;
 

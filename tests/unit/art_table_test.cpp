@@ -42,8 +42,8 @@ TEST(ArtTable, EachFormatIsChosenByItsBytesRecordOrNameAndReadWhole) {
       {"PIC.BIN", Pairs(Pattern(160, 2).cells), "BIN", 160, 21, false, false},
       {"PIC", Artworx(pattern.cells), "ArtWorx ADF", 80, 21, true, true},
       {"PIC", IceDraw(80, 3, Pairs(pattern.cells)), "iCE Draw IDF", 80, 21, true, true},
-      {"PIC", TundraHeader() + TundraColour(6, 'T', 0xFF8000, 0x000040), "TundraDraw", 80, 21,
-       true, false},
+      {"PIC", TundraHeader() + TundraColour(6, 'T', 0xFF8000, 0x000040), "TundraDraw", 80, 21, true,
+       false},
       {"PIC", "@X1FHi\r\n", "PCBoard", 80, 21, false, false},
       {"PIC.PCB", "Hi\r\n", "PCBoard", 80, 21, false, false},
       {"PIC", "\x16\x01\x1fHi\r\n", "Avatar", 80, 21, false, false},
@@ -71,7 +71,10 @@ TEST(ArtTable, EachFormatIsChosenByItsBytesRecordOrNameAndReadWhole) {
 }
 
 TEST(ArtTable, FilesThatCannotBeReadAreRefusedWithTheReason) {
-  std::string executable = std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3e\0", 20);
+  std::string executable = std::string(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3e\0",
+      20);
   for (int i = 0; i < 30; ++i) executable += std::string("\x01\x02\0\0\x05\x06\0\x08", 8);
   struct Case {
     std::string name;
@@ -137,7 +140,10 @@ TEST_F(ArtRetrieveTest, PaletteAndFontComeBackInAnXBinSaveAndOtherFormatsSaySo) 
   host.writeFile("ART.XB", XBinHeader(80, 21, 16, 0x01 | 0x02 | 0x08) + dac + font +
                                Pairs(pattern.cells) + "zz");
   Menu("R", "ART.XB");
-  EXPECT_EQ(p.fileNotices, std::vector<std::string>{"2 bytes after the picture were not loaded"});
+  // The terminal shows the VGA's font: where the file's shows is said once.
+  EXPECT_EQ(p.fileNotices, (std::vector<std::string>{
+                               "2 bytes after the picture were not loaded",
+                               "the file's font shows in the window (--window) and in --png"}));
   ASSERT_TRUE(p.drawing.properties.font);
   EXPECT_EQ(p.drawing.properties.font->bitmap, font);
   EXPECT_TRUE(p.drawing.properties.ice);
@@ -158,6 +164,15 @@ TEST_F(ArtRetrieveTest, PaletteAndFontComeBackInAnXBinSaveAndOtherFormatsSaySo) 
   Menu("S", "COPY.ANS");
   ASSERT_EQ(p.fileNotices.size(), 1u);
   EXPECT_NE(p.fileNotices[0].find("save as .XB"), std::string::npos);
+
+  Menu("R", "COPY.XB");
+  EXPECT_TRUE(p.fileNotices.empty());
+  // The screen shows with the file's palette and font.
+  p.console.present();
+  ASSERT_TRUE(host.lastFrame().palette);
+  EXPECT_EQ(*host.lastFrame().palette, *p.drawing.properties.palette);
+  ASSERT_TRUE(host.lastFrame().font);
+  EXPECT_EQ(host.lastFrame().font->bitmap, font);
 }
 
 TEST_F(ArtRetrieveTest, ARefusedFileLeavesTheDrawingAsItWas) {

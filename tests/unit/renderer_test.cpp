@@ -462,5 +462,38 @@ TEST(Renderer, TwentyFourRowsShowRowsOneToTwentyFour) {
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "invalidated: cleared and repainted";
 }
 
+// A drawing's own palette (from its file): exact in 24-bit colour, else the nearest of the
+// terminal's sixteen; a new palette repaints every cell.
+TEST(Renderer, AFramesOwnPaletteShowsExactlyOrAsTheNearestOfSixteen) {
+  std::array<uint32_t, 16> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = 0x102030 * static_cast<uint32_t>(i);
+  palette[1] = 0xF01010;   // colour 1, blue on the VGA, a red here
+  palette[14] = 0x2020E0;  // colour 14, yellow on the VGA, a blue here
+  Frame frame;
+  frame.cells[0][0] = Cell{'A', 0x1E};
+  frame.palette = palette;
+  for (bool trueColour : {true, false}) {
+    SCOPED_TRACE(trueColour ? "24-bit" : "16 colours");
+    Screen screen;
+    Renderer renderer(trueColour);
+    std::string out;
+    renderer.render(frame, 25, out);
+    screen.feed(out);
+    // The nearest of the sixteen: blue for the foreground, red for the background, where the
+    // VGA's own colours 14 and 1 would be yellow and blue.
+    EXPECT_EQ(Screen::pc(screen.cell(1, 1).fg), trueColour ? 0x2020E0 : 1);
+    EXPECT_EQ(Screen::pc(screen.cell(1, 1).bg), trueColour ? 0xF01010 : 4);
+  }
+  Screen screen;
+  Renderer renderer(true);
+  std::string out;
+  renderer.render(frame, 25, out);
+  frame.palette.reset();
+  out.clear();
+  renderer.render(frame, 25, out);
+  screen.feed(out);
+  EXPECT_EQ(Screen::pc(screen.cell(1, 1).fg), 0xFFFF55);  // the VGA's again
+}
+
 }  // namespace
 }  // namespace celbox

@@ -203,6 +203,54 @@ TEST_F(PictureTest, IceColoursAgreeWithAnsilovesIceRendering) {
   }
 }
 
+// A file with a font and a palette of its own: both painters draw with them, so the pictures agree
+// pixel for pixel, every glyph and colour the file's.
+TEST_F(PictureTest, AFilesOwnFontAndPaletteAgreeWithAnsilove) {
+  if (!Installed("ansilove")) GTEST_SKIP() << "needs ansilove";
+  auto word = [](int value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+  };
+  std::string font, dac, cells;
+  for (int c = 0; c < 256; ++c) {
+    for (int y = 0; y < 16; ++y) font += static_cast<char>((c * 7 + y * 13) * 29 % 251);
+  }
+  for (int i = 0; i < 48; ++i) dac += static_cast<char>((i * 11 + 5) % 64);
+  for (int i = 0; i < 80 * 21; ++i) {
+    cells += static_cast<char>(i % 256);
+    cells += static_cast<char>(i * 37 % 256);
+  }
+  std::string artworxPalette;
+  for (int i = 0; i < 192; ++i) artworxPalette += static_cast<char>((i * 5 + 3) % 64);
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      // Palette, font and non-blink (iCE) in the header.
+      {"OWN.XB",
+       std::string("XBIN\x1a", 5) + word(80) + word(21) + '\x10' + '\x0b' + dac + font + cells},
+      {"OWN.ADF", '\x01' + artworxPalette + font + cells},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.name, c.file);
+    ASSERT_EQ(std::system(("ansilove -q -o '" + (directory / "theirs.png").string() + "' '" +
+                           (directory / c.name).string() + "'")
+                              .c_str()),
+              0);
+    Ran run = Celbox({"--png", c.name, "ours.png"}, directory);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    Picture ours = Read((directory / "ours.png").string());
+    Picture theirs = Read((directory / "theirs.png").string());
+    ASSERT_EQ(ours.width, theirs.width);
+    ASSERT_EQ(ours.height, theirs.height);
+    for (int y = 0; y < ours.height; ++y) {
+      for (int x = 0; x < ours.width; ++x)
+        ASSERT_EQ(ours.at(x, y), theirs.at(x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(PictureTest, ScaleRepeatsEachPixelAndTheScreenHasAllItsRows) {
   write("COLOURS.ANS", ColoursFile());
   ASSERT_EQ(Celbox({"--png", "COLOURS.ANS"}, directory).status, 0);  // to COLOURS.png
