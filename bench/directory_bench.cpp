@@ -28,7 +28,9 @@ std::vector<std::string> StemNames(int count) {
 
 // The n-th alias of the stem: its number takes the place of the sixth character, then the fifth.
 std::string NthAlias(int n) {
-  std::string tail = "~" + std::to_string(n);
+  // Appended, not "~" + text: g++ 12 warns falsely on that form at -O2 (-Wrestrict).
+  std::string tail = "~";
+  tail.append(std::to_string(n));
   return std::string("SUNSET").substr(0, std::min<std::size_t>(6, 8 - tail.size())) + tail + ".ANS";
 }
 

@@ -17,7 +17,9 @@ namespace {
 // the paths below (a test may make a directory deeper than a path can name). A directory a
 // test made unreadable or unwritable is opened up first.
 void RemoveTree(int dir, const std::string& name) {
-  fchmodat(dir, name.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW);
+  if (fchmodat(dir, name.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
+    // A link, or an entry of someone else's: removed as it is, or left.
+  }
   int fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr) {
     std::vector<std::string> names;
