@@ -1,5 +1,6 @@
 #include "base/nearest_colour.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -56,11 +57,11 @@ uint32_t PaletteRgb(int index) {
 
 }  // namespace
 
-int NearestPcColour(uint32_t rgb) {
+int NearestPcColour(uint32_t rgb, int among) {
   Lab target = ToLab(rgb & 0xFFFFFF);
   int best = 0;
   double bestDistance = 0;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < std::clamp(among, 1, 16); ++i) {
     const Lab& pc = PcLab()[static_cast<std::size_t>(i)];
     double dl = pc.l - target.l, da = pc.a - target.a, db = pc.b - target.b;
     double distance = dl * dl + da * da + db * db;

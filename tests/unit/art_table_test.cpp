@@ -6,6 +6,7 @@
 #include <string>
 
 #include "art/art_codecs.h"
+#include "art/cat.h"
 #include "art/binary_text.h"
 #include "art/formats.h"
 #include "art/xbin.h"
@@ -120,6 +121,23 @@ TEST(ArtTable, AnOddWidthSavedAsBinGetsABlankColumn) {
   EXPECT_EQ(back.drawing.at(3, 81), (Cell{'Z', 0x4E}));
   EXPECT_EQ(back.drawing.at(3, 82), (Cell{32, 7}));
   EXPECT_THROW(EncodeBinDrawing(Drawing(600, 2), {{2027, 1, 5}}), DrawingRefused);
+}
+
+// --cat shows a file's palette as the nearest of the terminal's sixteen, as the terminal does.
+TEST(ArtTable, CatShowsThePaletteAsTheNearestPcColours) {
+  std::string dac(48, '\0');
+  dac[3] = 42;   // colour 1: a red, where the VGA has blue
+  dac[44] = 63;  // colour 14: a blue, where the VGA has yellow
+  dac[45] = 63;
+  dac[46] = 63;
+  dac[47] = 63;
+  std::string file = XBinHeader(2, 1, 16, 0x01) + Pairs({{'r', 0x01}, {'b', 0x0E}});
+  file.insert(11, dac);
+  LoadedDrawing loaded = Read("PIC", file);
+  const std::string text = DrawingText(loaded, true);
+  // Red and blue, as the file has them.
+  EXPECT_NE(text.find("\x1b[0;31;40mr"), std::string::npos) << text;
+  EXPECT_NE(text.find("34;40mb"), std::string::npos) << text;
 }
 
 class ArtRetrieveTest : public ::testing::Test {
