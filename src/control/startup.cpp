@@ -156,7 +156,11 @@ void DrawingLoop(Program& p) {
       PaintDot(p, p.pointerColumn, p.pointerRow, !p.leftDown);
       continue;
     }
-    if (p.leftDown) {
+    // Beside or below a drawing smaller than the page there is no cell to paint.
+    const bool outside = p.pointerRow <= kLastDrawingRow &&
+                         !p.drawing.contains(p.view.drawingRow(p.pointerRow),
+                                             p.view.drawingColumn(p.pointerColumn));
+    if (p.leftDown && !outside) {
       p.mouse.HidePointer();
       if (OnPalette(p.pointerRow, p.pointerColumn)) {
         p.currentChar = OneChar(p.console.ReadChar(p.pointerRow, p.pointerColumn));
@@ -165,7 +169,7 @@ void DrawingLoop(Program& p) {
       p.console.WriteLine(p.currentChar);
       p.mouse.ShowPointer();
     }
-    if (p.rightDown && p.pointerRow <= kLastDrawingRow) {
+    if (p.rightDown && p.pointerRow <= kLastDrawingRow && !outside) {
       p.mouse.HidePointer();
       p.console.SetCursor(p.pointerRow, p.pointerColumn);
       p.console.WriteLine(" ");

@@ -14,6 +14,8 @@ Cell DrawingCells::at(int x, int y) const {
 void PutAt(Program& p, int row, int column, uint8_t code, Bar bar) {
   const int pageRow = row - p.view.top() + 1, pageColumn = column - p.view.left() + 1;
   const int lastPageRow = bar == Bar::Page ? layout::kPaletteBottomRow : kDrawingRows;
+  // A drawing smaller than the page has nothing to write beside or below it.
+  if (pageRow <= kDrawingRows && !p.drawing.contains(row, column)) return;
   if (pageRow >= 1 && pageRow <= lastPageRow && pageColumn >= 1 && pageColumn <= kColumns) {
     p.console.SetCursor(pageRow, pageColumn);
     p.console.WriteText(OneChar(code));

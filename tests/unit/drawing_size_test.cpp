@@ -45,5 +45,20 @@ TEST(DrawingSize, AltSSetsTheSizeAndUndoGivesItBack) {
   EXPECT_EQ(p.drawing.rows(), 21);
 }
 
+// Beside a drawing smaller than the page nothing is painted: the page shows only the drawing.
+TEST(DrawingSize, NothingIsPaintedBesideASmallDrawing) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.after(0.2).move(5, 5).after(0.1).alt('s').after(0.1);
+  for (int i = 0; i < 5; ++i) host.text("\b");
+  host.text("10x5").enter().after(0.3).click(1, 22).after(0.1);  // a character from the palette
+  host.click(3, 3).after(0.1).click(20, 3).after(0.1).click(3, 12).after(0.2).move(6, 6);
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  ASSERT_EQ(p.drawing.columns(), 10);
+  EXPECT_NE(p.drawing.at(3, 3).ch, ' ');
+  EXPECT_TRUE(p.console.cellAt(kDrawingPage, 3, 20) == (Cell{' ', 7}));
+  EXPECT_TRUE(p.console.cellAt(kDrawingPage, 12, 3) == (Cell{' ', 7}));
+}
+
 }  // namespace
 }  // namespace celbox

@@ -18,6 +18,7 @@
 #include "files/rescue.h"
 #include "files/retrieve.h"
 #include "program/program.h"
+#include "screen/bottom_bar.h"
 #include "support/scripted_host.h"
 
 namespace celbox {
@@ -192,6 +193,23 @@ TEST_F(LargeArtTest, AFilePastTheLargestDrawingIsRefusedAndTheDrawingStays) {
   EXPECT_EQ(p.drawing.columns(), 3000);
   EXPECT_EQ(p.drawing.rows(), 20000);
   EXPECT_EQ(p.drawing.at(20000, 3000).ch, 'x');
+}
+
+// F10 clears every row of the drawing, not only the page's, and keeps its size.
+TEST_F(LargeArtTest, ClearingTakesTheWholeDrawingAndKeepsItsSize) {
+  host.writeFile("ART.ANS", MadeArt(160, 400));
+  Retrieve("ART.ANS");
+  {
+    UndoStep step(p.history);
+    ClearDrawing(p);
+  }
+  EXPECT_EQ(p.drawing.columns(), 160);
+  EXPECT_EQ(p.drawing.rows(), 400);
+  for (int row : {1, 21, 22, 400}) {
+    for (int column : {1, 80, 81, 160}) EXPECT_EQ(p.drawing.at(row, column).ch, ' ') << row;
+  }
+  EXPECT_TRUE(p.history.undo());
+  EXPECT_EQ(p.drawing.at(400, 160).ch, 176 + (400 * 3 + 160) % 4);
 }
 
 // The rescue file holds every row, not the page's.
