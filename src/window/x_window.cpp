@@ -236,16 +236,19 @@ bool XWindow::open(int scale, int screenWidth, int screenHeight, std::string& er
   xcb_create_cursor(connection_, blank_, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
   xcb_free_pixmap(connection_, empty);
 
-  setUpScaling();
   xcb_map_window(connection_, window_);
   if (shmUsable_) {
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
     shmUsable_ = shm != nullptr && shm->present;
   }
+  // Both asked before either answer is awaited: one round trip to the server.
+  xcb_shm_query_version_cookie_t shmVersion{};
+  if (shmUsable_) shmVersion = xcb_shm_query_version(connection_);
+  setUpScaling();
   if (shmUsable_) {
     // Segments passed as file descriptors came with version 1.2.
     xcb_shm_query_version_reply_t* version =
-        xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr);
+        xcb_shm_query_version_reply(connection_, shmVersion, nullptr);
     shmUsable_ = version != nullptr &&
                  (version->major_version > 1 ||
                   (version->major_version == 1 && version->minor_version >= 2));
