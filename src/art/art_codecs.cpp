@@ -113,7 +113,7 @@ std::string EncodeBinDrawing(const Drawing& drawing, const EncodeContext& contex
   bool widened = false;
   std::string error;
   std::string file = WriteBin(ImageOf(drawing), SauceDate(context.today), widened, error);
-  if (!error.empty()) throw DrawingRefused(error);
+  if (!error.empty()) throw DrawingRefused(error, failures::kTooLargeForFormat);
   return file;
 }
 

@@ -25,7 +25,7 @@ std::unique_ptr<DrawingDecoder> ArtDecoder(const FileGlance& file);
 // XBin: compressed, with the drawing's palette and font when it has them.
 std::string EncodeXBinDrawing(const Drawing& drawing, const EncodeContext& context);
 // BIN: an odd width gets a blank column (BinWidened says when); more than 510 columns are
-// refused (DrawingRefused).
+// refused (DrawingRefused, kTooLargeForFormat).
 std::string EncodeBinDrawing(const Drawing& drawing, const EncodeContext& context);
 bool BinWidened(const Drawing& drawing);
 

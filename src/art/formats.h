@@ -40,11 +40,12 @@ struct LoadedDrawing {
 };
 
 // A file that is no drawing (of none of the formats, and not text), or one of a format that
-// cannot be read: refused whole with the reason, and the drawing in hand is kept.
+// cannot be read: refused whole with the reason, and the drawing in hand is kept. Also a save in
+// a format that cannot hold the drawing (kTooLargeForFormat), which writes nothing.
 class DrawingRefused : public Failure {
  public:
-  explicit DrawingRefused(std::string reason)
-      : Failure(failures::kNotADrawing), reason_(std::move(reason)) {}
+  explicit DrawingRefused(std::string reason, int number = failures::kNotADrawing)
+      : Failure(number), reason_(std::move(reason)) {}
   const std::string& reason() const { return reason_; }
 
  private:

@@ -43,6 +43,7 @@ constexpr FailureKind kFailures[] = {
     {kPathNotFound, "Path not found", Cause::Outside},
     {kDrawingTooLarge, "Drawing too large", Cause::Outside},
     {kNotADrawing, "Not a drawing", Cause::Outside},
+    {kTooLargeForFormat, "Too wide for the format", Cause::Outside},
 };
 
 const FailureKind* KindOf(int number) {

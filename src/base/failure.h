@@ -32,6 +32,8 @@ inline constexpr int kPathNotFound = 76;
 inline constexpr int kDrawingTooLarge = 100;
 // A file that is no drawing, or that its format cannot read: refused whole, the drawing kept.
 inline constexpr int kNotADrawing = 101;
+// A drawing that the format named for a save cannot hold (a BIN wider than its record tells).
+inline constexpr int kTooLargeForFormat = 102;
 }  // namespace failures
 
 // Where a failure arose, taken at the call site. The compiler builtins stand in for

@@ -120,7 +120,13 @@ TEST(ArtTable, AnOddWidthSavedAsBinGetsABlankColumn) {
   EXPECT_EQ(back.drawing.columns(), 82);
   EXPECT_EQ(back.drawing.at(3, 81), (Cell{'Z', 0x4E}));
   EXPECT_EQ(back.drawing.at(3, 82), (Cell{32, 7}));
-  EXPECT_THROW(EncodeBinDrawing(Drawing(600, 2), {{2027, 1, 5}}), DrawingRefused);
+  try {
+    EncodeBinDrawing(Drawing(600, 2), {{2027, 1, 5}});
+    ADD_FAILURE() << "a BIN of 600 columns written";
+  } catch (const DrawingRefused& refused) {
+    EXPECT_EQ(refused.number(), failures::kTooLargeForFormat);
+    EXPECT_TRUE(CausedOutside(refused)) << "the program goes on with its drawing";
+  }
 }
 
 // --cat shows a file's palette as the nearest of the terminal's sixteen, as the terminal does.
@@ -191,6 +197,17 @@ TEST_F(ArtRetrieveTest, PaletteAndFontComeBackInAnXBinSaveAndOtherFormatsSaySo) 
   EXPECT_EQ(*host.lastFrame().palette, *p.drawing.properties.palette);
   ASSERT_TRUE(host.lastFrame().font);
   EXPECT_EQ(host.lastFrame().font->bitmap, font);
+}
+
+TEST_F(ArtRetrieveTest, ABinTooWideForItsRecordIsNotWrittenAndTheOldFileStays) {
+  host.writeFile("WIDE.BIN", "old");
+  p.drawing.resize(600, 21);
+  p.drawing.set(1, 600, Cell{'z', 0x1F});
+  const Drawing before = p.drawing;
+  host.after(0.1).text("S").after(0.1).text("WIDE.BIN").enter();
+  EXPECT_THROW(FileMenu(p), DrawingRefused);
+  EXPECT_EQ(host.readFile("WIDE.BIN"), "old");
+  EXPECT_TRUE(p.drawing == before);
 }
 
 TEST_F(ArtRetrieveTest, ARefusedFileLeavesTheDrawingAsItWas) {

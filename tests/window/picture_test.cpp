@@ -219,6 +219,10 @@ TEST_F(PictureTest, AFilesOwnFontAndPaletteAgreeWithAnsilove) {
     cells += static_cast<char>(i % 256);
     cells += static_cast<char>(i * 37 % 256);
   }
+  std::string idfCells = cells;
+  for (std::size_t i = 0; i < idfCells.size(); i += 2) {
+    if (idfCells[i] == '\x01') idfCells[i] = '\x02';
+  }
   std::string artworxPalette;
   for (int i = 0; i < 192; ++i) artworxPalette += static_cast<char>((i * 5 + 3) % 64);
   struct Case {
@@ -230,6 +234,9 @@ TEST_F(PictureTest, AFilesOwnFontAndPaletteAgreeWithAnsilove) {
       {"OWN.XB",
        std::string("XBIN\x1a", 5) + word(80) + word(21) + '\x10' + '\x0b' + dac + font + cells},
       {"OWN.ADF", '\x01' + artworxPalette + font + cells},
+      // Its font and palette at the end; ansilove takes every character 1 for a run's mark.
+      {"OWN.IDF", std::string("\x04" "1.4", 4) + word(0) + word(0) + word(79) + word(20) +
+                      idfCells + font + dac},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
