@@ -511,6 +511,33 @@ TEST(WindowHost, TheWindowShowsTheScreenAtItsScaleWithBlackAround) {
   EXPECT_EQ(WindowMismatch(*host), "");
 }
 
+// The urgency hint of the window's WM_HINTS, as the window manager reads it.
+bool Urgent(const XWindow& x) {
+  xcb_get_property_reply_t* hints = xcb_get_property_reply(
+      x.connection(),
+      xcb_get_property(x.connection(), 0, x.window(), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+      nullptr);
+  bool urgent = hints != nullptr && xcb_get_property_value_length(hints) >= 4 &&
+                (*static_cast<const uint32_t*>(xcb_get_property_value(hints)) & (1u << 8)) != 0;
+  std::free(hints);
+  return urgent;
+}
+
+// The bell asks for the user where the window is not the one typed into, for a moment.
+TEST(WindowHost, TheBellAsksForTheUserForAMoment) {
+  NEEDS_X_SERVER();
+  auto host = ScriptedWindow::Open();
+  ASSERT_TRUE(host);
+  host->present(Frame{});
+  std::vector<InputEvent> events;
+  host->WindowHost::pollInput(events, 0);
+  EXPECT_FALSE(Urgent(*host->window()));
+  host->bell();
+  EXPECT_TRUE(Urgent(*host->window()));
+  host->WindowHost::pollInput(events, 1500);
+  EXPECT_FALSE(Urgent(*host->window()));
+}
+
 TEST(WindowHost, AnIdleWaitWakesOnlyForTheBlinkOfWhatIsShown) {
   NEEDS_X_SERVER();
   auto host = ScriptedWindow::Open();
