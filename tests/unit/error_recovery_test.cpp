@@ -94,6 +94,7 @@ TEST(RecoveryFromOutside, TheNoticeFlashesOverTheKeptDrawingAndDrawingGoesOn) {
                {Failure(61), "  Disk full  ", true},
                {Failure(24), "  Device timeout  ", true},
                {Failure(76), "  Path not found  ", true},
+               {Failure(failures::kDrawingTooLarge), "  TOO LARGE  ", false},
                {Failure(5, true), "  Illegal function call  ", true},
                {Failure(7, true), "  Out of memory  ", true}};
   for (const auto& c : cases) {

@@ -212,6 +212,18 @@ TEST_F(LargeArtTest, ClearingTakesTheWholeDrawingAndKeepsItsSize) {
   EXPECT_EQ(p.drawing.at(400, 160).ch, 176 + (400 * 3 + 160) % 4);
 }
 
+// Named on the command line, a file past the limits is refused (the notice is "  TOO LARGE  ",
+// as RecoveryFromOutside checks) and the program goes on with a new drawing.
+TEST(LargeArtStart, AFileTooLargeAtStartIsRefusedWithANotice) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.writeFile("DEEP.ANS", "\x1b[20001;1Hx");
+  host.after(0.4).move(40, 10).after(1.5).move(41, 10);
+  ASSERT_FALSE(testing::RunScript(p, "DEEP.ANS").exited);
+  EXPECT_EQ(p.drawing.rows(), 21);
+  EXPECT_EQ(p.drawing.columns(), 80);
+}
+
 // The rescue file holds every row, not the page's.
 TEST_F(LargeArtTest, TheRescueFileHoldsTheWholeDrawing) {
   host.writeFile("ART.ANS", MadeArt(80, 400));
