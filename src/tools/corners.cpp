@@ -1,5 +1,6 @@
 #include "tools/corners.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +29,15 @@ constexpr int kMarkerBackground = 7;
 
 }  // namespace
 
-void PickCorners(Program& p, int& left, int& top, int& right, int& bottom) {
-  PickTwoCells(p, left, top, right, bottom);
+void PickCorners(Program& p, int& left, int& top, int& right, int& bottom, int* lastRow) {
+  PickTwoCells(p, left, top, right, bottom, lastRow);
   if (ToolCancelled(p)) return;
   if (right < left) std::swap(right, left);
   if (top > bottom) std::swap(top, bottom);
 }
 
-void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
+void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom, int* lastRow) {
+  if (lastRow != nullptr) *lastRow = p.drawing.rows();
   Console& console = p.console;
   MouseDriver& mouse = p.mouse;
 
@@ -62,6 +64,9 @@ void PickTwoCells(Program& p, int& left, int& top, int& right, int& bottom) {
 
     int leftPresses = mouse.GetPressCounts().first;  // right presses are ignored
     if (leftPresses == 0) continue;
+    if (lastRow != nullptr && row > kDrawingRows) {
+      *lastRow = std::min(*lastRow, p.view.drawingRow(kDrawingRows));
+    }
 
     if (cornersTaken == 0) {
       mouse.HidePointer();
@@ -96,9 +101,11 @@ bool PickCell(Program& p, std::string_view prompt, int& column, int& row, bool* 
   MouseDriver& mouse = p.mouse;
   console.SetCursor(layout::kToolPromptRow, 1);
   console.WriteLine(prompt);
-  mouse.GetPressCounts();  // presses made before the tool started do not count
+  mouse.GetPressCounts();     // presses made before the tool started do not count
+  PageKeysTaken pageKeys(p);  // the page moves over a larger drawing meanwhile
   for (;;) {
     if (ToolCancelled(p)) return false;
+    ScrollByInput(p);
     std::tie(p.pointerPixelX, p.pointerPixelY) = mouse.GetPointer();
     TrackPointer(p, column, row);
     PushPointerOffLabels(p, column, row);

@@ -20,13 +20,13 @@ void LineHandler(Program& p) {
 
 void DrawLineTool(Program& p) {
   int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
-  PickTwoCells(p, column0, row0, column1, row1);
+  int lastRow = 0;
+  PickTwoCells(p, column0, row0, column1, row1, &lastRow);
   if (ToolCancelled(p)) return;
 
   p.mouse.HidePointer();
-  // An end clicked on the bottom bar cuts the line at the page's last row.
-  const bool onBar = std::max(row0, row1) > p.view.drawingRow(kDrawingRows);
-  DrawingCells drawing(p, onBar ? DrawingCells::Rows::UpToPageEnd : DrawingCells::Rows::All);
+  // An end clicked on the bottom bar cuts the line at the last row the page showed then.
+  DrawingCells drawing(p, lastRow);
   DrawLine(drawing, column0 - 1, row0 - 1, column1 - 1, row1 - 1, InkOf(p, kNoChoiceCode));
   p.mouse.ShowPointer();
   p.console.Delay(0.25);

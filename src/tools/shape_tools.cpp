@@ -26,7 +26,8 @@ void EllipseHandler(Program& p) {
 
 void DrawShape(Program& p, Shape shape, int binding) {
   int left = 0, top = 0, right = 0, bottom = 0;
-  PickCorners(p, left, top, right, bottom);
+  int lastRow = 0;
+  PickCorners(p, left, top, right, bottom, &lastRow);
   // The key pressed again while the corners were chosen; asked even when cancelled, so that the
   // press does not start the tool again.
   const Outline outline = p.hotKeys.takeRemembered(binding) ? Outline::Outlined : Outline::Filled;
@@ -34,9 +35,8 @@ void DrawShape(Program& p, Shape shape, int binding) {
 
   p.mouse.HidePointer();
   const Cell ink = InkOf(p, outline == Outline::Outlined ? kNoChoiceOutline : kNoChoiceFill);
-  // A corner clicked on the bottom bar cuts the shape at the page's last row.
-  const bool onBar = bottom > p.view.drawingRow(kDrawingRows);
-  DrawingCells drawing(p, onBar ? DrawingCells::Rows::UpToPageEnd : DrawingCells::Rows::All);
+  // A corner clicked on the bottom bar cuts the shape at the last row the page showed then.
+  DrawingCells drawing(p, lastRow);
   const int x0 = left - 1, y0 = top - 1;  // the corners are drawing cells
   const int x1 = right - 1, y1 = bottom - 1;
   if (shape == Shape::Rectangle) {

@@ -14,11 +14,8 @@ namespace celbox {
 // undo history keeps every changed cell.
 class DrawingCells final : public CellGrid {
  public:
-  // With Rows::UpToPageEnd, rows below the ones the page shows stay as they are: a corner clicked
-  // on the bottom bar cuts a shape at the page's last row, as the bar's redraw cuts a box.
-  enum class Rows { All, UpToPageEnd };
-  explicit DrawingCells(Program& p, Rows rows = Rows::All)
-      : p_(p), lastRow_(rows == Rows::All ? p.drawing.rows() : p.view.drawingRow(kDrawingRows)) {}
+  // Rows below `lastRow` (a drawing row) stay as they are.
+  explicit DrawingCells(Program& p, int lastRow = Drawing::kMostRows) : p_(p), lastRow_(lastRow) {}
   int width() const override { return p_.drawing.columns(); }
   int height() const override { return std::min(p_.drawing.rows(), lastRow_); }
   Cell at(int x, int y) const override;

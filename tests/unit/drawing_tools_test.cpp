@@ -13,6 +13,8 @@
 #include "support/scripted_host.h"
 #include "support/tool_rig.h"
 #include "tools/fill.h"
+#include "tools/lines.h"
+#include "tools/shape_tools.h"
 
 namespace celbox {
 namespace {
@@ -379,6 +381,84 @@ TEST(HalfBlocks, AltHAgainPaintsCharactersAndEachDotStrokeIsAStep) {
   ASSERT_TRUE(run->p.history.undo());
   ASSERT_TRUE(run->p.history.undo());
   EXPECT_EQ(run->rows(2, 2, 1, 5), (std::vector<std::string>{"# ▀ #"}));
+}
+
+// The page moves (PgDn, the wheel) while the corners of a shape are chosen: the second corner
+// lies in a part of the drawing the first one's page did not show.
+TEST(DrawingTools, ThePageScrollsBetweenTheTwoCorners) {
+  const struct {
+    const char* name;
+    void (*run)(Program&);
+    void (*scroll)(ScriptedHost&);
+  } cases[] = {
+      {"rectangle, PgDn", RectangleHandler,
+       [](ScriptedHost& h) { h.extended(scan::kPgDn).after(0.05); }},
+      {"rectangle, PgDn then PgUp again", RectangleHandler,
+       [](ScriptedHost& h) {
+         h.extended(scan::kPgDn).after(0.05).extended(scan::kPgDn).after(0.05);
+         h.extended(scan::kPgUp).after(0.05);
+       }},
+      {"line, the wheel", LineHandler,
+       [](ScriptedHost& h) {
+         for (int step = 0; step < 7; ++step) {
+           h.event(MouseEvent{MouseEvent::Kind::Wheel, MouseEvent::kWheelDown, 30, 10}).after(0.05);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    testing::ToolRig rig(12);
+    Program& p = rig.p;
+    p.drawing.resize(80, 100, Cell{' ', 7});
+    p.view.fit();
+    p.currentChar = "#";
+    rig.click(10, 5);
+    c.scroll(rig.host);
+    rig.click(10, 6);  // drawing row 27 once the page shows rows 22..42
+    {
+      UndoStep step(p.history);
+      ASSERT_TRUE(rig.run([&] { c.run(p); })) << c.name;
+    }
+    EXPECT_EQ(p.view.top(), 22) << c.name;
+    for (int row : {5, 21, 22, 27}) EXPECT_EQ(p.drawing.at(row, 10), (Cell{'#', 12})) << row;
+    EXPECT_EQ(p.drawing.at(28, 10), (Cell{' ', 7})) << c.name;
+    EXPECT_EQ(p.drawing.at(4, 10), (Cell{' ', 7})) << c.name;
+    EXPECT_EQ(At(p, 6, 10), (Cell{'#', 12})) << c.name << ": the page shows it";
+  }
+}
+
+// The first corner below the page the second is clicked on: nothing is cut, only a corner
+// clicked on the bottom bar cuts a shape.
+TEST(DrawingTools, AFirstCornerBelowTheLastPageCutsNothing) {
+  for (void (*run)(Program&) : {RectangleHandler, LineHandler}) {
+    testing::ToolRig rig(12);
+    Program& p = rig.p;
+    p.drawing.resize(80, 100, Cell{' ', 7});
+    p.view.fit();
+    p.currentChar = "#";
+    rig.host.after(0.1).extended(scan::kPgDn).after(0.05);
+    rig.click(10, 10);  // drawing row 31
+    rig.host.extended(scan::kPgUp).after(0.05);
+    rig.click(10, 5);  // drawing row 5
+    ASSERT_TRUE(rig.run([&] { run(p); }));
+    EXPECT_EQ(p.view.top(), 1);
+    for (int row : {5, 21, 22, 31}) EXPECT_EQ(p.drawing.at(row, 10), (Cell{'#', 12})) << row;
+    EXPECT_EQ(p.drawing.at(32, 10), (Cell{' ', 7}));
+  }
+}
+
+// The fill's cell is chosen on the page as it stands after a move.
+TEST(FillHandler, ThePageScrollsBeforeTheClick) {
+  testing::ToolRig rig(12);
+  Program& p = rig.p;
+  p.drawing.resize(80, 100, Cell{' ', 7});
+  p.view.fit();
+  p.view.put(60, 5, Cell{'x', 7});
+  p.currentChar = "o";
+  rig.host.after(0.1).extended(scan::kPgDn).after(0.05).extended(scan::kPgDn).after(0.05);
+  rig.click(5, 60 - 42);  // the x, on the page that shows rows 43..63
+  ASSERT_TRUE(rig.run([&] { FillHandler(p); }));
+  EXPECT_EQ(p.drawing.at(60, 5), (Cell{'o', 12}));
+  EXPECT_EQ(p.drawing.at(1, 1), (Cell{' ', 7}));
 }
 
 }  // namespace
