@@ -39,6 +39,9 @@ PageKey PageKeyOf(const KeyEvent& key) {
   if (alt || key.character != 0) return PageKey::None;
   if (!ctrl && key.scan == scan::kPgUp) return PageKey::PageUp;
   if (!ctrl && key.scan == scan::kPgDn) return PageKey::PageDown;
+  // With Ctrl, a page left and right: for a keyboard without a sideways wheel.
+  if (ctrl && key.scan == scan::kPgUp) return PageKey::PageLeft;
+  if (ctrl && key.scan == scan::kPgDn) return PageKey::PageRight;
   if (ctrl && key.scan == scan::kHome) return PageKey::Top;
   if (ctrl && key.scan == scan::kEnd) return PageKey::End;
   return PageKey::None;

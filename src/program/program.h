@@ -52,7 +52,7 @@ struct Ports {
 
 // The keys that move the page over a drawing larger than it (PgUp, PgDn, Ctrl-Home, Ctrl-End):
 // none of them is bound where the page moves, and where a dialog reads keys they stay its own.
-enum class PageKey : uint8_t { None, PageUp, PageDown, Top, End };
+enum class PageKey : uint8_t { None, PageUp, PageDown, PageLeft, PageRight, Top, End };
 
 struct Program {
   explicit Program(Ports ports);

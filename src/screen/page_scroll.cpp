@@ -46,6 +46,12 @@ bool ScrollByInput(Program& p) {
       case PageKey::PageDown:
         moved |= ScrollPage(p, DrawingView::kRows, 0);
         break;
+      case PageKey::PageLeft:
+        moved |= ScrollPage(p, 0, -DrawingView::kColumns);
+        break;
+      case PageKey::PageRight:
+        moved |= ScrollPage(p, 0, DrawingView::kColumns);
+        break;
       case PageKey::Top:
         moved |= ScrollPage(p, 1 - p.view.top(), 0);
         break;

@@ -17,7 +17,7 @@ constexpr int kPositionColumn = 37;
 // position follows (a drawing of the page's size shows the fields it always has).
 void WriteCurrentCharAndCell(Program& p, int column, int row) {
   p.console.WriteText("\"" + p.currentChar + "\" ");
-  if (row >= 1 && row <= DrawingView::kRows) {
+  if (row >= 1 && row <= DrawingView::kRows && p.console.activePage() == kDrawingPage) {
     column = p.view.drawingColumn(column);
     row = p.view.drawingRow(row);
   }

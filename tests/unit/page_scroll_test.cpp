@@ -128,6 +128,20 @@ TEST(PageScroll, TextModeTypesOnPastTheLastColumn) {
   EXPECT_EQ(p.view.left(), 4);
 }
 
+// Ctrl-PgDn and Ctrl-PgUp move a page right and left over a wider drawing, and Shift with the
+// wheel eight columns.
+TEST(PageScroll, APageRightAndLeft) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.writeFile("WIDE.CBX", std::string(300, '.') + "\r\n");
+  host.after(0.2).move(40, 10).after(0.1).extended(scan::kPgDn, shift::kCtrl).after(0.1);
+  host.extended(scan::kPgDn, shift::kCtrl).after(0.1).event(Wheel(MouseEvent::kWheelLeft));
+  host.after(0.1).extended(scan::kPgUp, shift::kCtrl).after(0.2).move(41, 10);
+  ASSERT_FALSE(testing::RunScript(p, "WIDE.CBX").exited);
+  EXPECT_EQ(p.view.left(), 153 - 80);
+  EXPECT_EQ(p.drawing.columns(), 300);
+}
+
 // With a drawing of the page's size the keys and the wheel change nothing on the screen.
 TEST(PageScroll, ADrawingOfThePagesSizeKeepsItsScreen) {
   testing::ScriptedHost still, scrolled;
