@@ -373,3 +373,50 @@ TEST(WindowOnX, TheSignalsTheCLibraryKeepsEndItAsTheOthersDo) {
 
 }  // namespace
 }  // namespace celbox::testing
+
+namespace celbox::testing {
+namespace {
+
+// The window point `dy` pixels of the VGA's 16 into cell (column, row), at the scale of 2.
+std::string IntoCell(int column, int row, int dy) {
+  return std::to_string(((column - 1) * 8 + 4) * 2) + " " +
+         std::to_string(((row - 1) * 16 + dy) * 2);
+}
+
+// Half-block painting in the window: the pixel under the pointer chooses the dot.
+TEST(WindowOnX, HalfBlocksPaintTheHalfOfTheCellUnderThePointer) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  WindowProgram program(x);
+  const std::string window = WindowOf(x);
+  ASSERT_FALSE(window.empty()) << "no window";
+  Pause();
+  const std::string on = "mousemove --window " + window + " ";
+  const std::string keys = "key --window " + window + " ";
+  x.xdotool(keys + "alt+h");
+  Pause();
+  x.xdotool(on + IntoCell(10, 5, 3) + " click 1");  // the upper dot
+  Pause();
+  x.xdotool(on + IntoCell(12, 5, 12) + " click 1");  // the lower dot
+  Pause();
+  x.xdotool(on + IntoCell(14, 5, 2) + " click 1 sleep 0.2 " + on + IntoCell(14, 5, 13) +
+            " click 1");  // both
+  Pause();
+  x.xdotool(keys + "F5");
+  Pause();
+  x.xdotool(keys + "s");
+  Pause();
+  x.xdotool(keys + "H A L F Return");
+  const std::string saved = program.directory() + "/HALF.CBX";
+  for (int wait = 0; wait < 50 && !std::filesystem::exists(saved); ++wait) Pause();
+  Pause();
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.waitExit(10), 128 + SIGTERM);
+  const std::vector<std::string> rows = RowsOf(program.file("HALF.CBX"));
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[4], std::string(9, ' ') + "\xDF \xDC \xDB");
+}
+
+}  // namespace
+}  // namespace celbox::testing
