@@ -14,6 +14,7 @@ namespace celbox::fuzzing {
 
 inline const ArtImage* CheckArtRead(const ArtRead& read) {
   Check(read.image.has_value() != !read.error.empty(), "a picture and a reason, or neither");
+  Check(!read.tooLarge || !read.image, "too large, yet read");
   if (!read.image) return nullptr;
   const ArtImage& image = *read.image;
   Check(image.width >= 1 && image.width <= kArtMostColumns, "a width out of range");

@@ -24,7 +24,9 @@ class WholeFileDecoder final : public DrawingDecoder {
   Drawing finish() override {
     ArtRead read = ReadArt(kind, bytes_);
     if (!read.image) {
-      throw DrawingRefused(std::string(ArtKindName(kind)) + " file: " + read.error);
+      // Too large is refused as any file too large is, with the notice that says so.
+      throw DrawingRefused(std::string(ArtKindName(kind)) + " file: " + read.error,
+                           read.tooLarge ? failures::kDrawingTooLarge : failures::kNotADrawing);
     }
     notices_ = std::move(read.notices);
     return DrawingOf(std::move(*read.image));

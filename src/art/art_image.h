@@ -54,6 +54,8 @@ struct ArtImage {
 struct ArtRead {
   std::optional<ArtImage> image;
   std::string error;
+  // The error is the size: the picture needs more than the largest drawing.
+  bool tooLarge = false;
   std::vector<std::string> notices;
 };
 

@@ -45,6 +45,7 @@ ArtRead ReadArtworx(std::string_view file) {
   const std::size_t cells = (data.size() + 1) / 2;
   if (RowsFor(cells, kWidth) > kArtMostRows) {
     read.error = "it has more than " + std::to_string(kArtMostRows) + " rows";
+    read.tooLarge = true;
     return read;
   }
   image.growTo(RowsFor(cells, kWidth));

@@ -150,6 +150,7 @@ ArtRead ReadAvatar(std::string_view file) {
   }
   if (painter.tooTall()) {
     read.error = "it has more than " + std::to_string(kArtMostRows) + " rows";
+    read.tooLarge = true;
     return read;
   }
   if (cut > 0) {

@@ -24,6 +24,7 @@ ArtRead ReadBin(std::string_view file) {
   if (RowsFor(cells, image.width) > kArtMostRows) {
     read.error = "it has " + std::to_string(RowsFor(cells, image.width)) + " rows of " +
                  std::to_string(image.width) + ", more than " + std::to_string(kArtMostRows);
+    read.tooLarge = true;
     return read;
   }
   image.growTo(RowsFor(cells, image.width));

@@ -35,6 +35,7 @@ ArtRead ReadIceDraw(std::string_view file) {
   if (width > kArtMostColumns) {
     read.error = "it is " + std::to_string(width) + " columns wide, more than " +
                  std::to_string(kArtMostColumns);
+    read.tooLarge = true;
     return read;
   }
   ArtImage image;
@@ -71,6 +72,7 @@ ArtRead ReadIceDraw(std::string_view file) {
   }
   if (cut) {
     read.error = "it has more than " + std::to_string(kArtMostRows) + " rows";
+    read.tooLarge = true;
     return read;
   }
   // The cells run on from row to row; the last row is filled up with blanks.

@@ -86,6 +86,7 @@ ArtRead ReadPcBoard(std::string_view file) {
   }
   if (painter.tooTall()) {
     read.error = "it has more than " + std::to_string(kArtMostRows) + " rows";
+    read.tooLarge = true;
     return read;
   }
   ArtImage image = painter.take();

@@ -94,6 +94,7 @@ ArtRead ReadTundra(std::string_view file) {
     }
     if (row >= kArtMostRows) {
       read.error = "it has more than " + std::to_string(kArtMostRows) + " rows";
+      read.tooLarge = true;
       return read;
     }
     painted.push_back({row, column, ch, foreground, background});

@@ -164,6 +164,7 @@ ArtRead ReadXBin(std::string_view file) {
   ArtBytes split = SplitSauce(file);
   Header header;
   read.error = ReadHeader(split.art, header);
+  read.tooLarge = header.width > kArtMostColumns || header.height > kArtMostRows;
   if (!read.error.empty()) return read;
   ArtImage image;
   image.width = header.width;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "art/art_codecs.h"
-#include "art/cat.h"
 #include "art/binary_text.h"
+#include "art/cat.h"
 #include "art/formats.h"
 #include "art/xbin.h"
 #include "control/startup.h"
@@ -87,6 +87,7 @@ TEST(ArtTable, FilesThatCannotBeReadAreRefusedWithTheReason) {
       {"PIC.XB", "XBIN\x1a\x05", "XBin file: not an XBin file"},
       {"PIC", XBinHeader(0, 1, 16, 0), "XBin file: its header says it has no cells"},
       {"PIC.ADF", "\x01short", "ArtWorx ADF file: it is too short"},
+      {"PIC", XBinHeader(3001, 1, 16, 0), "XBin file: it is 3001 x 1 cells, more than"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +96,10 @@ TEST(ArtTable, FilesThatCannotBeReadAreRefusedWithTheReason) {
       ADD_FAILURE() << "loaded";
     } catch (const DrawingRefused& refused) {
       EXPECT_NE(refused.reason().find(c.reason), std::string::npos) << refused.reason();
+      // Too large is said as any file too large is.
+      EXPECT_EQ(refused.number(), c.reason.find("more than") != std::string::npos
+                                      ? failures::kDrawingTooLarge
+                                      : failures::kNotADrawing);
       EXPECT_TRUE(CausedOutside(refused)) << "the program goes on with its drawing";
     }
   }
