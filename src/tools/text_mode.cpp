@@ -192,6 +192,12 @@ void EditText(Program& p, int& column, int& row) {
         InsertOrDeleteChar(p, CharEdit::Delete);
         break;
       case EditKey::Typed:
+        // Beside or below a drawing smaller than the page there is no cell to type on.
+        if (console.cursorRowRaw() <= kLastDrawingRow &&
+            !p.drawing.contains(p.view.drawingRow(console.cursorRowRaw()),
+                                p.view.drawingColumn(std::min(console.cursorColumnRaw(), kColumns)))) {
+          break;
+        }
         console.WriteText(key);
         // Past the page's last column of a wider drawing the page follows, and the next
         // character goes into the next column, not onto the next row.

@@ -58,6 +58,18 @@ TEST(DrawingSize, NothingIsPaintedBesideASmallDrawing) {
   EXPECT_NE(p.drawing.at(3, 3).ch, ' ');
   EXPECT_TRUE(p.console.cellAt(kDrawingPage, 3, 20) == (Cell{' ', 7}));
   EXPECT_TRUE(p.console.cellAt(kDrawingPage, 12, 3) == (Cell{' ', 7}));
+
+  // Nor is text typed there.
+  testing::ScriptedHost typed;
+  Program q{typed.ports()};
+  typed.after(0.2).move(5, 5).after(0.1).alt('s').after(0.1);
+  for (int i = 0; i < 5; ++i) typed.text("\b");
+  typed.text("10x5").enter().after(0.3).move(8, 2).after(0.1).alt('t').after(0.1).text("abcdef");
+  typed.after(0.1).esc().after(0.3).move(6, 6);
+  ASSERT_FALSE(testing::RunScript(q).exited);
+  EXPECT_EQ(q.drawing.at(2, 8).ch, 'a');
+  EXPECT_EQ(q.drawing.at(2, 10).ch, 'c');
+  EXPECT_TRUE(q.console.cellAt(kDrawingPage, 2, 11) == (Cell{' ', 7}));
 }
 
 }  // namespace
