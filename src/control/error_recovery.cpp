@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
 #include "console/colors.h"
 #include "control/exit.h"
 #include "control/startup.h"
+#include "files/file_notice.h"
 #include "files/rescue.h"
 #include "screen/bottom_bar.h"
 
@@ -57,6 +59,8 @@ void FlashNotice(Program& p, const std::string& notice) {
   p.console.SelectPages(kDrawingPage, kDrawingPage);
   p.drawingCovers.clear();  // what covered the drawing for the work abandoned stays on it
   FlashNotice(p, NoticeOf(failure.number()));
+  // A file refused whole says why, in words the short notice has no room for.
+  if (!p.refusalReason.empty()) ShowFileNotices(p, {std::exchange(p.refusalReason, {})});
 
   // Everything that was running has been abandoned: its tools, its modes and its bindings.
   p.toolRunning = false;

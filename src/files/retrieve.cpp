@@ -48,7 +48,7 @@ void RetrieveDrawing(Program& p) {
 
   BellsLimited bells(p.console);
   p.channel = p.files.openForInput(name);
-  LoadedDrawing loaded = ReadDrawingFile(name, *p.channel);
+  LoadedDrawing loaded = Refusable(p, [&] { return ReadDrawingFile(name, *p.channel); });
   // An end from outside while the drawing is painted keeps the drawing as it was before.
   const Drawing before = DrawingToKeep(p);
   try {

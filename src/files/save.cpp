@@ -40,7 +40,7 @@ void SaveDrawing(Program& p) {
   if (printing) {
     Write(*p.channel, EncodePrinterStream(drawing));
   } else {
-    Write(*p.channel, format.encode(drawing, {p.display.today()}));
+    Write(*p.channel, Refusable(p, [&] { return format.encode(drawing, {p.display.today()}); }));
   }
   p.channel->close();
   p.channel.reset();

@@ -124,6 +124,8 @@ struct Program {
   // The display draws a drawing's own font (the window); elsewhere a retrieve says, once, where
   // a file's font shows.
   bool displayShowsFonts = false;
+  // Why the last file was refused (Refusable), said by the error recovery after its notice.
+  std::string refusalReason;
   bool fontNoticeGiven = false;
   // The signal that ended the program from outside; 0 when none did.
   int endSignal = 0;

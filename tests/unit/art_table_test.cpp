@@ -215,6 +215,18 @@ TEST_F(ArtRetrieveTest, ABinTooWideForItsRecordIsNotWrittenAndTheOldFileStays) {
   EXPECT_TRUE(p.drawing == before);
 }
 
+// The short notice of a refusal, then its reason, and drawing goes on.
+TEST(ArtRefusal, TheReasonFollowsTheNoticeAndDrawingGoesOn) {
+  testing::ScriptedHost host;
+  Program p{host.ports()};
+  host.writeFile("JUNK.XB", "XBIN\x1a\x01");
+  host.after(0.1).move(30, 10).after(0.1).fkey(5).after(0.2).text("r");
+  host.after(0.2).text("JUNK.XB").after(0.1).enter().after(4).move(31, 10);
+  ASSERT_FALSE(testing::RunScript(p).exited);
+  EXPECT_EQ(p.fileNotices, std::vector<std::string>{"XBin file: not an XBin file"});
+  EXPECT_FALSE(p.recoveryHandling);
+}
+
 TEST_F(ArtRetrieveTest, ARefusedFileLeavesTheDrawingAsItWas) {
   p.console.SetCursor(2, 2);
   p.console.WriteText("mine");
