@@ -131,21 +131,26 @@ bool FramePainter::paint(const Frame& frame, BlinkPhase phase, bool ice) {
   return changed;
 }
 
-// The screen's own palette and font, as a VGA shows them: the font only where its glyphs are as
-// high as the VGA's cells (the window's geometry is the VGA's), the VGA's own otherwise.
+// The screen's own palette and font, as a VGA shows them. The window keeps the VGA's cells of
+// 16 pixel rows: a font of another height has its rows stretched or thinned to them, which shows
+// the file's own glyphs where a VGA would show more or fewer rows of text.
 void FramePainter::takeLooks(const Frame& frame) {
   for (std::size_t i = 0; i < colours_.size(); ++i) {
     colours_[i] = frame.palette ? 0xFF000000 | (*frame.palette)[i] : kVgaColours[i];
   }
   const ScreenFont* font = frame.font.get();
-  ownGlyphs_ = font != nullptr && font->height == kGlyphHeight &&
-               font->bitmap.size() == static_cast<std::size_t>(font->glyphs) * kGlyphHeight;
+  ownGlyphs_ = font != nullptr && font->height > 0 &&
+               font->bitmap.size() ==
+                   static_cast<std::size_t>(font->glyphs) * static_cast<std::size_t>(font->height);
   glyphs_.clear();
   if (!ownGlyphs_) return;
+  const auto height = static_cast<std::size_t>(font->height);
   glyphs_.resize(static_cast<std::size_t>(font->glyphs));
   for (std::size_t code = 0; code < glyphs_.size(); ++code) {
-    std::copy_n(font->bitmap.begin() + static_cast<std::ptrdiff_t>(code * kGlyphHeight),
-                kGlyphHeight, glyphs_[code].begin());
+    for (std::size_t y = 0; y < kGlyphHeight; ++y) {
+      glyphs_[code][y] =
+          static_cast<uint8_t>(font->bitmap[code * height + y * height / kGlyphHeight]);
+    }
   }
 }
 
