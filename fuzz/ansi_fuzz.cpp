@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   file.head = bytes;  // all of it, as the first read of a small file gives it
   file.tail = bytes.substr(size - std::min(size, kTailBytes));
   file.size = size;
+  // Another format's signature may be what refused the bytes as too large: only the ANSI
+  // reader's own refusal is compared with its refusal in pieces.
+  if (tooLarge && AnsiFileDecoder(file)->feed(bytes) != DrawingDecoder::Progress::TooLarge) {
+    return 0;
+  }
   std::unique_ptr<DrawingDecoder> decoder = AnsiFileDecoder(file);
   DrawingDecoder::Progress progress = DrawingDecoder::Progress::More;
   for (std::size_t at = 0; at < size; at += piece) {
