@@ -15,12 +15,6 @@ void HalfBlockHandler(Program& p) {
   p.display.setFinePointer(p.halfBlocks);
 }
 
-void EndHalfBlocks(Program& p) {
-  if (!p.halfBlocks) return;
-  p.halfBlocks = false;
-  p.display.setFinePointer(false);
-}
-
 void PaintDot(Program& p, int column, int row, bool clear) {
   if (row < 1 || row > kDrawingRows) return;
   const int drawingRow = p.view.drawingRow(row), drawingColumn = p.view.drawingColumn(column);

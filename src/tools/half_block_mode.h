@@ -8,9 +8,6 @@ namespace celbox {
 
 // Alt-H: the mode on or off. The display is asked for the pointer's half cell only meanwhile.
 void HalfBlockHandler(Program& p);
-// Ends the mode, where it is on (an end of the program, the shell, a new drawing do not need
-// this: the display forgets the request by itself).
-void EndHalfBlocks(Program& p);
 
 // The drawing loop's paint or clear at the pointer's cell of the page, in the half the mouse
 // driver says; `clear` paints the background.
