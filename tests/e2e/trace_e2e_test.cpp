@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "support/file_bytes.h"
 #include "support/pty_terminal.h"
@@ -30,12 +31,15 @@ TEST(TraceE2e, TheTraceHasTheBytesTheEventsTheRepliesAndTheModes) {
   options.environment = {"CELBOX_TRACE=" + path};
   PtyTerminal t(options);
   ASSERT_TRUE(t.waitForText(24, 23, "ascii")) << t.screenText();
+  auto traced = [&](std::string_view line) {
+    return t.waitFor([&] { return Read(path).find(line) != std::string::npos; });
+  };
   t.move(10, 5);
-  t.pump(50);
+  // Read before the click is sent, or both would come in one read.
+  ASSERT_TRUE(traced("decoded mouse motion button=-1 column=10 row=5")) << Read(path);
   t.send("\x1b[<0;10;5M\x1b[<0;10;5m");  // a click in one read
   t.fkey(9);
-  ASSERT_TRUE(
-      t.waitFor([&] { return Read(path).find("decoded key scan=43") != std::string::npos; }));
+  ASSERT_TRUE(traced("decoded key scan=43")) << Read(path);
   t.signal(SIGTERM);
   ASSERT_TRUE(t.waitExit(5).has_value());
 
