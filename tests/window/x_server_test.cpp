@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +35,69 @@ void Pause() {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+// The window's cells as the server shows them, read by a client of the test's own. Each step of
+// a test waits for what it shows: a key the window has read may still wait in the program's key
+// buffer, and a signal then would end the program before it acts.
+class ShownCells {
+ public:
+  ShownCells(const std::string& display, const std::string& window)
+      : connection_(xcb_connect(display.c_str(), nullptr)),
+        window_(static_cast<xcb_window_t>(std::strtoul(window.c_str(), nullptr, 10))) {}
+  ~ShownCells() { xcb_disconnect(connection_); }
+  ShownCells(const ShownCells&) = delete;
+  ShownCells& operator=(const ShownCells&) = delete;
+
+  // The shape of the character in cell (column, row) at the default scale of 2: its pixels
+  // unlike the cell's top left one, which the letters and lines these tests look at leave
+  // blank. The same character has the same shape in any colours, the pointer's reversed ones
+  // among them. Empty while the window cannot be read.
+  std::vector<bool> shape(int column, int row) const {
+    std::vector<bool> out;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_,
+                      static_cast<int16_t>((column - 1) * kCellWidth),
+                      static_cast<int16_t>((row - 1) * kCellHeight), kCellWidth, kCellHeight, ~0u),
+        nullptr);
+    if (image != nullptr && xcb_get_image_data_length(image) == kCellWidth * kCellHeight * 4) {
+      std::vector<uint32_t> pixels(kCellWidth * kCellHeight);
+      std::memcpy(pixels.data(), xcb_get_image_data(image), pixels.size() * 4);
+      for (uint32_t pixel : pixels) out.push_back((pixel & 0xFFFFFF) != (pixels[0] & 0xFFFFFF));
+    }
+    std::free(image);
+    return out;
+  }
+  bool blank(int column, int row) const {
+    std::vector<bool> s = shape(column, row);
+    return s.empty() || std::find(s.begin(), s.end(), true) == s.end();
+  }
+
+  // What failed, and which cells show something, row by row ('#'), for a failure's message.
+  std::string map(const std::string& what) const {
+    std::string out = what + "\n";
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) out += blank(column, row) ? '.' : '#';
+      out += '\n';
+    }
+    return out;
+  }
+
+  // Reads the window until `shown` holds, for up to 20 seconds.
+  static bool waitUntil(const std::function<bool()>& shown) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kCellWidth = 16, kCellHeight = 32;
+  xcb_connection_t* connection_;
+  xcb_window_t window_;
+};
+
 TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   XServer x;
@@ -47,28 +115,58 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   std::string window = x.xdotool("search --sync --name '^CelBox$'");
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty()) << "no window";
-  Pause();
+  ShownCells cells(x.display(), window);
+  // The status line's "ascii": its letters are the shapes the typed ones must have.
+  auto letter = [&](char c) { return cells.shape(c == 'a' ? 23 : 25, 24); };
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return !cells.blank(23, 24); }))
+      << cells.map("nothing shown");
   const std::string on = "mousemove --window " + window + " ";
   x.xdotool(on + At(5, 22) + " click 1");  // the palette's fifth character
-  Pause();
   x.xdotool(on + At(10, 5) + " mousedown 1 sleep 0.1 " + on + At(11, 5) + " sleep 0.1 " + on +
             At(12, 5) + " sleep 0.1 mouseup 1");
-  Pause();
+  ASSERT_TRUE(ShownCells::waitUntil([&] {
+    return !cells.blank(10, 5) && !cells.blank(11, 5) && !cells.blank(12, 5);
+  })) << cells.map("no painting");
+  // The box tool asks for each corner where the palette's top line was; once the box is drawn
+  // the palette is back.
+  const std::vector<bool> palette = cells.shape(23, 22);
   x.xdotool("key --window " + window + " Caps_Lock");  // alone: taken, no lock switched
   x.xdotool("key --window " + window + " alt+b");
-  Pause();
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 22) != palette; }))
+      << cells.map("no box tool");
+  const std::vector<bool> first = cells.shape(30, 22);  // "FIRST", then "SECOND"
   x.xdotool(on + At(20, 8) + " click 1");
-  Pause();
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(30, 22) != first; }))
+      << cells.map("no first corner");
   x.xdotool(on + At(30, 12) + " click 1");
-  Pause();
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 22) == palette; }))
+      << cells.map("no box");
+  // Text mode starts where the drawing last saw the pointer, which the status line shows.
+  auto position = [&] {
+    std::vector<bool> shown;
+    for (int column = 38; column <= 48; ++column) {
+      std::vector<bool> cell = cells.shape(column, 24);
+      shown.insert(shown.end(), cell.begin(), cell.end());
+    }
+    return shown;
+  };
+  const std::vector<bool> boxCorner = position();
+  x.xdotool(on + At(40, 15));
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return position() != boxCorner; }))
+      << cells.map("the pointer was not seen");
   // Text mode with the server's Caps Lock on since the press above and its Num Lock switched on
   // by a press the program takes too: the letters come small, the pad's 4 is Left.
-  x.xdotool(on + At(40, 15));
+  const std::vector<bool> paletteBelow = cells.shape(23, 23);
   x.xdotool("key --window " + window + " alt+t");
-  Pause();
+  // Text mode says so on the palette's lower line.
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 23) != paletteBelow; }))
+      << cells.map("no text mode");
   x.xdotool("key --window " + window + " a b Num_Lock KP_4 c Escape");
-  Pause();
-  Pause();
+  // The typed letters, read while the window shows something, under the pointer.
+  ASSERT_TRUE(ShownCells::waitUntil([&] {
+    std::vector<bool> a = letter('a'), c = letter('c');
+    return !a.empty() && !c.empty() && cells.shape(40, 15) == a && cells.shape(41, 15) == c;
+  })) << cells.map("the letters were not typed");
   kill(program, SIGTERM);
   EXPECT_EQ(WaitForExit(program, 10), 128 + SIGTERM);
 
