@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/scratch_directory.h"
@@ -67,6 +68,15 @@ class ShownCells {
     std::free(image);
     return out;
   }
+  // The shapes of the cells from `from` to `to` on `row`, one after the other.
+  std::vector<bool> shapes(int from, int to, int row) const {
+    std::vector<bool> out;
+    for (int column = from; column <= to; ++column) {
+      std::vector<bool> cell = shape(column, row);
+      out.insert(out.end(), cell.begin(), cell.end());
+    }
+    return out;
+  }
   bool blank(int column, int row) const {
     std::vector<bool> s = shape(column, row);
     return s.empty() || std::find(s.begin(), s.end(), true) == s.end();
@@ -97,6 +107,16 @@ class ShownCells {
   xcb_connection_t* connection_;
   xcb_window_t window_;
 };
+
+// The cell of the screen that shows `code` in a window just started: the palette's top line
+// from 128 on, the status line's "erase" and "ascii" for the few letters the tests type.
+std::pair<int, int> ShownAt(uint8_t code) {
+  if (code >= 128 && code < 128 + 62) return {code - 127, 22};
+  if (code == 'a') return {23, 24};
+  if (code == 'c') return {25, 24};
+  if (code == 'e') return {17, 24};
+  return {0, 0};
+}
 
 TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
@@ -142,17 +162,9 @@ TEST(WindowOnX, MouseAndKeysDrawAndASignalKeepsTheDrawing) {
   ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 22) == palette; }))
       << cells.map("no box");
   // Text mode starts where the drawing last saw the pointer, which the status line shows.
-  auto position = [&] {
-    std::vector<bool> shown;
-    for (int column = 38; column <= 48; ++column) {
-      std::vector<bool> cell = cells.shape(column, 24);
-      shown.insert(shown.end(), cell.begin(), cell.end());
-    }
-    return shown;
-  };
-  const std::vector<bool> boxCorner = position();
+  const std::vector<bool> boxCorner = cells.shapes(38, 48, 24);
   x.xdotool(on + At(40, 15));
-  ASSERT_TRUE(ShownCells::waitUntil([&] { return position() != boxCorner; }))
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shapes(38, 48, 24) != boxCorner; }))
       << cells.map("the pointer was not seen");
   // Text mode with the server's Caps Lock on since the press above and its Num Lock switched on
   // by a press the program takes too: the letters come small, the pad's 4 is Left.
@@ -242,13 +254,18 @@ std::string WindowOf(const XServer& x) {
   return window.substr(0, window.find('\n'));
 }
 
-// Picks the palette's first character and paints it at (3, 2): a drawing to keep.
+// Picks the palette's first character and paints it at (3, 2): a drawing to keep, shown before
+// this returns.
 void PaintACell(const XServer& x, const std::string& window) {
+  ShownCells cells(x.display(), window);
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return !cells.blank(1, 22); }))
+      << cells.map("no palette");
+  const std::vector<bool> first = cells.shape(1, 22);
   const std::string on = "mousemove --window " + window + " ";
   x.xdotool(on + At(1, 22) + " click 1");
-  Pause();
   x.xdotool(on + At(3, 2) + " click 1");
-  Pause();
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(3, 2) == first; }))
+      << cells.map("not painted");
 }
 
 // The rows of a drawing file, without their line ends.
@@ -316,10 +333,28 @@ TEST_P(ComposeOnX, DeadKeysAndTheComposeKeyTypeTheirCharacters) {
       const std::string saved = program.directory() + "/" + c.expected;
       for (int wait = 0; wait < 50 && !std::filesystem::exists(saved); ++wait) Pause();
     } else {
+      // As the drawing test above: text mode once the drawing has seen the pointer, then the
+      // characters typed until they show, in the shapes they have on the screen elsewhere.
+      ShownCells cells(x.display(), window);
+      ASSERT_TRUE(ShownCells::waitUntil([&] { return !cells.blank(23, 24); }))
+          << cells.map("nothing shown");
+      const std::vector<bool> position = cells.shapes(38, 48, 24);
       x.xdotool("mousemove --window " + window + " " + At(40, 15));
+      ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shapes(38, 48, 24) != position; }))
+          << cells.map("the pointer was not seen");
+      const std::vector<bool> paletteBelow = cells.shape(23, 23);
       x.xdotool(keys + "alt+t");
-      Pause();
+      ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 23) != paletteBelow; }))
+          << cells.map("no text mode");
       x.xdotool(keys + c.keys + " Escape");
+      ASSERT_TRUE(ShownCells::waitUntil([&] {
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+          auto [column, row] = ShownAt(static_cast<uint8_t>(c.expected[i]));
+          std::vector<bool> wanted = cells.shape(column, row);
+          if (wanted.empty() || cells.shape(40 + static_cast<int>(i), 15) != wanted) return false;
+        }
+        return true;
+      })) << cells.map("not typed");
     }
     Pause();
     Pause();
