@@ -527,19 +527,27 @@ TEST(WindowOnX, HalfBlocksPaintTheHalfOfTheCellUnderThePointer) {
   Pause();
   const std::string on = "mousemove --window " + window + " ";
   const std::string keys = "key --window " + window + " ";
+  // Each click waits until its cell shows it: the next one or the menu key could otherwise be
+  // taken first. (The mode itself shows nothing.)
+  ShownCells cells(x.display(), window);
+  auto clicked = [&](int column, const std::string& points) {
+    const std::vector<bool> before = cells.shape(column, 5);
+    x.xdotool(points);
+    return ShownCells::waitUntil([&] { return cells.shape(column, 5) != before; });
+  };
   x.xdotool(keys + "alt+h");
   Pause();
-  x.xdotool(on + IntoCell(10, 5, 3) + " click 1");  // the upper dot
-  Pause();
-  x.xdotool(on + IntoCell(12, 5, 12) + " click 1");  // the lower dot
-  Pause();
-  x.xdotool(on + IntoCell(14, 5, 2) + " click 1 sleep 0.2 " + on + IntoCell(14, 5, 13) +
-            " click 1");  // both
-  Pause();
+  ASSERT_TRUE(clicked(10, on + IntoCell(10, 5, 3) + " click 1")) << cells.map("upper");
+  ASSERT_TRUE(clicked(12, on + IntoCell(12, 5, 12) + " click 1")) << cells.map("lower");
+  ASSERT_TRUE(clicked(14, on + IntoCell(14, 5, 2) + " click 1")) << cells.map("both");
+  ASSERT_TRUE(clicked(14, "sleep 0.2 " + on + IntoCell(14, 5, 13) + " click 1"))
+      << cells.map("both");
+  // The file menu asks on the status line, then the name field opens below the palette.
+  const std::vector<bool> status = cells.shape(23, 24);
   x.xdotool(keys + "F5");
-  Pause();
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 24) != status; }))
+      << cells.map("no file menu");
   x.xdotool(keys + "s");
-  Pause();
   x.xdotool(keys + "H A L F Return");
   const std::string saved = program.directory() + "/HALF.CBX";
   for (int wait = 0; wait < 50 && !std::filesystem::exists(saved); ++wait) Pause();
