@@ -324,10 +324,18 @@ TEST_P(ComposeOnX, DeadKeysAndTheComposeKeyTypeTheirCharacters) {
     Pause();
     const std::string keys = "key --window " + window + " ";
     if (c.named) {
+      // The file menu asks on the status line, then the name field opens below the palette.
+      ShownCells cells(x.display(), window);
+      ASSERT_TRUE(ShownCells::waitUntil([&] { return !cells.blank(23, 24); }))
+          << cells.map("nothing shown");
+      const std::vector<bool> status = cells.shape(23, 24);
       x.xdotool(keys + "F5");
-      Pause();
+      ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 24) != status; }))
+          << cells.map("no file menu");
+      const std::vector<bool> belowPalette = cells.shape(29, 23);
       x.xdotool(keys + "s");
-      Pause();
+      ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(29, 23) != belowPalette; }))
+          << cells.map("no name field");
       x.xdotool(keys + c.keys + " Return");
       // The name stays in view half a second before the file is written.
       const std::string saved = program.directory() + "/" + c.expected;
@@ -547,7 +555,10 @@ TEST(WindowOnX, HalfBlocksPaintTheHalfOfTheCellUnderThePointer) {
   x.xdotool(keys + "F5");
   ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(23, 24) != status; }))
       << cells.map("no file menu");
+  const std::vector<bool> belowPalette = cells.shape(29, 23);
   x.xdotool(keys + "s");
+  ASSERT_TRUE(ShownCells::waitUntil([&] { return cells.shape(29, 23) != belowPalette; }))
+      << cells.map("no name field");
   x.xdotool(keys + "H A L F Return");
   const std::string saved = program.directory() + "/HALF.CBX";
   for (int wait = 0; wait < 50 && !std::filesystem::exists(saved); ++wait) Pause();
