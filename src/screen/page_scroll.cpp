@@ -104,10 +104,13 @@ void ShowPagePosition(Program& p) {
   const int active = c.activePage(), visible = c.visiblePage();
   if (active != kDrawingPage) c.SelectPages(kDrawingPage, visible);
   c.SetColors(kPositionColor, 0);
-  c.SetCursor(layout::kStatusRow, kPagePositionColumn);
+  // From the blank before it: the wider cell fields of a larger drawing end one column short
+  // of the position and would leave a letter of the key legend standing between them.
+  c.SetCursor(layout::kStatusRow, kPagePositionColumn - 1);
   const std::size_t room = static_cast<std::size_t>(kColumns - kPagePositionColumn + 1);
-  std::string text = position.substr(0, room);
-  text.resize(room, ' ');
+  std::string text(1, ' ');
+  text.append(position.substr(0, room));
+  text.resize(room + 1, ' ');
   c.WriteText(text);
   if (active != kDrawingPage) c.SelectPages(active, visible);
   c.SetColors(foreground, background);

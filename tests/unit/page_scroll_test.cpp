@@ -57,7 +57,7 @@ TEST(PageScroll, KeysAndTheWheelMoveThePageAndStrokesPaintTheCellUnderThePointer
   EXPECT_EQ(p.drawing.rows(), 404) << "scrolling never grows the drawing";
   EXPECT_EQ(p.drawing.at(42, 1).ch, ' ') << "the right button erased drawing row 42";
   EXPECT_EQ(TextAt(p, 1, 1, 6), "row 22");
-  EXPECT_EQ(TextAt(p, 24, 55), "rows 22-42 of 404         ");
+  EXPECT_EQ(TextAt(p, 24, 54), " rows 22-42 of 404         ") << "no letter of the legend left";
   EXPECT_NE(TextAt(p, 24, 41, 54).find("42"), std::string::npos) << TextAt(p, 24);
 
 }
