@@ -114,7 +114,7 @@ BENCHMARK(BM_LoadOtherEditorsFile)
     ->Complexity(benchmark::oN);
 
 // A long scroll whose colours are set anew, a reset first, every four cells, as
-// bench/measure_files.py writes it for --cat: nearly all of it below the drawing's rows.
+// bench/measure_files.py writes it to show a refusal: far more rows than a drawing holds.
 void BM_LoadScroll(benchmark::State& state) {
   std::string row;
   for (int column = 0; column < 80; ++column) {

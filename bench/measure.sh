@@ -11,8 +11,9 @@
 #   - the first frame after start beside the floor of a program that only writes (medians of
 #     runs taken in turns), the time from
 #     a mouse report to the start of its frame, and the resident memory;
-#   - big files: a 100 MB text file to the first frame, --cat of ANSI art beside cat, the cost
-#     at 10 and 100 MB and the memory (bench/measure_files.py),
+#   - big files: a 20,000-line text file to the first frame, --cat of the largest drawings
+#     beside cat, the cost at 2,000 and 20,000 rows, the memory and a quick refusal
+#     of a file past the rows (bench/measure_files.py),
 #   - a save, a retrieve and the rescue file in working directories of 10 to 100,000 files on
 #     one stem (bench/measure_directory.py),
 #   - with the window program built and Xvfb installed, the window's figures

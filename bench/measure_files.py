@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Whole-process figures of reading big files (not a test), each beside its floor as a ratio:
-  - a 100 MB text file named on the command line, to the first frame, beside a program that reads
-    the file and then writes a screenful in the same pseudo-terminal;
-  - celbox --cat of a 10 MB ANSI file, in CPU seconds beside those of cat reading it (medians of
-    runs in turns);
-  - the CPU at 10 MB and at 100 MB (linear: ten times as much at most), and the peak memory.
+"""Whole-process figures of reading the largest files a drawing holds (not a test), each beside
+its floor as a ratio:
+  - a text file of 20,000 lines named on the command line, to the first frame, beside a program
+    that reads the file and then writes a screenful in the same pseudo-terminal;
+  - celbox --cat of an 80 x 20,000 ANSI file, in CPU seconds beside those of cat reading it
+    (medians of runs in turns), and of 3,000-wide rows, ANSI and text;
+  - the CPU at 2,000 and at 20,000 rows (linear: ten times as much at most), and the peak memory;
+  - a scroll past the drawing's rows, which is refused: the refusal's CPU and memory.
+Every run is checked to end as it should (read, or refused), so no figure measures a failure.
 Usage: bench/measure_files.py path/to/celbox [runs]"""
 import fcntl, os, pty, shutil, statistics, struct, sys, tempfile, termios, time
 
@@ -18,27 +21,53 @@ END_OF_FRAME = b"\x1b[?2026l"
 
 
 # The files are named as they are in the directory the programs run in.
-def text_file(name, megabytes):
+def text_file(name, lines, width=71):
     """Lines of words ended by LF, the most common big text file."""
-    line = b"".join(b"word%03d " % (i % 1000) for i in range(9)).rstrip() + b"\n"
-    path = os.path.join(workdir, name)
-    with open(path, "wb") as f:
-        f.write(line * (megabytes * 1_000_000 // len(line)))
+    words = b"".join(b"word%03d " % (i % 1000) for i in range(width // 8 + 1))
+    line = words[:width].rstrip() + b"\n"
+    with open(os.path.join(workdir, name), "wb") as f:
+        f.write(line * lines)
     return name
 
 
-def ansi_file(name, megabytes):
-    """ANSI art as a long scroll: rows of shaded blocks whose colours change every few cells."""
+def sauce(width, rows):
+    """A SAUCE record of ANSI character data, `width` columns: the only way an ANSI file says
+    its lines wrap past 80."""
+    return (b"\x1aSAUCE00" + b" " * 75 + b"20270105" + struct.pack("<I", 0) +
+            struct.pack("<BBHHHHBB", 1, 1, width, rows, 0, 0, 0, 0) + b"\0" * 22)
+
+
+def ansi_file(name, rows, width=80):
+    """ANSI art: full rows of shaded blocks whose colours change every few cells. A character in
+    the last column wraps the row, as on a PC, so the rows have no line ends of their own."""
+    row = bytearray()
+    for column in range(width):
+        if column % 4 == 0:
+            row += b"\x1b[0;%d;%dm" % (30 + column // 4 % 8, 40 + (column // 4 + 3) % 8)
+        row += bytes([176 + column % 3])
+    with open(os.path.join(workdir, name), "wb") as f:
+        f.write(bytes(row) * rows)
+        if width != 80:
+            f.write(sauce(width, rows))
+    return name
+
+
+def scroll_file(name, megabytes):
+    """A long scroll of 80-column rows each ended by CR LF (an empty row after each, as the wrap
+    comes first): far more rows than a drawing holds."""
     row = bytearray()
     for column in range(80):
         if column % 4 == 0:
             row += b"\x1b[0;%d;%dm" % (30 + column // 4 % 8, 40 + (column // 4 + 3) % 8)
         row += bytes([176 + column % 3])
     row += b"\x1b[0m\r\n"
-    path = os.path.join(workdir, name)
-    with open(path, "wb") as f:
+    with open(os.path.join(workdir, name), "wb") as f:
         f.write(bytes(row) * (megabytes * 1_000_000 // len(row)))
     return name
+
+
+def megabytes(name):
+    return os.path.getsize(os.path.join(workdir, name)) / 1_000_000
 
 
 def first_frame_ms(argv):
@@ -79,9 +108,17 @@ def cpu_seconds(argv):
     a child forked by this interpreter would count the copying of the interpreter's pages before
     its exec, some milliseconds that would hide the difference between two small programs."""
     pid = os.posix_spawn(argv[0], argv, env,
-                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
-    _, _, usage = os.wait4(pid, 0)
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                       (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    _, status, usage = os.wait4(pid, 0)
+    expected = 1 if argv in refused else 0
+    if os.waitstatus_to_exitcode(status) != expected:
+        sys.exit(f"{' '.join(argv)}: exit status {os.waitstatus_to_exitcode(status)}, "
+                 f"expected {expected}: the figure would measure nothing")
     return usage.ru_utime + usage.ru_stime
+
+
+refused = []  # the runs that must end with exit status 1, the file refused
 
 
 def in_turns(argvs, runs):
@@ -105,7 +142,8 @@ def peak_memory_mb(argv):
         os.dup2(devnull, 1)
         os.dup2(write, 2)
         os.chdir(workdir)
-        os.execv("/usr/bin/time", ["/usr/bin/time", "-f", "%M"] + argv)
+        # Only the figure on the last line: the program's own message goes before it.
+        os.execv("/usr/bin/time", ["/usr/bin/time", "-q", "-f", "%M"] + argv)
     os.close(write)
     report = b""
     while chunk := os.read(read, 4096):
@@ -120,40 +158,56 @@ def median(values):
 
 
 def row(label, figure, goal=""):
-    print(f"{label:<46} {figure:<44} {goal}")
+    print(f"{label:<56} {figure:<40} {goal}")
+
+
+def cat_row(label, path, goal="", times=None):
+    """CelBox --cat of `path` beside cat, in turns."""
+    cat_cpu, cpu = in_turns([[cat, path], [binary, "--cat", path, "--color=always"]],
+                            times or runs * 5)
+    row(f"--cat of {label} ({megabytes(path):.1f} MB), CPU",
+        f"{cpu * 1000:.1f} ms, {cpu / cat_cpu:.1f}x cat ({cat_cpu * 1000:.1f} ms)", goal)
 
 
 try:
-    text100 = text_file("TEXT100.TXT", 100)
-    text10 = text_file("TEXT10.TXT", 10)
-    art10 = ansi_file("ART10.ANS", 10)
-    art100 = ansi_file("ART100.ANS", 100)
     cat = "/bin/cat"
+    text = text_file("TEXT.TXT", 20_000)
+    text_small = text_file("TEXTS.TXT", 2_000)
+    text_wide = text_file("WIDE.TXT", 20_000, 3_000)
+    art = ansi_file("ART.ANS", 20_000)
+    art_small = ansi_file("ARTS.ANS", 2_000)
+    art_wide = ansi_file("WIDE.ANS", 20_000, 3_000)
+    scroll = scroll_file("SCROLL.ANS", 100)
+    refused.append([binary, "--cat", scroll, "--color=always"])
 
-    for path in (text100, art10, art100):  # in the page cache, as a file just written or read is
-        cpu_seconds([cat, path])
+    for path in (text, text_small, text_wide, art, art_small, art_wide, scroll):
+        cpu_seconds([cat, path])  # in the page cache, as a file just written or read is
 
     floor = median(first_frame_ms(["/bin/sh", "-c",
-                                   f"cat {text100} >/dev/null; printf '\\033[?2026h%2000s\\033[?2026l' x"])
+                                   f"cat {text} >/dev/null; printf '\\033[?2026h%2000s\\033[?2026l' x"])
                    for _ in range(runs))
-    loaded = median(first_frame_ms([binary, text100]) for _ in range(runs))
-    row("100 MB text file on the command line, first frame",
+    loaded = median(first_frame_ms([binary, text]) for _ in range(runs))
+    row("20,000-line text file on the command line, first frame",
         f"{loaded:.1f} ms, {loaded / floor:.2f}x the floor ({floor:.1f} ms)", "within 100 ms")
 
-    cat_cpu, art_cpu = in_turns([[cat, art10], [binary, "--cat", art10, "--color=always"]],
-                                runs * 5)
-    row("--cat of a 10 MB ANSI file, CPU",
-        f"{art_cpu * 1000:.1f} ms, {art_cpu / cat_cpu:.2f}x cat ({cat_cpu * 1000:.1f} ms)",
-        "within 3x cat")
+    cat_row("an 80 x 20,000 ANSI file", art, "within 3x cat")
+    cat_row("20,000 text lines of 3,000", text_wide, times=runs)
+    cat_row("a 3,000 x 20,000 ANSI file", art_wide, times=max(3, runs // 3))
+    cat_row("a scroll past 20,000 rows, refused", scroll, "quick")
 
-    for label, small, big in (("text", text10, text100), ("ANSI", art10, art100)):
-        at10, at100 = in_turns([[binary, "--cat", small, "--color=always"],
-                                [binary, "--cat", big, "--color=always"]], runs)
-        row(f"--cat of {label}, CPU at 10 / 100 MB",
-            f"{at10 * 1000:.1f} / {at100 * 1000:.1f} ms ({at100 / at10:.1f}x for 10x the bytes)",
+    for label, small, big in (("text", text_small, text), ("80-column ANSI", art_small, art)):
+        at_small, at_big = in_turns([[binary, "--cat", small, "--color=always"],
+                                     [binary, "--cat", big, "--color=always"]], runs)
+        row(f"--cat of {label}, CPU at 2,000 / 20,000 rows",
+            f"{at_small * 1000:.1f} / {at_big * 1000:.1f} ms ({at_big / at_small:.1f}x for 10x)",
             "linear: at most 10x")
-    memory = [peak_memory_mb([binary, "--cat", path, "--color=always"]) for path in (art10, art100)]
+
+    memory = [peak_memory_mb([binary, "--cat", path, "--color=always"])
+              for path in (art_small, art, art_wide, scroll)]
     if None not in memory:
-        row("--cat peak memory at 10 / 100 MB", f"{memory[0]:.1f} / {memory[1]:.1f} MB", "flat")
+        row("--cat peak memory, 80 x 2,000 / 80 x 20,000 ANSI",
+            f"{memory[0]:.1f} / {memory[1]:.1f} MB", "")
+        row("--cat peak memory, 3,000 x 20,000 ANSI / refused scroll",
+            f"{memory[2]:.1f} / {memory[3]:.1f} MB", "")
 finally:
     shutil.rmtree(workdir, ignore_errors=True)
