@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "art/artworx.h"
+#include "art/avatar.h"
 #include "art/binary_text.h"
 #include "art/formats.h"
+#include "art/icedraw.h"
+#include "art/pcboard.h"
 #include "art/xbin.h"
 
 namespace celbox {
@@ -53,6 +57,22 @@ bool IsXBinName(std::string_view name) {
 
 bool IsBinName(std::string_view name) {
   return HasArtExtension(name, ".BIN");
+}
+
+bool IsArtworxName(std::string_view name) {
+  return HasArtExtension(name, ".ADF");
+}
+
+bool IsIceDrawName(std::string_view name) {
+  return HasArtExtension(name, ".IDF");
+}
+
+bool IsPcBoardName(std::string_view name) {
+  return HasArtExtension(name, ".PCB");
+}
+
+bool IsAvatarName(std::string_view name) {
+  return HasArtExtension(name, ".AVT");
 }
 
 template <ArtKind kind>
@@ -117,6 +137,35 @@ std::string EncodeBinDrawing(const Drawing& drawing, const EncodeContext& contex
   std::string file = WriteBin(ImageOf(drawing), SauceDate(context.today), widened, error);
   if (!error.empty()) throw DrawingRefused(error, failures::kTooLargeForFormat);
   return file;
+}
+
+namespace {
+
+// A writer that refuses a picture its format cannot hold, before anything is written.
+std::string Refusing(std::string (*write)(const ArtImage&, std::string_view, std::string&),
+                     const Drawing& drawing, const EncodeContext& context) {
+  std::string error;
+  std::string file = write(ImageOf(drawing), SauceDate(context.today), error);
+  if (!error.empty()) throw DrawingRefused(error, failures::kTooLargeForFormat);
+  return file;
+}
+
+}  // namespace
+
+std::string EncodeArtworxDrawing(const Drawing& drawing, const EncodeContext& context) {
+  return Refusing(WriteArtworx, drawing, context);
+}
+
+std::string EncodeIceDrawDrawing(const Drawing& drawing, const EncodeContext& context) {
+  return Refusing(WriteIceDraw, drawing, context);
+}
+
+std::string EncodePcBoardDrawing(const Drawing& drawing, const EncodeContext& context) {
+  return Refusing(WritePcBoard, drawing, context);
+}
+
+std::string EncodeAvatarDrawing(const Drawing& drawing, const EncodeContext& context) {
+  return Refusing(WriteAvatar, drawing, context);
 }
 
 bool BinWidened(const Drawing& drawing) {

@@ -1,5 +1,5 @@
 // The art world's binary and BBS formats as rows of the format table: how each is chosen, read
-// into a drawing (with its palette, font, colour mode and record), and, for XBin and BIN, written.
+// into a drawing (with its palette, font, colour mode and record), and written.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,10 @@ namespace celbox {
 
 bool IsXBinName(std::string_view name);
 bool IsBinName(std::string_view name);
+bool IsArtworxName(std::string_view name);
+bool IsIceDrawName(std::string_view name);
+bool IsPcBoardName(std::string_view name);
+bool IsAvatarName(std::string_view name);
 
 // The file is of `kind`: its bytes, its record or its name say so.
 template <ArtKind kind>
@@ -28,6 +32,13 @@ std::string EncodeXBinDrawing(const Drawing& drawing, const EncodeContext& conte
 // refused (DrawingRefused, kTooLargeForFormat).
 std::string EncodeBinDrawing(const Drawing& drawing, const EncodeContext& context);
 bool BinWidened(const Drawing& drawing);
+// ADF and IDF, with the drawing's font (which they must carry: 256 glyphs 16 pixels high) and
+// palette; PCBoard and Avatar, with the width in the record. A drawing the format cannot hold
+// is refused (DrawingRefused, kTooLargeForFormat) with the reason.
+std::string EncodeArtworxDrawing(const Drawing& drawing, const EncodeContext& context);
+std::string EncodeIceDrawDrawing(const Drawing& drawing, const EncodeContext& context);
+std::string EncodePcBoardDrawing(const Drawing& drawing, const EncodeContext& context);
+std::string EncodeAvatarDrawing(const Drawing& drawing, const EncodeContext& context);
 
 // The drawing as a picture of cells, and back.
 ArtImage ImageOf(const Drawing& drawing);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/pc_colours.h"
+
 namespace celbox {
 
 namespace {
@@ -58,6 +60,49 @@ ArtRead ReadArtworx(std::string_view file) {
   }
   read.image = std::move(image);
   return read;
+}
+
+std::string WriteArtworx(const ArtImage& image, std::string_view date, std::string& error) {
+  if (image.width > kWidth) {
+    error = "an ArtWorx file is " + std::to_string(kWidth) + " columns wide, not " +
+            std::to_string(image.width);
+    return "";
+  }
+  if (!image.font) {
+    error = "an ArtWorx file carries its font, and the drawing has none: save it as .XB or .ANS";
+    return "";
+  }
+  if (image.font->glyphs != 256 || image.font->height != 16) {
+    error = "an ArtWorx font is 256 glyphs 16 pixels high, not " +
+            std::to_string(image.font->glyphs) + " of " + std::to_string(image.font->height);
+    return "";
+  }
+  std::string out(1, '\x01');
+  // The EGA's 64 colours, two bits a channel, with the sixteen text colours in their registers.
+  std::array<std::string, 64> dac;
+  for (int i = 0; i < 64; ++i) {
+    for (int channel : {2, 1, 0}) {
+      const int value = ((i >> channel) & 1) * 42 + ((i >> (channel + 3)) & 1) * 21;
+      dac[i] += static_cast<char>(value);
+    }
+  }
+  const ArtPalette palette = image.palette.value_or(kVgaRgb);
+  for (int i = 0; i < 16; ++i) dac[kEgaRegisters[i]] = SixBitBytes(palette[i]);
+  for (const std::string& rgb : dac) out += rgb;
+  out += image.font->bitmap;
+  out.reserve(out.size() + static_cast<std::size_t>(kWidth) * image.height * 2 + 256);
+  for (int row = 0; row < image.height; ++row) {
+    for (int column = 0; column < kWidth; ++column) {
+      Cell cell = column < image.width ? image.at(row, column) : Cell{32, 7};
+      out += static_cast<char>(cell.ch);
+      out += static_cast<char>(cell.attr);
+    }
+  }
+  // No record type names ArtWorx: the record says none, and the name and bytes tell the format.
+  SauceRecord record = DescribingRecord(image.sauce, date, out.size(), 0, 0);
+  out += '\x1a';
+  out += EncodeSauce(record);
+  return out;
 }
 
 }  // namespace celbox

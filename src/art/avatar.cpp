@@ -16,6 +16,14 @@ uint8_t Byte(std::string_view text, std::size_t at) {
   return static_cast<uint8_t>(text[at]);
 }
 
+// Runs shorter than this take no fewer bytes as a run.
+constexpr int kShortestRun = 4;
+
+bool IsCommandByte(uint8_t ch) {
+  return ch == '\t' || ch == '\n' || ch == '\r' || ch == kClear || ch == kCommand ||
+         ch == kRepeat || ch == 26;
+}
+
 }  // namespace
 
 bool LooksLikeAvatar(std::string_view head) {
@@ -29,7 +37,9 @@ bool LooksLikeAvatar(std::string_view head) {
 ArtRead ReadAvatar(std::string_view file) {
   ArtRead read;
   ArtBytes split = SplitSauce(file);
-  std::string_view text = split.art.substr(0, split.art.find('\x1a'));
+  // Byte 26 ends the picture where a character would be; as a command's parameter (a colour, a
+  // repeat's count) it is one of the command's bytes.
+  std::string_view text = split.art;
   const int width = split.sauce && split.sauce->dataType == kSauceCharacter &&
                             split.sauce->tInfo1 > 0 && split.sauce->tInfo1 <= kArtMostColumns
                         ? split.sauce->tInfo1
@@ -39,6 +49,7 @@ ArtRead ReadAvatar(std::string_view file) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     const char c = text[at];
     const std::size_t left = text.size() - at - 1;
+    if (c == '\x1a') break;
     if (c == kRepeat) {
       if (left < 2) {
         cut = left + 1;
@@ -162,6 +173,63 @@ ArtRead ReadAvatar(std::string_view file) {
   image.ice = split.sauce && (split.sauce->flags & kSauceIceColours);
   read.image = std::move(image);
   return read;
+}
+
+std::string WriteAvatar(const ArtImage& image, std::string_view date, std::string& /*error*/) {
+  std::string out;
+  uint8_t current = 7;  // the colour a reader starts in
+  bool wrapped = false;
+  for (int row = 0; row < image.height; ++row) {
+    const Cell* cells = &image.at(row, 0);
+    // Blanks in grey on black at a row's end are what a reader fills in; the last row is
+    // written whole, so that the picture keeps its height.
+    int end = image.width;
+    if (row + 1 < image.height) {
+      while (end > 0 && cells[end - 1] == Cell{32, 7}) --end;
+    }
+    // After a full row the next character wraps to this one: a row there starts with one.
+    if (wrapped && end == 0) end = 1;
+    for (int column = 0; column < end;) {
+      const Cell cell = cells[column];
+      if (cell.attr != current) {
+        out += kCommand;
+        out += '\x01';
+        out += static_cast<char>(cell.attr & 0x7F);
+        if (cell.attr & 0x80) {
+          out += kCommand;
+          out += '\x02';
+        }
+        current = cell.attr;
+      }
+      int run = 1;
+      while (column + run < end && run < 255 && cells[column + run] == cell) ++run;
+      // A repeat carries any character, the command bytes too.
+      if (run >= kShortestRun || IsCommandByte(cell.ch)) {
+        if (run < kShortestRun) run = 1;
+        out += kRepeat;
+        out += static_cast<char>(cell.ch);
+        out += static_cast<char>(run);
+      } else {
+        run = 1;
+        out += static_cast<char>(cell.ch);
+      }
+      column += run;
+    }
+    // A full row is left to wrap, as every reader wraps it; a line end would start another row
+    // in those that wrap at once.
+    wrapped = end == image.width;
+    if (!wrapped) out += "\r\n";
+  }
+  SauceRecord record =
+      DescribingRecord(image.sauce, date, out.size(), kSauceCharacter, kSauceAvatarType);
+  record.tInfo1 = static_cast<uint16_t>(image.width);
+  record.tInfo2 = static_cast<uint16_t>(image.height);
+  record.flags =
+      static_cast<uint8_t>((record.flags & ~(kSauceIceColours | kSauceLetterSpacingMask)) |
+                           kSauceEightPixels | (image.ice ? kSauceIceColours : 0));
+  out += '\x1a';
+  out += EncodeSauce(record);
+  return out;
 }
 
 }  // namespace celbox

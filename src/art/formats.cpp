@@ -24,23 +24,23 @@ bool LinuxTextSelected(const FileGlance& file) {
 }
 
 // In the order in which their bytes are tried: a format whose bytes say more comes first. The
-// art formats come before ANSI art, whose SAUCE record any of them may carry; only XBin and
-// BIN are named for a save (the others are read, and saved in another format).
+// art formats come before ANSI art, whose SAUCE record any of them may carry. TundraDraw is
+// read only: no name saves in it.
 constexpr std::array kFormats = {
     DrawingFormat{"XBin", ".XB", true, IsXBinName, SelectsArt<ArtKind::kXBin>,
                   ArtDecoder<ArtKind::kXBin>, EncodeXBinDrawing, ShowAnsi},
     DrawingFormat{"BIN", ".BIN", true, IsBinName, SelectsArt<ArtKind::kBin>,
                   ArtDecoder<ArtKind::kBin>, EncodeBinDrawing, ShowAnsi},
-    DrawingFormat{"ArtWorx ADF", ".ADF", true, nullptr, SelectsArt<ArtKind::kArtworx>,
-                  ArtDecoder<ArtKind::kArtworx>, nullptr, ShowAnsi},
-    DrawingFormat{"iCE Draw IDF", ".IDF", true, nullptr, SelectsArt<ArtKind::kIceDraw>,
-                  ArtDecoder<ArtKind::kIceDraw>, nullptr, ShowAnsi},
+    DrawingFormat{"ArtWorx ADF", ".ADF", true, IsArtworxName, SelectsArt<ArtKind::kArtworx>,
+                  ArtDecoder<ArtKind::kArtworx>, EncodeArtworxDrawing, ShowAnsi},
+    DrawingFormat{"iCE Draw IDF", ".IDF", true, IsIceDrawName, SelectsArt<ArtKind::kIceDraw>,
+                  ArtDecoder<ArtKind::kIceDraw>, EncodeIceDrawDrawing, ShowAnsi},
     DrawingFormat{"TundraDraw", ".TND", true, nullptr, SelectsArt<ArtKind::kTundra>,
                   ArtDecoder<ArtKind::kTundra>, nullptr, ShowAnsi},
-    DrawingFormat{"PCBoard", ".PCB", true, nullptr, SelectsArt<ArtKind::kPcBoard>,
-                  ArtDecoder<ArtKind::kPcBoard>, nullptr, ShowAnsi},
-    DrawingFormat{"Avatar", ".AVT", true, nullptr, SelectsArt<ArtKind::kAvatar>,
-                  ArtDecoder<ArtKind::kAvatar>, nullptr, ShowAnsi},
+    DrawingFormat{"PCBoard", ".PCB", true, IsPcBoardName, SelectsArt<ArtKind::kPcBoard>,
+                  ArtDecoder<ArtKind::kPcBoard>, EncodePcBoardDrawing, ShowAnsi},
+    DrawingFormat{"Avatar", ".AVT", true, IsAvatarName, SelectsArt<ArtKind::kAvatar>,
+                  ArtDecoder<ArtKind::kAvatar>, EncodeAvatarDrawing, ShowAnsi},
     DrawingFormat{"ANSI art", ".ANS", true, IsAnsiName, SelectsAnsi, AnsiFileDecoder, EncodeAnsi,
                   ShowAnsi},
     DrawingFormat{"Linux text", ".TXT", false, nullptr, LinuxTextSelected, TextDecoder,

@@ -1,5 +1,9 @@
 #include "art/icedraw.h"
 
+#include <algorithm>
+
+#include "base/pc_colours.h"
+
 namespace celbox {
 
 namespace {
@@ -15,6 +19,16 @@ constexpr std::size_t kPaletteBytes = 48;
 int Word(std::string_view bytes, std::size_t at) {
   return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
 }
+
+void AppendWord(std::string& out, std::size_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// Runs shorter than this take no fewer bytes as a run.
+constexpr std::size_t kShortestRun = 4;
+// The count is a word, but some readers take only its low byte.
+constexpr std::size_t kLongestRun = 255;
 
 }  // namespace
 
@@ -83,6 +97,54 @@ ArtRead ReadIceDraw(std::string_view file) {
   }
   read.image = std::move(image);
   return read;
+}
+
+std::string WriteIceDraw(const ArtImage& image, std::string_view date, std::string& error) {
+  // The right corner is a word, and the reader takes no wider picture.
+  if (image.width > kArtMostColumns) {
+    error = "an iCE Draw file here is at most " + std::to_string(kArtMostColumns) +
+            " columns wide, not " + std::to_string(image.width);
+    return "";
+  }
+  if (!image.font) {
+    error = "an iCE Draw file carries its font, and the drawing has none: save it as .XB or .ANS";
+    return "";
+  }
+  if (image.font->glyphs != 256 || image.font->height != 16) {
+    error = "an iCE Draw font is 256 glyphs 16 pixels high, not " +
+            std::to_string(image.font->glyphs) + " of " + std::to_string(image.font->height);
+    return "";
+  }
+  std::string out(kId);
+  AppendWord(out, 0);
+  AppendWord(out, 0);
+  AppendWord(out, static_cast<std::size_t>(image.width - 1));
+  AppendWord(out, static_cast<std::size_t>(std::max(image.height, 1) - 1));
+  const std::vector<Cell>& cells = image.cells;
+  for (std::size_t at = 0; at < cells.size();) {
+    const Cell cell = cells[at];
+    std::size_t run = 1;
+    while (at + run < cells.size() && run < kLongestRun && cells[at + run] == cell) ++run;
+    // A cell of character 1 is written as a run of one: some readers take any 1 for the mark.
+    if (run >= kShortestRun || cell.ch == 1) {
+      if (run < kShortestRun) run = 1;
+      out += '\x01';
+      out += '\x00';
+      AppendWord(out, run);
+    } else {
+      run = 1;
+    }
+    out += static_cast<char>(cell.ch);
+    out += static_cast<char>(cell.attr);
+    at += run;
+  }
+  out += image.font->bitmap;
+  const ArtPalette palette = image.palette.value_or(kVgaRgb);
+  for (uint32_t rgb : palette) out += SixBitBytes(rgb);
+  SauceRecord record = DescribingRecord(image.sauce, date, out.size(), 0, 0);
+  out += '\x1a';
+  out += EncodeSauce(record);
+  return out;
 }
 
 }  // namespace celbox

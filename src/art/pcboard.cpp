@@ -30,6 +30,8 @@ int TextWidth(const std::optional<SauceRecord>& sauce) {
   return 80;
 }
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
 }  // namespace
 
 bool LooksLikePcBoard(std::string_view head) {
@@ -94,6 +96,55 @@ ArtRead ReadPcBoard(std::string_view file) {
   image.ice = split.sauce && (split.sauce->flags & kSauceIceColours);
   read.image = std::move(image);
   return read;
+}
+
+std::string WritePcBoard(const ArtImage& image, std::string_view date, std::string& error) {
+  std::string out;
+  uint8_t current = 7;  // the colour a reader starts in
+  auto colour = [&](uint8_t attr) {
+    out += "@X";
+    out += kHex[attr >> 4];
+    out += kHex[attr & 15];
+    current = attr;
+  };
+  bool wrapped = false;
+  for (int row = 0; row < image.height; ++row) {
+    const Cell* cells = &image.at(row, 0);
+    // Blanks in grey on black at a row's end are what a reader fills in; the last row is
+    // written whole, so that the picture keeps its height.
+    int end = image.width;
+    if (row + 1 < image.height) {
+      while (end > 0 && cells[end - 1] == Cell{32, 7}) --end;
+    }
+    // After a full row the next character wraps to this one: a row there starts with one.
+    if (wrapped && end == 0) end = 1;
+    for (int column = 0; column < end; ++column) {
+      const Cell cell = cells[column];
+      if (cell.ch == '\t' || cell.ch == '\n' || cell.ch == '\r' || cell.ch == 26) {
+        error = "a PCBoard text cannot carry character " + std::to_string(cell.ch) + " (row " +
+                std::to_string(row + 1) + ", column " + std::to_string(column + 1) + ")";
+        return "";
+      }
+      if (cell.attr != current) colour(cell.attr);
+      out += static_cast<char>(cell.ch);
+      // A code after an @ keeps the characters that follow it from reading as a command.
+      if (cell.ch == '@' && column + 1 < end) colour(current);
+    }
+    // A full row is left to wrap, as every reader wraps it; a line end would start another row
+    // in those that wrap at once.
+    wrapped = end == image.width;
+    if (!wrapped) out += "\r\n";
+  }
+  SauceRecord record =
+      DescribingRecord(image.sauce, date, out.size(), kSauceCharacter, kSaucePcBoardType);
+  record.tInfo1 = static_cast<uint16_t>(image.width);
+  record.tInfo2 = static_cast<uint16_t>(image.height);
+  record.flags =
+      static_cast<uint8_t>((record.flags & ~(kSauceIceColours | kSauceLetterSpacingMask)) |
+                           kSauceEightPixels | (image.ice ? kSauceIceColours : 0));
+  out += '\x1a';
+  out += EncodeSauce(record);
+  return out;
 }
 
 }  // namespace celbox

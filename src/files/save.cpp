@@ -58,7 +58,8 @@ void SaveDrawing(Program& p) {
     notices.push_back("BIN rows are an even number of columns: a blank column was added");
   }
   if ((drawing.properties.palette || drawing.properties.font) &&
-      format.encode != EncodeXBinDrawing) {
+      format.encode != EncodeXBinDrawing && format.encode != EncodeArtworxDrawing &&
+      format.encode != EncodeIceDrawDrawing) {
     notices.push_back(std::string("the palette and font are not kept in a ") +
                       std::string(format.name) + ": save as .XB to keep them");
   }

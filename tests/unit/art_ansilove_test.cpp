@@ -261,6 +261,47 @@ TEST(ArtBesideAnsilove, WrittenFilesReadBack) {
   EXPECT_EQ(FirstDifference(Ansilove(ansilove_binary, std::string(SplitSauce(file).art), 40),
                             Expected(bin), 16),
             "");
+
+  // ADF and IDF with their font and palette; IDF with runs and cells of character 1 (which
+  // libansilove takes for a run's mark whatever their colour); PCBoard with its colour codes (no @, which libansilove drops
+  // where it starts no code, and no blink, which it shows bright).
+  ArtImage fonted = Pattern(80, 5);
+  fonted.ice = true;
+  fonted.font = ArtFont{16, 256, TestFont(16, 256, 4)};
+  fonted.palette = ArtPalette{};
+  for (int i = 0; i < 16; ++i) (*fonted.palette)[i] = SixBitColour(TestDac(5).substr(3 * i, 3));
+  ArtImage idfRuns = fonted;
+  for (int i = 0; i < 300; ++i) idfRuns.cells[90 + i] = {0xB1, 0x3C};
+  ArtImage pcb = Pattern(80, 4, 0, 0);
+  for (std::size_t i = 0; i < pcb.cells.size(); ++i) {
+    uint8_t ch = static_cast<uint8_t>(32 + i % 224);
+    pcb.cells[i] = {ch == '@' ? uint8_t{'.'} : ch, static_cast<uint8_t>((i / 3 * 11) & 0x7F)};
+  }
+  const struct {
+    const char* name;
+    std::string (*write)(const ArtImage&, std::string_view, std::string&);
+    ArtRead (*read)(std::string_view);
+    Renderer render;
+    ArtImage image;
+  } written[] = {
+      {"ADF", WriteArtworx, ReadArtworx, ansilove_artworx, fonted},
+      {"IDF", WriteIceDraw, ReadIceDraw, ansilove_icedraw, idfRuns},
+      {"PCBoard", WritePcBoard, ReadPcBoard, ansilove_pcboard, pcb},
+  };
+  for (const auto& c : written) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::string bytes = c.write(c.image, "20270105", error);
+    ASSERT_EQ(error, "");
+    ArtRead back = c.read(bytes);
+    ASSERT_TRUE(back.image);
+    EXPECT_EQ(back.image->cells, c.image.cells);
+    // Without the record, as the XBin above: libansilove takes an IDF's font from the end.
+    EXPECT_EQ(FirstDifference(Ansilove(c.render, std::string(SplitSauce(bytes).art), 0,
+                                       c.image.ice),
+                              Expected(c.image), 16),
+              "");
+  }
 #endif
 }
 

@@ -1,6 +1,7 @@
 // The readers and writers of the art world's binary and BBS formats, on pictures the tests make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -219,6 +220,159 @@ TEST(Bin, WrittenFileDescribesItselfAndAnOddWidthGetsABlankColumn) {
   ArtImage wide = Pattern(511, 1);
   EXPECT_EQ(WriteBin(wide, "20270105", widened, error), "");
   EXPECT_NE(error.find("at most 510"), std::string::npos);
+}
+
+// `image` with the characters a format's text cannot carry replaced.
+ArtImage Without(ArtImage image, std::string_view codes) {
+  for (Cell& cell : image.cells) {
+    if (codes.find(static_cast<char>(cell.ch)) != std::string_view::npos) cell.ch = '.';
+  }
+  return image;
+}
+
+ArtImage WithText(ArtImage image, int row, std::string_view text, uint8_t attr) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    image.at(row, static_cast<int>(i)) = {static_cast<uint8_t>(text[i]), attr};
+  return image;
+}
+
+TEST(ArtWriters, WrittenFilesReadBackWithTheirCellsPropertiesAndRecord) {
+  using Writer = std::string (*)(const ArtImage&, std::string_view, std::string&);
+  struct Case {
+    const char* name;
+    Writer write;
+    ArtRead (*read)(std::string_view);
+    ArtImage image;
+    uint8_t dataType;
+    uint8_t fileType;
+    bool keepsFont;  // and palette; else neither comes back
+    bool keepsBlink;  // a colour mode of its own; else bit 7 is always a bright background
+  };
+  ArtPalette palette{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
+                     0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
+                     0xFFFF55, 0xFFFFFF};
+  // Colours the file's six bits a channel hold exactly.
+  palette[3] = SixBitColour(std::string_view("\x04\x10\x20", 3));
+  palette[14] = SixBitColour(std::string_view("\x3f\x3f\x00", 3));
+  auto dressed = [&](ArtImage image) {
+    image.ice = true;
+    image.font = ArtFont{16, 256, TestFont(16, 256, 3)};
+    image.palette = palette;
+    image.sauce = SauceRecord{};
+    image.sauce->title = "Kept";
+    image.sauce->comments = {"one"};
+    return image;
+  };
+  auto blinking = [](ArtImage image) {
+    image.ice = false;
+    return image;
+  };
+  // Long runs of one cell, across the repeat's longest, and cells that look like commands.
+  ArtImage runs = Pattern(300, 3, 65, 0);
+  for (std::size_t i = 0; i < runs.cells.size(); ++i) {
+    if (i % 290 < 280) runs.cells[i] = {'=', static_cast<uint8_t>(0x1E + i / 290)};
+  }
+  runs.at(2, 5) = {1, 0};  // an IDF run's mark as a cell
+  ArtImage codes = WithText(WithText(Pattern(90, 5, 0, 29), 1, "@@X1F@CLS@@POS:3@@", 0x4E), 4,
+                            "\x16\x01\x19\x0c\x16\x16", 0x81);
+  // A blank row after a full one, then a short one.
+  std::fill_n(&codes.at(2, 0), 90, Cell{32, 7});
+  std::fill_n(&codes.at(3, 10), 80, Cell{32, 7});
+  const Case cases[] = {
+      {"ADF", WriteArtworx, ReadArtworx, dressed(Pattern(80, 5)), 0, 0, true, false},
+      {"ADF repeats", WriteArtworx, ReadArtworx, dressed(Pattern(80, 30, 7, 0)), 0, 0, true,
+       false},
+      {"IDF", WriteIceDraw, ReadIceDraw, dressed(Pattern(80, 5)), 0, 0, true, false},
+      {"IDF runs", WriteIceDraw, ReadIceDraw, dressed(runs), 0, 0, true, false},
+      {"PCBoard", WritePcBoard, ReadPcBoard, Without(Pattern(80, 6), "\t\n\r\x1a"),
+       kSauceCharacter, kSaucePcBoardType, false, true},
+      {"PCBoard commands as text", WritePcBoard, ReadPcBoard, Without(codes, "\t\n\r\x1a"),
+       kSauceCharacter, kSaucePcBoardType, false, true},
+      {"PCBoard iCE", WritePcBoard, ReadPcBoard, dressed(Without(runs, "\t\n\r\x1a")),
+       kSauceCharacter, kSaucePcBoardType, false, true},
+      {"Avatar", WriteAvatar, ReadAvatar, blinking(Pattern(80, 6)),
+       kSauceCharacter, kSauceAvatarType, false, true},
+      {"Avatar commands as text and repeats", WriteAvatar, ReadAvatar,
+       blinking(codes), kSauceCharacter, kSauceAvatarType, false, true},
+      {"Avatar iCE", WriteAvatar, ReadAvatar, dressed(runs), kSauceCharacter,
+       kSauceAvatarType, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::string file = c.write(c.image, "20270105", error);
+    ASSERT_EQ(error, "");
+    ArtRead read = c.read(file);
+    ASSERT_TRUE(read.image) << read.error;
+    EXPECT_TRUE(read.notices.empty()) << read.notices.front();
+    EXPECT_EQ(read.image->width, c.image.width);
+    EXPECT_EQ(read.image->height, c.image.height);
+    EXPECT_EQ(read.image->cells, c.image.cells);
+    EXPECT_EQ(read.image->ice, c.keepsBlink ? c.image.ice : true);
+    if (c.keepsFont) {
+      EXPECT_EQ(read.image->font, c.image.font);
+      EXPECT_EQ(read.image->palette, c.image.palette);
+    } else {
+      EXPECT_FALSE(read.image->font);
+      EXPECT_FALSE(read.image->palette);
+    }
+    ASSERT_TRUE(read.image->sauce);
+    const SauceRecord& record = *read.image->sauce;
+    EXPECT_EQ(record.fileSize, file.size() - 1 - 128 - (c.image.sauce ? 5 + 64 : 0));
+    EXPECT_EQ(record.dataType, c.dataType);
+    EXPECT_EQ(record.fileType, c.fileType);
+    EXPECT_EQ(record.date, "20270105");
+    EXPECT_EQ(record.title, c.image.sauce ? "Kept" : "");
+    if (c.dataType == kSauceCharacter) {
+      EXPECT_EQ(record.tInfo1, c.image.width);
+      EXPECT_EQ(record.tInfo2, c.image.height);
+      EXPECT_EQ(record.flags & kSauceLetterSpacingMask, kSauceEightPixels);
+    }
+  }
+}
+
+TEST(ArtWriters, APictureTheFormatCannotHoldWritesNothingAndSaysWhy) {
+  using Writer = std::string (*)(const ArtImage&, std::string_view, std::string&);
+  ArtImage fonted = Pattern(80, 2);
+  fonted.font = ArtFont{16, 256, TestFont(16, 256)};
+  ArtImage wide = Pattern(81, 2);
+  wide.font = fonted.font;
+  ArtImage eightPixels = fonted;
+  eightPixels.font = ArtFont{8, 256, TestFont(8, 256)};
+  ArtImage glyphs512 = fonted;
+  glyphs512.font = ArtFont{16, 512, TestFont(16, 512)};
+  struct Case {
+    const char* name;
+    Writer write;
+    ArtImage image;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"ADF wider than 80", WriteArtworx, wide, "80 columns wide, not 81"},
+      {"ADF without a font", WriteArtworx, Pattern(80, 2), "has none"},
+      {"ADF 8-pixel font", WriteArtworx, eightPixels, "not 256 of 8"},
+      {"IDF 512 glyphs", WriteIceDraw, glyphs512, "not 512 of 16"},
+      {"IDF without a font", WriteIceDraw, Pattern(80, 2), "has none"},
+      {"PCBoard line end", WritePcBoard, WithText(Pattern(20, 2, 65), 1, "a\rb", 7),
+       "character 13 (row 2, column 2)"},
+      {"PCBoard end mark", WritePcBoard, WithText(Pattern(20, 2, 65), 0, "\x1a", 7),
+       "character 26 (row 1, column 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(c.write(c.image, "20270105", error), "");
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  // A narrower picture is filled out to the format's 80 columns.
+  ArtImage narrow = Pattern(40, 3);
+  narrow.font = fonted.font;
+  std::string error;
+  ArtRead read = ReadArtworx(WriteArtworx(narrow, "20270105", error));
+  ASSERT_TRUE(read.image);
+  ASSERT_EQ(read.image->width, 80);
+  EXPECT_EQ(read.image->at(2, 39), narrow.at(2, 39));
+  EXPECT_EQ(read.image->at(2, 40), (Cell{32, 7}));
 }
 
 TEST(Artworx, PaletteFromTheEgaRegistersFontAndCells) {

@@ -108,7 +108,8 @@ TEST(ArtTable, FilesThatCannotBeReadAreRefusedWithTheReason) {
 TEST(ArtTable, SavesAndRescuesChooseXBinAndBin) {
   EXPECT_EQ(FormatForSaving("PIC.XB").name, "XBin");
   EXPECT_EQ(FormatForSaving("pic.bin").name, "BIN");
-  EXPECT_EQ(FormatForSaving("PIC.ADF").name, "drawing file");  // read only
+  EXPECT_EQ(FormatForSaving("PIC.ADF").name, "ArtWorx ADF");
+  EXPECT_EQ(FormatForSaving("PIC.TND").name, "drawing file");  // read only
   Drawing drawing;
   drawing.set(1, 1, Cell{'A', 0x1E});
   EXPECT_EQ(FormatForKeeping(drawing).name, "ANSI art");
@@ -125,12 +126,28 @@ TEST(ArtTable, AnOddWidthSavedAsBinGetsABlankColumn) {
   EXPECT_EQ(back.drawing.columns(), 82);
   EXPECT_EQ(back.drawing.at(3, 81), (Cell{'Z', 0x4E}));
   EXPECT_EQ(back.drawing.at(3, 82), (Cell{32, 7}));
-  try {
-    EncodeBinDrawing(Drawing(600, 2), {{2027, 1, 5}});
-    ADD_FAILURE() << "a BIN of 600 columns written";
-  } catch (const DrawingRefused& refused) {
-    EXPECT_EQ(refused.number(), failures::kTooLargeForFormat);
-    EXPECT_TRUE(CausedOutside(refused)) << "the program goes on with its drawing";
+  Drawing fontedWide(81, 21);
+  fontedWide.properties.font = ArtFont{16, 256, TestFont(16, 256)};
+  Drawing pcboardLineEnd;
+  pcboardLineEnd.set(2, 2, Cell{'\r', 7});
+  const struct {
+    const char* name;
+    std::string (*encode)(const Drawing&, const EncodeContext&);
+    Drawing drawing;
+  } refusals[] = {
+      {"BIN of 600 columns", EncodeBinDrawing, Drawing(600, 2)},
+      {"ADF of 81 columns", EncodeArtworxDrawing, fontedWide},
+      {"IDF without a font", EncodeIceDrawDrawing, Drawing()},
+      {"PCBoard with a line end", EncodePcBoardDrawing, pcboardLineEnd},
+  };
+  for (const auto& c : refusals) {
+    try {
+      c.encode(c.drawing, {{2027, 1, 5}});
+      ADD_FAILURE() << c.name << " written";
+    } catch (const DrawingRefused& refused) {
+      EXPECT_EQ(refused.number(), failures::kTooLargeForFormat) << c.name;
+      EXPECT_TRUE(CausedOutside(refused)) << "the program goes on with its drawing";
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "art/ansi.h"
+#include "art/art_codecs.h"
+#include "base/pc_colours.h"
 
 namespace celbox {
 namespace {
@@ -149,11 +151,25 @@ TEST(DrawingFormats, EachReadsBackWhatItWrites) {
     // An empty last row stays one; a blank on black is a blank, whatever its foreground.
     std::ranges::fill(drawing.rowForWriting(21),
                       Cell{' ', static_cast<uint8_t>(format.keepsColours ? 0x07 : 0x0F)});
+    // The formats that carry a font (and a palette, and sixteen backgrounds) get them.
+    const bool carriesFont =
+        format.encode == EncodeArtworxDrawing || format.encode == EncodeIceDrawDrawing;
+    if (carriesFont) {
+      drawing.properties.ice = true;
+      drawing.properties.palette = kVgaRgb;
+      std::string bitmap(256 * 16, '\0');
+      for (std::size_t i = 0; i < bitmap.size(); ++i) bitmap[i] = static_cast<char>(i * 7 % 256);
+      drawing.properties.font = ArtFont{16, 256, bitmap};
+    }
     std::string bytes = format.encode(drawing, {{2026, 1, 1}});
     LoadedDrawing loaded = Read("PIC" + std::string(format.extension), bytes);
     EXPECT_EQ(loaded.format, &format) << format.name;
     EXPECT_TRUE(loaded.drawing.sameCells(drawing)) << format.name;
     EXPECT_EQ(loaded.drawing.properties.ice, drawing.properties.ice) << format.name;
+    if (carriesFont) {
+      EXPECT_EQ(loaded.drawing.properties.font, drawing.properties.font) << format.name;
+      EXPECT_EQ(loaded.drawing.properties.palette, drawing.properties.palette) << format.name;
+    }
     // What a file records beside the cells (a SAUCE record) comes back to be written again.
     EXPECT_EQ(format.encode(loaded.drawing, {{2026, 1, 1}}), bytes) << format.name;
   }
@@ -164,6 +180,13 @@ TEST(DrawingFormats, SavesAndRescuesChooseByNameAndColours) {
   EXPECT_EQ(FormatForSaving("C:\\ART\\PIC.ans").name, "ANSI art");
   EXPECT_EQ(FormatForSaving("PIC.CBX").name, "drawing file");
   EXPECT_EQ(FormatForSaving("PIC.TXT").name, "drawing file");
+  // Each art format a name saves in; TundraDraw only reads.
+  for (auto [name, format] : {std::pair{"PIC.xb", "XBin"}, {"PIC.BIN", "BIN"},
+                              {"PIC.adf", "ArtWorx ADF"}, {"PIC.IDF", "iCE Draw IDF"},
+                              {"PIC.PCB", "PCBoard"}, {"PIC.avt", "Avatar"},
+                              {"PIC.TND", "drawing file"}}) {
+    EXPECT_EQ(FormatForSaving(name).name, format) << name;
+  }
   Drawing drawing;
   drawing.fill(Cell{' ', 0x07});
   EXPECT_EQ(FormatForKeeping(drawing).extension, ".CBX");  // blanks on black show no colour
