@@ -127,8 +127,9 @@ std::string WritePcBoard(const ArtImage& image, std::string_view date, std::stri
       }
       if (cell.attr != current) colour(cell.attr);
       out += static_cast<char>(cell.ch);
-      // A code after an @ keeps the characters that follow it from reading as a command.
-      if (cell.ch == '@' && column + 1 < end) colour(current);
+      // A code after an @ keeps the characters that follow it (on this row or, after a wrap,
+      // the next) from reading as a command.
+      if (cell.ch == '@') colour(current);
     }
     // A full row is left to wrap, as every reader wraps it; a line end would start another row
     // in those that wrap at once.

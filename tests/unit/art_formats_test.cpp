@@ -273,8 +273,11 @@ TEST(ArtWriters, WrittenFilesReadBackWithTheirCellsPropertiesAndRecord) {
     if (i % 290 < 280) runs.cells[i] = {'=', static_cast<uint8_t>(0x1E + i / 290)};
   }
   runs.at(2, 5) = {1, 0};  // an IDF run's mark as a cell
-  ArtImage codes = WithText(WithText(Pattern(90, 5, 0, 29), 1, "@@X1F@CLS@@POS:3@@", 0x4E), 4,
-                            "\x16\x01\x19\x0c\x16\x16", 0x81);
+  ArtImage codes =
+      WithText(Pattern(90, 5, 0, 29), 4, "\x16\x01\x19\x0c\x16\x16", 0x81);
+  // An @ that ends a full row, before a row that starts as a code.
+  codes = WithText(codes, 0, std::string(89, '-') + "@", 0x07);
+  codes = WithText(codes, 1, "X1F@CLS@@POS:3@@", 0x4E);
   // A blank row after a full one, then a short one.
   std::fill_n(&codes.at(2, 0), 90, Cell{32, 7});
   std::fill_n(&codes.at(3, 10), 80, Cell{32, 7});
