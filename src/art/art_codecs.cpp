@@ -9,6 +9,7 @@
 #include "art/formats.h"
 #include "art/icedraw.h"
 #include "art/pcboard.h"
+#include "art/tundra.h"
 #include "art/xbin.h"
 
 namespace celbox {
@@ -65,6 +66,10 @@ bool IsArtworxName(std::string_view name) {
 
 bool IsIceDrawName(std::string_view name) {
   return HasArtExtension(name, ".IDF");
+}
+
+bool IsTundraName(std::string_view name) {
+  return HasArtExtension(name, ".TND");
 }
 
 bool IsPcBoardName(std::string_view name) {
@@ -158,6 +163,10 @@ std::string EncodeArtworxDrawing(const Drawing& drawing, const EncodeContext& co
 
 std::string EncodeIceDrawDrawing(const Drawing& drawing, const EncodeContext& context) {
   return Refusing(WriteIceDraw, drawing, context);
+}
+
+std::string EncodeTundraDrawing(const Drawing& drawing, const EncodeContext& context) {
+  return Refusing(WriteTundra, drawing, context);
 }
 
 std::string EncodePcBoardDrawing(const Drawing& drawing, const EncodeContext& context) {

@@ -15,6 +15,7 @@ bool IsXBinName(std::string_view name);
 bool IsBinName(std::string_view name);
 bool IsArtworxName(std::string_view name);
 bool IsIceDrawName(std::string_view name);
+bool IsTundraName(std::string_view name);
 bool IsPcBoardName(std::string_view name);
 bool IsAvatarName(std::string_view name);
 
@@ -37,6 +38,8 @@ bool BinWidened(const Drawing& drawing);
 // is refused (DrawingRefused, kTooLargeForFormat) with the reason.
 std::string EncodeArtworxDrawing(const Drawing& drawing, const EncodeContext& context);
 std::string EncodeIceDrawDrawing(const Drawing& drawing, const EncodeContext& context);
+// TundraDraw: 80 columns at most, in the palette's 24-bit colours.
+std::string EncodeTundraDrawing(const Drawing& drawing, const EncodeContext& context);
 std::string EncodePcBoardDrawing(const Drawing& drawing, const EncodeContext& context);
 std::string EncodeAvatarDrawing(const Drawing& drawing, const EncodeContext& context);
 

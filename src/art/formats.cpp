@@ -24,8 +24,7 @@ bool LinuxTextSelected(const FileGlance& file) {
 }
 
 // In the order in which their bytes are tried: a format whose bytes say more comes first. The
-// art formats come before ANSI art, whose SAUCE record any of them may carry. TundraDraw is
-// read only: no name saves in it.
+// art formats come before ANSI art, whose SAUCE record any of them may carry.
 constexpr std::array kFormats = {
     DrawingFormat{"XBin", ".XB", true, IsXBinName, SelectsArt<ArtKind::kXBin>,
                   ArtDecoder<ArtKind::kXBin>, EncodeXBinDrawing, ShowAnsi},
@@ -35,8 +34,8 @@ constexpr std::array kFormats = {
                   ArtDecoder<ArtKind::kArtworx>, EncodeArtworxDrawing, ShowAnsi},
     DrawingFormat{"iCE Draw IDF", ".IDF", true, IsIceDrawName, SelectsArt<ArtKind::kIceDraw>,
                   ArtDecoder<ArtKind::kIceDraw>, EncodeIceDrawDrawing, ShowAnsi},
-    DrawingFormat{"TundraDraw", ".TND", true, nullptr, SelectsArt<ArtKind::kTundra>,
-                  ArtDecoder<ArtKind::kTundra>, nullptr, ShowAnsi},
+    DrawingFormat{"TundraDraw", ".TND", true, IsTundraName, SelectsArt<ArtKind::kTundra>,
+                  ArtDecoder<ArtKind::kTundra>, EncodeTundraDrawing, ShowAnsi},
     DrawingFormat{"PCBoard", ".PCB", true, IsPcBoardName, SelectsArt<ArtKind::kPcBoard>,
                   ArtDecoder<ArtKind::kPcBoard>, EncodePcBoardDrawing, ShowAnsi},
     DrawingFormat{"Avatar", ".AVT", true, IsAvatarName, SelectsArt<ArtKind::kAvatar>,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "base/pc_colours.h"
+
 namespace celbox {
 
 namespace {
@@ -165,6 +167,64 @@ ArtRead ReadTundra(std::string_view file) {
   }
   read.image = std::move(image);
   return read;
+}
+
+std::string WriteTundra(const ArtImage& image, std::string_view date, std::string& error) {
+  constexpr int kWidth = 80;
+  if (image.width > kWidth) {
+    error = "a TundraDraw file is " + std::to_string(kWidth) + " columns wide, not " +
+            std::to_string(image.width);
+    return "";
+  }
+  const ArtPalette palette = image.palette.value_or(kVgaRgb);
+  auto rgb = [](std::string& out, uint32_t colour) {
+    out += '\0';
+    for (int shift : {16, 8, 0}) out += static_cast<char>((colour >> shift) & 0xFF);
+  };
+  std::string out(kId);
+  // The canvas starts black on black; the first cell sets both colours whatever they are.
+  bool first = true;
+  uint32_t foreground = 0;
+  uint32_t background = 0;
+  for (int row = 0; row < image.height; ++row) {
+    for (int column = 0; column < kWidth; ++column) {
+      const Cell cell = column < image.width ? image.at(row, column) : Cell{32, 7};
+      const uint32_t fg = palette[cell.attr & 15];
+      // The format's backgrounds are sixteen colours.
+      const uint32_t bg = palette[cell.attr >> 4];
+      const bool newFg = first || fg != foreground;
+      const bool newBg = first || bg != background;
+      // A character that is a command's code goes inside a colour command.
+      const bool command = cell.ch == kPosition || cell.ch == kForeground ||
+                           cell.ch == kBackground || cell.ch == kBoth;
+      if (newFg && newBg) {
+        out += static_cast<char>(kBoth);
+        out += static_cast<char>(cell.ch);
+        rgb(out, fg);
+        rgb(out, bg);
+      } else if (newBg) {
+        out += static_cast<char>(kBackground);
+        out += static_cast<char>(cell.ch);
+        rgb(out, bg);
+      } else if (newFg || command) {
+        out += static_cast<char>(kForeground);
+        out += static_cast<char>(cell.ch);
+        rgb(out, fg);
+      } else {
+        out += static_cast<char>(cell.ch);
+      }
+      first = false;
+      foreground = fg;
+      background = bg;
+    }
+  }
+  SauceRecord record =
+      DescribingRecord(image.sauce, date, out.size(), kSauceCharacter, kSauceTundraType);
+  record.tInfo1 = static_cast<uint16_t>(kWidth);
+  record.tInfo2 = static_cast<uint16_t>(image.height);
+  out += '\x1a';
+  out += EncodeSauce(record);
+  return out;
 }
 
 }  // namespace celbox

@@ -57,9 +57,12 @@ void SaveDrawing(Program& p) {
   if (format.encode == EncodeBinDrawing && BinWidened(drawing)) {
     notices.push_back("BIN rows are an even number of columns: a blank column was added");
   }
-  if ((drawing.properties.palette || drawing.properties.font) &&
-      format.encode != EncodeXBinDrawing && format.encode != EncodeArtworxDrawing &&
-      format.encode != EncodeIceDrawDrawing) {
+  const bool keepsFont = format.encode == EncodeXBinDrawing ||
+                         format.encode == EncodeArtworxDrawing ||
+                         format.encode == EncodeIceDrawDrawing;
+  // TundraDraw keeps the palette's colours, not the font.
+  const bool keepsPalette = keepsFont || format.encode == EncodeTundraDrawing;
+  if ((drawing.properties.palette && !keepsPalette) || (drawing.properties.font && !keepsFont)) {
     notices.push_back(std::string("the palette and font are not kept in a ") +
                       std::string(format.name) + ": save as .XB to keep them");
   }

@@ -270,6 +270,13 @@ TEST(ArtBesideAnsilove, WrittenFilesReadBack) {
   fonted.font = ArtFont{16, 256, TestFont(16, 256, 4)};
   fonted.palette = ArtPalette{};
   for (int i = 0; i < 16; ++i) (*fonted.palette)[i] = SixBitColour(TestDac(5).substr(3 * i, 3));
+  // TundraDraw keeps no font: its colours in 24 bits. libansilove takes the codes of the
+  // commands (1, 2, 4, 6) for commands even inside a colour command: they are left out here.
+  ArtImage fonted24 = fonted;
+  fonted24.font.reset();
+  for (Cell& cell : fonted24.cells) {
+    if (cell.ch == 1 || cell.ch == 2 || cell.ch == 4 || cell.ch == 6) cell.ch = '+';
+  }
   ArtImage idfRuns = fonted;
   for (int i = 0; i < 300; ++i) idfRuns.cells[90 + i] = {0xB1, 0x3C};
   ArtImage pcb = Pattern(80, 4, 0, 0);
@@ -287,6 +294,7 @@ TEST(ArtBesideAnsilove, WrittenFilesReadBack) {
       {"ADF", WriteArtworx, ReadArtworx, ansilove_artworx, fonted},
       {"IDF", WriteIceDraw, ReadIceDraw, ansilove_icedraw, idfRuns},
       {"PCBoard", WritePcBoard, ReadPcBoard, ansilove_pcboard, pcb},
+      {"TundraDraw", WriteTundra, ReadTundra, ansilove_tundra, fonted24},
   };
   for (const auto& c : written) {
     SCOPED_TRACE(c.name);
@@ -295,7 +303,11 @@ TEST(ArtBesideAnsilove, WrittenFilesReadBack) {
     ASSERT_EQ(error, "");
     ArtRead back = c.read(bytes);
     ASSERT_TRUE(back.image);
-    EXPECT_EQ(back.image->cells, c.image.cells);
+    // TundraDraw's reader numbers the colours anew: the pictures compare what is shown.
+    if (c.read != ReadTundra) {
+      EXPECT_EQ(back.image->cells, c.image.cells);
+    }
+    EXPECT_EQ(FirstDifference(Expected(*back.image), Expected(c.image), 16), "");
     // Without the record, as the XBin above: libansilove takes an IDF's font from the end.
     EXPECT_EQ(FirstDifference(Ansilove(c.render, std::string(SplitSauce(bytes).art), 0,
                                        c.image.ice),

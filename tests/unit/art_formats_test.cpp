@@ -378,6 +378,45 @@ TEST(ArtWriters, APictureTheFormatCannotHoldWritesNothingAndSaysWhy) {
   EXPECT_EQ(read.image->at(2, 40), (Cell{32, 7}));
 }
 
+TEST(ArtWriters, TundraKeepsTheCharactersAndTheColoursShown) {
+  ArtImage image = Pattern(80, 4, 0, 0);
+  image.ice = true;
+  image.palette = ArtPalette{0x000000, 0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0,
+                             0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666,
+                             0x777777, 0x888888, 0x999999, 0xFCFCFC};
+  for (std::size_t i = 0; i < image.cells.size(); ++i) {
+    // Runs of a colour, every one of the sixteen as foreground and background.
+    image.cells[i].attr = static_cast<uint8_t>((i / 5 % 16) << 4 | (i / 3 % 16));
+  }
+  image.at(1, 0) = {1, 0x12};  // the codes of the commands, as characters
+  image.at(1, 1) = {2, 0x12};
+  image.at(1, 2) = {4, 0x12};
+  image.at(1, 3) = {6, 0x12};
+  std::string error;
+  std::string file = WriteTundra(image, "20270105", error);
+  ASSERT_EQ(error, "");
+  ArtRead read = ReadTundra(file);
+  ASSERT_TRUE(read.image) << read.error;
+  EXPECT_TRUE(read.notices.empty());
+  ASSERT_EQ(read.image->height, 4);
+  ASSERT_TRUE(read.image->palette);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+      Cell want = image.at(row, column);
+      Cell got = read.image->at(row, column);
+      ASSERT_EQ(got.ch, want.ch);
+      ASSERT_EQ((*read.image->palette)[got.attr & 15], (*image.palette)[want.attr & 15]);
+      ASSERT_EQ((*read.image->palette)[got.attr >> 4], (*image.palette)[want.attr >> 4]);
+    }
+  }
+  ASSERT_TRUE(read.image->sauce);
+  EXPECT_EQ(read.image->sauce->fileType, kSauceTundraType);
+  EXPECT_EQ(read.image->sauce->fileSize, file.size() - 1 - 128);
+  EXPECT_EQ(WriteTundra(Pattern(81, 1), "20270105", error), "");
+  EXPECT_NE(error.find("80 columns wide, not 81"), std::string::npos) << error;
+}
+
 TEST(Artworx, PaletteFromTheEgaRegistersFontAndCells) {
   ArtImage pattern = Pattern(80, 3);
   std::string file = Artworx(pattern.cells);

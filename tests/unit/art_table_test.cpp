@@ -109,7 +109,7 @@ TEST(ArtTable, SavesAndRescuesChooseXBinAndBin) {
   EXPECT_EQ(FormatForSaving("PIC.XB").name, "XBin");
   EXPECT_EQ(FormatForSaving("pic.bin").name, "BIN");
   EXPECT_EQ(FormatForSaving("PIC.ADF").name, "ArtWorx ADF");
-  EXPECT_EQ(FormatForSaving("PIC.TND").name, "drawing file");  // read only
+  EXPECT_EQ(FormatForSaving("PIC.TND").name, "TundraDraw");
   Drawing drawing;
   drawing.set(1, 1, Cell{'A', 0x1E});
   EXPECT_EQ(FormatForKeeping(drawing).name, "ANSI art");

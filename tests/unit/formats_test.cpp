@@ -164,6 +164,23 @@ TEST(DrawingFormats, EachReadsBackWhatItWrites) {
     std::string bytes = format.encode(drawing, {{2026, 1, 1}});
     LoadedDrawing loaded = Read("PIC" + std::string(format.extension), bytes);
     EXPECT_EQ(loaded.format, &format) << format.name;
+    if (format.encode == EncodeTundraDrawing) {
+      // Its reader numbers the colours by their use: the characters and the colours shown
+      // come back, their numbers need not.
+      ASSERT_TRUE(loaded.drawing.properties.palette) << format.name;
+      const ArtPalette& palette = *loaded.drawing.properties.palette;
+      for (int row = 1; row <= drawing.rows(); ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+          Cell want = drawing.at(row, column);
+          Cell got = loaded.drawing.at(row, column);
+          ASSERT_EQ(got.ch, want.ch) << row << "," << column;
+          ASSERT_EQ(palette[got.attr & 15], kVgaRgb[want.attr & 15]) << row << "," << column;
+          ASSERT_EQ(palette[got.attr >> 4], kVgaRgb[want.attr >> 4]) << row << "," << column;
+        }
+      }
+      EXPECT_EQ(format.encode(loaded.drawing, {{2026, 1, 1}}), bytes) << format.name;
+      continue;
+    }
     EXPECT_TRUE(loaded.drawing.sameCells(drawing)) << format.name;
     EXPECT_EQ(loaded.drawing.properties.ice, drawing.properties.ice) << format.name;
     if (carriesFont) {
@@ -180,11 +197,11 @@ TEST(DrawingFormats, SavesAndRescuesChooseByNameAndColours) {
   EXPECT_EQ(FormatForSaving("C:\\ART\\PIC.ans").name, "ANSI art");
   EXPECT_EQ(FormatForSaving("PIC.CBX").name, "drawing file");
   EXPECT_EQ(FormatForSaving("PIC.TXT").name, "drawing file");
-  // Each art format a name saves in; TundraDraw only reads.
+  // Each art format a name saves in.
   for (auto [name, format] : {std::pair{"PIC.xb", "XBin"}, {"PIC.BIN", "BIN"},
                               {"PIC.adf", "ArtWorx ADF"}, {"PIC.IDF", "iCE Draw IDF"},
                               {"PIC.PCB", "PCBoard"}, {"PIC.avt", "Avatar"},
-                              {"PIC.TND", "drawing file"}}) {
+                              {"PIC.TND", "TundraDraw"}}) {
     EXPECT_EQ(FormatForSaving(name).name, format) << name;
   }
   Drawing drawing;
