@@ -66,4 +66,19 @@ SauceRecord DescribingRecord(const std::optional<SauceRecord>& kept, std::string
   return record;
 }
 
+uint8_t DrawnFlags(uint8_t kept, bool ice) {
+  return static_cast<uint8_t>((kept & ~(kSauceIceColours | kSauceLetterSpacingMask)) |
+                              kSauceEightPixels | (ice ? kSauceIceColours : 0));
+}
+
+void EndWithCharacterRecord(std::string& out, const ArtImage& image, std::string_view date,
+                            uint8_t fileType) {
+  SauceRecord record = DescribingRecord(image.sauce, date, out.size(), kSauceCharacter, fileType);
+  record.tInfo1 = static_cast<uint16_t>(image.width);
+  record.tInfo2 = static_cast<uint16_t>(image.height);
+  record.flags = DrawnFlags(record.flags, image.ice);
+  out += '\x1a';
+  out += EncodeSauce(record);
+}
+
 }  // namespace celbox

@@ -98,5 +98,12 @@ int RowsFor(std::size_t cells, int width);
 // `date` (CCYYMMDD), with its size, type and the numbers that describe the bytes written.
 SauceRecord DescribingRecord(const std::optional<SauceRecord>& kept, std::string_view date,
                              std::size_t fileSize, uint8_t dataType, uint8_t fileType);
+// A record's flags as the window and --png draw the picture: 8-pixel cells, iCE colours where
+// it has them; the other flags as `kept` has them.
+uint8_t DrawnFlags(uint8_t kept, bool ice);
+// Ends a stream of characters and commands (PCBoard, Avatar) with its record: the picture's
+// width and height, the flags as drawn, after the end-of-file byte.
+void EndWithCharacterRecord(std::string& out, const ArtImage& image, std::string_view date,
+                            uint8_t fileType);
 
 }  // namespace celbox

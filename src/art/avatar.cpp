@@ -220,15 +220,7 @@ std::string WriteAvatar(const ArtImage& image, std::string_view date, std::strin
     wrapped = end == image.width;
     if (!wrapped) out += "\r\n";
   }
-  SauceRecord record =
-      DescribingRecord(image.sauce, date, out.size(), kSauceCharacter, kSauceAvatarType);
-  record.tInfo1 = static_cast<uint16_t>(image.width);
-  record.tInfo2 = static_cast<uint16_t>(image.height);
-  record.flags =
-      static_cast<uint8_t>((record.flags & ~(kSauceIceColours | kSauceLetterSpacingMask)) |
-                           kSauceEightPixels | (image.ice ? kSauceIceColours : 0));
-  out += '\x1a';
-  out += EncodeSauce(record);
+  EndWithCharacterRecord(out, image, date, kSauceAvatarType);
   return out;
 }
 

@@ -65,9 +65,7 @@ std::string WriteBin(const ArtImage& image, std::string_view date, bool& widened
   SauceRecord record = DescribingRecord(image.sauce, date, out.size(), kSauceBinaryText,
                                         static_cast<uint8_t>(width / 2));
   if (record.tInfoS.empty()) record.tInfoS = "IBM VGA";
-  record.flags =
-      static_cast<uint8_t>((record.flags & ~(kSauceIceColours | kSauceLetterSpacingMask)) |
-                           kSauceEightPixels | (image.ice ? kSauceIceColours : 0));
+  record.flags = DrawnFlags(record.flags, image.ice);
   return out + '\x1a' + EncodeSauce(record);
 }
 

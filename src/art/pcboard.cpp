@@ -136,15 +136,7 @@ std::string WritePcBoard(const ArtImage& image, std::string_view date, std::stri
     wrapped = end == image.width;
     if (!wrapped) out += "\r\n";
   }
-  SauceRecord record =
-      DescribingRecord(image.sauce, date, out.size(), kSauceCharacter, kSaucePcBoardType);
-  record.tInfo1 = static_cast<uint16_t>(image.width);
-  record.tInfo2 = static_cast<uint16_t>(image.height);
-  record.flags =
-      static_cast<uint8_t>((record.flags & ~(kSauceIceColours | kSauceLetterSpacingMask)) |
-                           kSauceEightPixels | (image.ice ? kSauceIceColours : 0));
-  out += '\x1a';
-  out += EncodeSauce(record);
+  EndWithCharacterRecord(out, image, date, kSaucePcBoardType);
   return out;
 }
 
