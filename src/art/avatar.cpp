@@ -65,19 +65,7 @@ ArtRead ReadAvatar(std::string_view file) {
       continue;
     }
     if (c != kCommand) {
-      switch (c) {
-        case '\r':
-          painter.carriageReturn();
-          break;
-        case '\n':
-          painter.lineFeed();
-          break;
-        case '\t':
-          painter.tab();
-          break;
-        default:
-          painter.put(static_cast<uint8_t>(c));
-      }
+      painter.text(static_cast<uint8_t>(c));
       continue;
     }
     if (left < 1) {

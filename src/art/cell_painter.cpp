@@ -47,4 +47,20 @@ void CellPainter::clear() {
   row_ = column_ = 0;
 }
 
+void CellPainter::text(uint8_t byte) {
+  switch (byte) {
+    case '\r':
+      carriageReturn();
+      break;
+    case '\n':
+      lineFeed();
+      break;
+    case '\t':
+      tab();
+      break;
+    default:
+      put(byte);
+  }
+}
+
 }  // namespace celbox

@@ -20,6 +20,8 @@ class CellPainter {
     column_ = 0;
   }
   void tab() { column_ = std::min(width_ - 1, (column_ / 8 + 1) * 8); }
+  // A byte of the stream's text: CR, LF and tab move the cursor, any other is put.
+  void text(uint8_t byte);
   // 0-based, kept inside the picture's width and its largest height.
   void moveTo(int64_t row, int64_t column);
   int row() const { return row_; }

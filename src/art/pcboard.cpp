@@ -72,19 +72,7 @@ ArtRead ReadPcBoard(std::string_view file) {
       }
       // Any other @ is a character of the picture (the BBS's macros are not art).
     }
-    switch (c) {
-      case '\r':
-        painter.carriageReturn();
-        break;
-      case '\n':
-        painter.lineFeed();
-        break;
-      case '\t':
-        painter.tab();
-        break;
-      default:
-        painter.put(static_cast<uint8_t>(c));
-    }
+    painter.text(static_cast<uint8_t>(c));
   }
   if (painter.tooTall()) {
     read.error = "it has more than " + std::to_string(kArtMostRows) + " rows";
