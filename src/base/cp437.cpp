@@ -180,20 +180,10 @@ int Cp437CodeOf(char32_t character) {
 }
 
 bool Utf8ToCp437(std::string_view text, std::string& out) {
-  Utf8Decoder decoder;
-  bool valid = true;
-  out.clear();
-  for (char c : text) {
-    int32_t character = decoder.feed(static_cast<uint8_t>(c));
-    if (character == Utf8Decoder::kIncomplete) continue;
-    if (character == Utf8Decoder::kMalformed) {
-      valid = false;
-      continue;
-    }
-    int code = Cp437CodeOf(static_cast<char32_t>(character));
-    out += static_cast<char>(code < 0 ? '?' : code);
-  }
-  return valid && !decoder.midCharacter();
+  return Utf8ToCodes(text, out, [](char32_t character) {
+    int code = Cp437CodeOf(character);
+    return code < 0 ? '?' : code;
+  });
 }
 
 }  // namespace celbox

@@ -51,4 +51,23 @@ class Utf8Decoder {
 // is "?", and a character cut off at the end is dropped. False when the text is not UTF-8.
 bool Utf8ToCp437(std::string_view text, std::string& out);
 
+// UTF-8 text as the codes `code(character)` gives, a character cut off at the end dropped. False
+// when the text is not UTF-8.
+template <typename CodeOf>
+bool Utf8ToCodes(std::string_view text, std::string& out, CodeOf code) {
+  Utf8Decoder decoder;
+  bool valid = true;
+  out.clear();
+  for (char c : text) {
+    int32_t character = decoder.feed(static_cast<uint8_t>(c));
+    if (character == Utf8Decoder::kIncomplete) continue;
+    if (character == Utf8Decoder::kMalformed) {
+      valid = false;
+      continue;
+    }
+    out += static_cast<char>(code(static_cast<char32_t>(character)));
+  }
+  return valid && !decoder.midCharacter();
+}
+
 }  // namespace celbox

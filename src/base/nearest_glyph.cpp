@@ -188,19 +188,8 @@ uint8_t Cp437CodeShowing(char32_t character, GlyphsApproximated& counts) {
 }
 
 bool Utf8ToCp437Nearest(std::string_view text, std::string& out, GlyphsApproximated& counts) {
-  Utf8Decoder decoder;
-  bool valid = true;
-  out.clear();
-  for (char c : text) {
-    int32_t character = decoder.feed(static_cast<uint8_t>(c));
-    if (character == Utf8Decoder::kIncomplete) continue;
-    if (character == Utf8Decoder::kMalformed) {
-      valid = false;
-      continue;
-    }
-    out += static_cast<char>(Cp437CodeShowing(static_cast<char32_t>(character), counts));
-  }
-  return valid && !decoder.midCharacter();
+  return Utf8ToCodes(text, out,
+                     [&counts](char32_t character) { return Cp437CodeShowing(character, counts); });
 }
 
 }  // namespace celbox
