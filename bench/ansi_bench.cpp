@@ -49,24 +49,6 @@ void BM_DecodeAnsi(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAnsi)->Arg(1)->Arg(256);
 
-// A file held in memory, read as a retrieve reads one.
-class MemoryFile : public FileStream {
- public:
-  explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
-  bool isDevice() const override { return false; }
-  void write(std::string_view) override { std::abort(); }
-  std::size_t read(char*, std::size_t) override { std::abort(); }
-  uint64_t size() const override { return bytes_.size(); }
-  std::size_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= bytes_.size()) return 0;
-    return bytes_.copy(buffer, size, static_cast<std::size_t>(offset));
-  }
-  void close() override {}
-
- private:
-  const std::string& bytes_;
-};
-
 // A long scroll of art as other editors write it, `megabytes` of it: colours of every form
 // (the sixteen, bright backgrounds, 256 and 24-bit), erases, and in UTF-8 or code page 437,
 // with a SAUCE record and comments at the end.
@@ -91,13 +73,13 @@ std::string OtherEditorsFile(int64_t megabytes, bool utf8) {
   return file + "\x1a" + EncodeSauce(record);
 }
 
-// A retrieve of such a file, 1, 4 and 10 MB: the time grows as the size does.
+// A retrieve of such a file, 1, 2 and 4 MB (a drawing holds no more rows than that): the time
+// grows as the size does.
 void BM_LoadOtherEditorsFile(benchmark::State& state) {
   const bool utf8 = state.range(1) != 0;
   std::string bytes = OtherEditorsFile(state.range(0), utf8);
   for (auto _ : state) {
-    MemoryFile file(bytes);
-    LoadedDrawing loaded = ReadDrawingFile("SCROLL.ANS", file);
+    LoadedDrawing loaded = ReadDrawingBytes("SCROLL.ANS", bytes);
     benchmark::DoNotOptimize(loaded);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -105,11 +87,11 @@ void BM_LoadOtherEditorsFile(benchmark::State& state) {
   state.SetLabel(utf8 ? "UTF-8" : "code page 437");
 }
 BENCHMARK(BM_LoadOtherEditorsFile)
-    ->ArgsProduct({{1, 4, 10}, {0}})
+    ->ArgsProduct({{1, 2, 4}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadOtherEditorsFile)
-    ->ArgsProduct({{1, 4, 10}, {1}})
+    ->ArgsProduct({{1, 2, 4}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -130,9 +112,12 @@ void BM_LoadScroll(benchmark::State& state) {
   bytes.reserve(size + row.size());
   while (bytes.size() + row.size() <= size) bytes += row;
   for (auto _ : state) {
-    MemoryFile file(bytes);
-    LoadedDrawing loaded = ReadDrawingFile("SCROLL.ANS", file);
-    benchmark::DoNotOptimize(loaded);
+    // Refused as too large, and quickly: the cost of finding that out is the figure.
+    try {
+      benchmark::DoNotOptimize(ReadDrawingBytes("SCROLL.ANS", bytes));
+    } catch (const Failure& failure) {
+      if (failure.number() != failures::kDrawingTooLarge) throw;
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
